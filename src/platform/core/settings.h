@@ -1,0 +1,37 @@
+#pragma once
+// The program's fixed settings: one INI file in the user's configuration
+// folder, or the file that VORBALIX_CONFIG names. Missing keys read as the
+// built-in defaults (the real production values).
+#include <QString>
+#include <QVariant>
+
+namespace vx {
+
+class Settings {
+public:
+    // Path of the settings file in use.
+    static QString filePath();
+
+    static QString value(const QString& key, const QString& fallback = {});
+    static void setValue(const QString& key, const QVariant& value);
+
+    // Database access shared by both connections.
+    static QString companyServer();   // default server of the company database
+    static QString generalHost();     // host of the general database
+    static int generalPort();         // 5432 unless the settings say otherwise
+    static QString dbUser();          // "quv"
+    static QString dbPassword();      // empty: libpq's password file decides
+
+    // ANAF base addresses by authentication kind.
+    static QString anafApiBaseUrl();
+    static QString anafCertBaseUrl();
+    static QString anafPublicBaseUrl();
+    static QString anafOAuthBaseUrl();
+    static QString anafCaFile();       // extra CA bundle for the servers, may be empty
+    static QString certificateFolder(); // the user's client certificates
+
+    // Forget cached values (tests switch files between cases).
+    static void reload();
+};
+
+}  // namespace vx

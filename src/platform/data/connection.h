@@ -1,0 +1,83 @@
+#pragma once
+// A PostgreSQL connection that connects when a request needs the server and
+// reconnects on the next request after a failure (disconnected mode).
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/data/params.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace vx::data {
+
+// The rows of one answered request; shared by the datasets that read it.
+class Result {
+public:
+    Result() = default;
+    explicit Result(pg_result* res);
+
+    bool isNull() const { return !res_; }
+    int rowCount() const;
+    int columnCount() const;
+    QString columnName(int col) const;
+    int columnIndex(const QString& name) const;  // -1 when absent; case-insensitive
+    unsigned columnType(int col) const;          // PostgreSQL type oid
+    bool isNullAt(int row, int col) const;
+    const char* rawAt(int row, int col) const;   // text form, as the server sent it
+    int rawLength(int row, int col) const;
+    qlonglong affectedRows() const;
+
+private:
+    std::shared_ptr<pg_result> res_;
+};
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(const QString& name = {}, QObject* parent = nullptr);
+    ~Connection() override;
+
+    // Settings; a change takes effect at the next connect.
+    QString server() const { return server_; }
+    void setServer(const QString& v) { server_ = v; }
+    int port() const { return port_; }
+    void setPort(int v) { port_ = v; }
+    QString database() const { return database_; }
+    void setDatabase(const QString& v) { database_ = v; }
+    QString username() const { return user_; }
+    void setUsername(const QString& v) { user_ = v; }
+    void setPassword(const QString& v) { password_ = v; }
+    QString applicationName() const { return appName_; }
+    void setApplicationName(const QString& v) { appName_ = v; }
+    QString sslMode() const { return sslMode_; }
+    void setSslMode(const QString& v) { sslMode_ = v; }          // "prefer" unless set
+    int connectTimeout() const { return connectTimeout_; }
+    void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }  // 15 unless set
+
+    // Runs before every connect (the general database names the program here).
+    std::function<void(Connection&)> beforeConnect;
+
+    bool isConnected() const;
+    void connect();      // throws vx::Error with the server's message
+    void disconnect();
+
+    // Runs one statement with bound parameters (":name" in sql; never spliced
+    // into the text). Throws vx::Error with the server's message.
+    Result exec(const QString& sql, const Params& params = {});
+
+    // The server's message of the last failure, without trailing new lines.
+    static QString errorText(pg_conn* conn);
+
+private:
+    pg_conn* ensure();
+
+    QString server_ = "localhost", database_, user_, password_, appName_, sslMode_ = "prefer";
+    int port_ = 5432;
+    int connectTimeout_ = 15;
+    pg_conn* conn_ = nullptr;
+};
+
+}  // namespace vx::data

@@ -1,0 +1,313 @@
+#pragma once
+// Datasets: a query with declared fields, named parameters, a current row,
+// navigation and edit / insert / post / cancel, and the events the forms use.
+//
+// One implementation serves every form: a form declares the SQL, the fields,
+// the parameters and the links, nothing more.
+//
+//  - Opening fails with "Field '<name>' not found" when the result lacks a
+//    declared field; columns that are not declared are invisible.
+//  - Every operation that needs an open dataset throws "Cannot perform this
+//    operation on a closed dataset" when it is closed.
+//  - Refresh first ends a pending edit (a changed row is posted, an unchanged
+//    edit abandoned) and keeps the current row current (found again by its
+//    key, else by position).
+//  - Post checks required fields ("Field '<name>' must have a value"), writes
+//    the row to the update table (insert or update by key, each statement
+//    committed on its own) and reads the stored row back.
+//  - Entering edit mode on a dataset without rows starts a new row.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/data/connection.h"
+#include "platform/data/params.h"
+#include "platform/data/types.h"
+
+namespace vx::data {
+
+class Dataset;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+struct FieldDef {
+    QString name;                   // also the result column, unless column is set
+    FieldType type = FieldType::String;
+    int size = 0;                   // maximum characters of a text field, 0: unlimited
+    bool required = false;
+    bool readOnly = false;          // computed or locked: never written back
+    QString column;                 // result column when it differs from name
+    QString caption;                // grid caption; the name when empty
+    QString displayFormat;          // "#,##0.00", "dd.mm.yyyy", ...
+    bool visible = true;
+};
+
+class Field {
+public:
+    Field(Dataset* ds, FieldDef def, int index);
+
+    const FieldDef& def() const { return def_; }
+    const QString& name() const { return def_.name; }
+    FieldType type() const { return def_.type; }
+    int index() const { return index_; }
+    Dataset* dataset() const { return ds_; }
+    QString caption() const { return def_.caption.isEmpty() ? def_.name : def_.caption; }
+    void setCaption(const QString& c) { def_.caption = c; }
+    void setDisplayFormat(const QString& f) { def_.displayFormat = f; }
+    void setVisible(bool v) { def_.visible = v; }
+    void setRequired(bool v) { def_.required = v; }
+    void setReadOnly(bool v) { def_.readOnly = v; }
+
+    // Value in the current row (the edit buffer while editing).
+    QVariant value() const;
+    bool isNull() const;
+    QString asString() const;       // empty for null; dates as "yyyy-MM-dd"
+    int asInteger() const;          // 0 for null
+    qint64 asLargeInt() const;
+    double asFloat() const;
+    bool asBoolean() const;
+    QDate asDate() const;
+    QDateTime asDateTime() const;   // naive, milliseconds
+    Timestamp asTimestamp() const;  // naive, microseconds
+
+    // Writing requires edit or insert mode ("Dataset not in edit or insert mode").
+    // A text longer than the field's size is cut to it. The value is converted
+    // to the field's type.
+    void setValue(const QVariant& v);
+    void clear() { setValue(QVariant()); }
+    void setString(const QString& v) { setValue(v); }
+    void setInteger(int v) { setValue(v); }
+    void setDate(const QDate& v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
+    void setDateTime(const QDateTime& v);
+    void setTimestamp(const Timestamp& v);
+    void setBoolean(bool v) { setValue(v); }
+
+    // Text for display, with the display format applied.
+    QString displayText() const;
+
+    // Runs after the value was changed through setValue (by code or an editor).
+    std::function<void(Field&)> onChange;
+
+private:
+    Dataset* ds_;
+    FieldDef def_;
+    int index_;
+};
+
+// Converts a value to a field type (used for reading, writing and binding).
+QVariant convertTo(FieldType type, const QVariant& v);
+// Display text of a value with a format (numbers "#,##0.00", dates, ...).
+QString formatValue(FieldType type, const QVariant& v, const QString& format);
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    explicit Dataset(const QString& name = {}, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // ---- design ----
+    Connection* connection() const { return conn_; }
+    void setConnection(Connection* c) { conn_ = c; }
+    const QString& sql() const { return sql_; }
+    void setSql(const QString& sql);  // re-reads the parameter list, keeps values by name
+    Field& addField(const FieldDef& def);
+    // Shorthand for the common case.
+    Field& addField(const QString& name, FieldType type = FieldType::String, int size = 0,
+                    bool required = false, bool readOnly = false);
+
+    // Where posted rows are written and how a stored row is found again.
+    // Without an update table the dataset is read-only.
+    void setUpdateTable(const QString& table, const QStringList& keyFields);
+    const QString& updateTable() const { return updateTable_; }
+    const QStringList& keyFields() const { return keyFields_; }
+    void setReadOnly(bool ro) { readOnly_ = ro; }
+    bool isReadOnly() const { return readOnly_ || (updateTable_.isEmpty() && !isMemory()); }
+
+    // Fetch no rows when opened (append-only use): the SQL runs with a false
+    // condition so the fields are checked but nothing is read.
+    void setFetchNone(bool v) { fetchNone_ = v; }
+
+    Params& params() { return params_; }
+    Param& paramByName(const QString& name) { return params_.byName(name); }
+
+    // Master-detail: the detail re-reads whenever the master's current row
+    // changes (scroll, open, refresh, post), with each param taken from the
+    // named master field; a new detail row gets each detailField := master's
+    // field value.
+    struct MasterLink {
+        QString param;        // detail's parameter
+        QString masterField;  // master's field
+        QString detailField;  // detail's field filled on insert; empty: none
+    };
+    void setMaster(Dataset* master, const std::vector<MasterLink>& links);
+    Dataset* master() const { return master_; }
+
+    // ---- state ----
+    bool isActive() const { return state_ != DatasetState::Inactive; }
+    DatasetState state() const { return state_; }
+    bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
+    bool isModified() const { return modified_; }
+    virtual bool isMemory() const { return false; }
+
+    void open();
+    void close();
+    void refresh();
+    // Closed: open. Open: refresh.
+    void openOrRefresh();
+
+    // ---- navigation ----
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int recNo() const { return cur_; }  // 0-based; -1 when there is no row
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);  // posts a pending edit first, like every move
+    bool locate(const QStringList& fields, const QVariantList& values);
+
+    // ---- fields ----
+    int fieldCount() const { return int(fields_.size()); }
+    Field& fieldAt(int i) { return *fields_[i]; }
+    const Field& fieldAt(int i) const { return *fields_[i]; }
+    Field* findField(const QString& name);
+    const Field* findField(const QString& name) const;
+    Field& fieldByName(const QString& name);  // throws "Field '<name>' not found"
+    const Field& fieldByName(const QString& name) const;
+    Field& operator[](const QString& name) { return fieldByName(name); }
+
+    // Value of any row (for grids); the edit buffer for the row being edited.
+    QVariant valueAt(int row, int field) const;
+    QString displayTextAt(int row, int field) const;
+
+    // ---- editing ----
+    void edit();
+    void insert();  // new row before the current one
+    void append();  // new row at the end
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts a pending edit (changed) or cancels it (unchanged).
+    void checkBrowseMode();
+
+    // Controls bound to the dataset stop following it while disabled.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+
+    // ---- events (bound by the forms) ----
+    std::function<void(Dataset&)> beforeOpen, afterOpen, beforeClose, afterClose;
+    std::function<void(Dataset&)> beforeInsert, afterInsert, onNewRecord;
+    std::function<void(Dataset&)> beforeEdit, afterEdit, beforePost, afterPost;
+    std::function<void(Dataset&)> beforeCancel, afterCancel, beforeDelete, afterDelete;
+    std::function<void(Dataset&)> beforeScroll, afterScroll, afterRefresh;
+
+signals:
+    // For the grid and the bound editors; not sent while controls are disabled
+    // (enableControls sends reset once).
+    void reset();                     // opened, closed, refreshed: everything changed
+    void rowChanged(int row);         // values of a row changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);     // the current row moved
+    void stateChanged(vx::data::DatasetState state);
+    void fieldChanged(int row, int field);
+
+protected:
+    void checkActive() const;   // throws the closed-dataset error
+    void checkEditing() const;  // throws "Dataset not in edit or insert mode"
+    virtual void doOpen();      // fills rows from the query (memory tables: empty)
+    virtual void doPost();      // writes the row (memory tables: keep it)
+    virtual void doDelete();
+
+    friend class Field;
+    void setFieldValue(int field, const QVariant& v);
+    QVariant currentValue(int field) const;
+
+    struct Row;
+    struct Storage;
+    std::unique_ptr<Storage> st_;
+
+    Connection* conn_ = nullptr;
+    QString sql_;
+    Params params_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    QString updateTable_;
+    QStringList keyFields_;
+    bool readOnly_ = false;
+    bool fetchNone_ = false;
+    Dataset* master_ = nullptr;
+    std::vector<MasterLink> links_;
+    std::vector<Dataset*> details_;
+
+    DatasetState state_ = DatasetState::Inactive;
+    int cur_ = -1;
+    bool bof_ = true, eof_ = true;
+    bool modified_ = false;
+    int disableCount_ = 0;
+    bool inMasterChange_ = false;
+
+    void masterChanged();
+    void notifyMove(int oldRow);
+};
+
+// A dataset that lives in memory: same fields, navigation and editing; open
+// starts it empty, close forgets the rows.
+class MemTable : public Dataset {
+    Q_OBJECT
+public:
+    explicit MemTable(const QString& name = {}, QObject* parent = nullptr) : Dataset(name, parent) {}
+    bool isMemory() const override { return true; }
+
+protected:
+    void doOpen() override;
+    void doPost() override;
+    void doDelete() override;
+};
+
+// A statement without a result (insert, update, ...), committed on its own.
+class Statement : public QObject {
+    Q_OBJECT
+public:
+    explicit Statement(const QString& name = {}, QObject* parent = nullptr);
+    void setConnection(Connection* c) { conn_ = c; }
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+    Params& params() { return params_; }
+    Param& paramByName(const QString& name) { return params_.byName(name); }
+    qlonglong execute();  // rows affected
+
+private:
+    Connection* conn_ = nullptr;
+    QString sql_;
+    Params params_;
+};
+
+// One select of a database function; its text result lands in the declared
+// output parameter (empty when the function returned null or no row).
+class StoredFunc : public QObject {
+    Q_OBJECT
+public:
+    explicit StoredFunc(const QString& name = {}, QObject* parent = nullptr);
+    void setConnection(Connection* c) { conn_ = c; }
+    void setSql(const QString& sql, const QString& outParam);
+    const QString& sql() const { return sql_; }
+    Params& params() { return params_; }
+    Param& paramByName(const QString& name);  // inputs and the output
+    void execute();
+    QString outValue() const { return out_.asString(); }
+
+private:
+    Connection* conn_ = nullptr;
+    QString sql_;
+    Params params_;
+    Param out_;
+};
+
+}  // namespace vx::data
