@@ -21,4 +21,25 @@ private:
 // The message of any exception, as the error dialog shows it.
 QString exceptionMessage(const std::exception& e);
 
+// Converts a decimal integer text as the runtime does: optional blanks before
+// it and a sign; anything else raises "'<text>' is not a valid integer value".
+int strToInt(const QString& text);
+
+// Where an exception that escapes an event handler ends: the default error
+// dialog (installed by the user-interface layer) or, before that, the log.
+using ErrorReporter = void (*)(const QString& message);
+void setErrorReporter(ErrorReporter reporter);
+void reportError(const QString& message);
+
+// Runs an event handler; an exception it raises is reported, not propagated.
+template <typename F>
+void guard(F&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        reportError(exceptionMessage(e));
+    }
+}
+
 }  // namespace vx

@@ -1,0 +1,50 @@
+#pragma once
+// The main menu: logs the operator in when first shown and opens the working
+// windows.
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class TfMenueTransp : public QWidget {
+    Q_OBJECT
+public:
+    // `arguments` are the command-line arguments after the program name.
+    explicit TfMenueTransp(const QStringList& arguments, QWidget* parent = nullptr);
+
+    QFrame* ScrollBoxHeader;
+    QLabel* LabelNumeApp;
+    QLabel* LabelBazaDate;
+    QLabel* LabelUser;
+    QFrame* ScrollBoxMenu;
+    QPushButton* ButtonDocETransp;
+    QPushButton* ButtonArticole;
+    QPushButton* ButtonCertifDigitale;
+    QPushButton* ButtonNotificariETransp;
+    QCheckBox* CheckBoxUseAPI;
+    QFrame* ScrollBox1;
+    QLabel* Label1;
+
+    void FormCreate();
+    void FormShow();
+    void ButtonDocETranspClick();
+    void ButtonArticoleClick();
+    void ButtonCertifDigitaleClick();
+    void ButtonNotificariETranspClick();
+    void CheckBoxUseAPIClick();
+
+    const QStringList& arguments() const { return args_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void copyArguments();
+    QStringList args_;
+    bool shownOnce_ = false;
+};
+
+extern TfMenueTransp* fMenueTransp;

@@ -1,0 +1,34 @@
+#include <QApplication>
+#include <QEvent>
+
+#include "app/fmenuetransp.h"
+#include "startup/startup.h"
+
+namespace {
+
+// Closing the main window ends the program, whatever else is open.
+class MainWindowCloser : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            QApplication::quit();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    vx::app::createModules(app.arguments().mid(1));
+    if (!fMenueTransp)
+        return 1;
+    MainWindowCloser closer;
+    fMenueTransp->installEventFilter(&closer);
+    fMenueTransp->show();
+    return app.exec();
+}

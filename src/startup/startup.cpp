@@ -1,0 +1,76 @@
+#include "startup/startup.h"
+
+#include <QWidget>
+#include <functional>
+
+#include "app/dmcon.h"
+#include "app/fmenuetransp.h"
+#include "app/modules.h"
+#include "platform/core/error.h"
+
+namespace vx::app {
+namespace {
+
+struct ModuleSpec {
+    const char* name;
+    std::function<QObject*(const QStringList&)> create;
+};
+
+// A window whose work is not part of this build yet: it exists under its name
+// so that the menu and the other modules can reach it.
+QObject* placeholder(const char* name, bool isForm)
+{
+    QObject* o = isForm ? static_cast<QObject*>(new QWidget) : new QObject;
+    o->setObjectName(name);
+    if (auto* w = qobject_cast<QWidget*>(o))
+        w->setWindowTitle(name);
+    return o;
+}
+
+const std::vector<ModuleSpec>& specs()
+{
+    static const std::vector<ModuleSpec> s = {
+        {"dmCon", [](const QStringList&) { return new TdmCon; }},
+        {"fMenueTransp", [](const QStringList& args) { return new TfMenueTransp(args); }},
+        {"feTransp", [](const QStringList&) { return placeholder("feTransp", true); }},
+        {"fProcAnaf", [](const QStringList&) { return placeholder("fProcAnaf", true); }},
+        {"fLocalitateJudet", [](const QStringList&) { return placeholder("fLocalitateJudet", true); }},
+        {"fTransportatori", [](const QStringList&) { return placeholder("fTransportatori", true); }},
+        {"fArticole", [](const QStringList&) { return placeholder("fArticole", true); }},
+        {"fGenCPV", [](const QStringList&) { return placeholder("fGenCPV", true); }},
+        {"fGenNC", [](const QStringList&) { return placeholder("fGenNC", true); }},
+        {"dmProcAnaf", [](const QStringList&) { return placeholder("dmProcAnaf", false); }},
+        {"fCertifDigitale", [](const QStringList&) { return placeholder("fCertifDigitale", true); }},
+        {"fProcUtile", [](const QStringList&) { return placeholder("fProcUtile", true); }},
+        {"fMailUIT", [](const QStringList&) { return placeholder("fMailUIT", true); }},
+        {"fAnafETransp", [](const QStringList&) { return placeholder("fAnafETransp", true); }},
+        {"feTranspLocIncDesc", [](const QStringList&) { return placeholder("feTranspLocIncDesc", true); }},
+        {"fModifVehicul", [](const QStringList&) { return placeholder("fModifVehicul", true); }},
+    };
+    return s;
+}
+
+}  // namespace
+
+const QStringList& moduleOrder()
+{
+    static const QStringList order = [] {
+        QStringList l;
+        for (const ModuleSpec& s : specs())
+            l << s.name;
+        return l;
+    }();
+    return order;
+}
+
+void createModules(const QStringList& arguments)
+{
+    for (const ModuleSpec& spec : specs()) {
+        QObject* created = nullptr;
+        guard([&] { created = spec.create(arguments); });
+        if (created)
+            registerModule(created);
+    }
+}
+
+}  // namespace vx::app
