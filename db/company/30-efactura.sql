@@ -1,0 +1,219 @@
+-- e-Factura: the UBL invoice of a document, the reply message, the storage of
+-- downloaded messages and the reading of a received invoice.
+
+create or replace function o_efact_suma(v numeric) returns text
+language sql immutable as $$
+    select to_char(round(coalesce(v, 0), 2), 'FM9999999999999990.00')
+$$;
+
+-- The invoice lines of a document; the VAT rate applies to category S only.
+create or replace function o_efact_linii(pdatadoc date, ptipdoc text, pnrdoc text, pcategorie text)
+returns table (scv integer, articol text, um text, cant numeric, pret numeric, valoare numeric, cota numeric)
+language sql stable as $$
+    select dp.scv, dp.articol::text, o_um_cod_unece(ar.um), coalesce(dp.cant, 0), coalesce(dp.pret, 0),
+           round(coalesce(dp.cant, 0) * coalesce(dp.pret, 0), 2),
+           case when pcategorie = 'S' then coalesce(dp.cota_tva, 19) else 0 end
+    from doc_poz dp
+    left join articol ar on ar.articol = dp.articol
+    where dp.data_doc = pdatadoc and dp.tip_doc = ptipdoc and dp.nr_doc = pnrdoc
+$$;
+
+-- UBL 2.1 invoice (CIUS-RO) of a company document.
+create or replace function o_gen_xml_efactura(pdatadoc date, ptipdoc text, pnrdoc text)
+returns text
+language plpgsql stable as $$
+declare
+    d doc%rowtype;
+    p partener%rowtype;
+    e eu%rowtype;
+    moneda text;
+    linii xml;
+    taxe xml;
+    total_fara numeric;
+    total_tva numeric;
+    ue text[] := array['AT','BE','BG','CY','CZ','DE','DK','EE','ES','FI','FR','GR','HR','HU','IE','IT',
+                       'LT','LU','LV','MT','NL','PL','PT','SE','SI','SK'];
+    categorie text;
+    furnizor xml;
+    client xml;
+begin
+    select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+    if not found then
+        raise exception 'Documentul % nr. % din % nu exista', ptipdoc, pnrdoc, pdatadoc;
+    end if;
+    select * into p from partener where partener = d.partener;
+    select * into e from eu limit 1;
+    moneda := coalesce(nullif(trim(d.moneda), ''), 'RON');
+    if moneda = 'LEI' then
+        moneda := 'RON';
+    end if;
+    categorie := case when coalesce(p.adr_cod_iso_tara, 'RO') = 'RO' then 'S'
+                      when p.adr_cod_iso_tara = any(ue) then 'K'
+                      else 'G' end;
+
+    select coalesce(sum(valoare), 0) into total_fara from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie);
+    select coalesce(sum(round(s.baza * s.cota / 100, 2)), 0) into total_tva
+    from (select cota, sum(valoare) baza from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie) group by cota) s;
+
+    select xmlagg(xmlelement(name "cac:TaxSubtotal",
+               xmlelement(name "cbc:TaxableAmount", xmlattributes(moneda as "currencyID"), o_efact_suma(s.baza)),
+               xmlelement(name "cbc:TaxAmount", xmlattributes(moneda as "currencyID"),
+                          o_efact_suma(round(s.baza * s.cota / 100, 2))),
+               xmlelement(name "cac:TaxCategory",
+                   xmlelement(name "cbc:ID", categorie),
+                   xmlelement(name "cbc:Percent", trim_scale(s.cota)),
+                   case when categorie = 'K' then xmlelement(name "cbc:TaxExemptionReasonCode", 'VATEX-EU-IC')
+                        when categorie = 'G' then xmlelement(name "cbc:TaxExemptionReasonCode", 'VATEX-EU-G') end,
+                   xmlelement(name "cac:TaxScheme", xmlelement(name "cbc:ID", 'VAT')))) order by s.cota)
+    into taxe
+    from (select cota, sum(valoare) baza from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie) group by cota) s;
+
+    select xmlagg(xmlelement(name "cac:InvoiceLine",
+               xmlelement(name "cbc:ID", l.scv),
+               xmlelement(name "cbc:InvoicedQuantity", xmlattributes(l.um as "unitCode"), trim_scale(l.cant)),
+               xmlelement(name "cbc:LineExtensionAmount", xmlattributes(moneda as "currencyID"),
+                          o_efact_suma(l.valoare)),
+               xmlelement(name "cac:Item",
+                   xmlelement(name "cbc:Name", l.articol),
+                   xmlelement(name "cac:ClassifiedTaxCategory",
+                       xmlelement(name "cbc:ID", categorie),
+                       xmlelement(name "cbc:Percent", trim_scale(l.cota)),
+                       xmlelement(name "cac:TaxScheme", xmlelement(name "cbc:ID", 'VAT')))),
+               xmlelement(name "cac:Price",
+                   xmlelement(name "cbc:PriceAmount", xmlattributes(moneda as "currencyID"), trim_scale(l.pret))))
+           order by l.scv)
+    into linii
+    from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie) l;
+
+    furnizor := xmlelement(name "cac:AccountingSupplierParty", xmlelement(name "cac:Party",
+        xmlelement(name "cac:PostalAddress",
+            xmlelement(name "cbc:StreetName", coalesce(e.adresa, concat_ws(' ', e.strada, e.nr_strada))),
+            xmlelement(name "cbc:CityName", e.localit),
+            xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(e.tara, 'RO')))),
+        xmlelement(name "cac:PartyTaxScheme",
+            xmlelement(name "cbc:CompanyID", 'RO' || o_eu_cui_num()),
+            xmlelement(name "cac:TaxScheme", xmlelement(name "cbc:ID", 'VAT'))),
+        xmlelement(name "cac:PartyLegalEntity",
+            xmlelement(name "cbc:RegistrationName", e.eu),
+            xmlelement(name "cbc:CompanyID", concat_ws('/', e.reg_comert_jud, e.reg_comert_nr)))));
+
+    client := xmlelement(name "cac:AccountingCustomerParty", xmlelement(name "cac:Party",
+        xmlelement(name "cac:PostalAddress",
+            xmlelement(name "cbc:StreetName", p.adresa),
+            xmlelement(name "cbc:CityName", p.localitate),
+            xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(p.adr_cod_iso_tara, 'RO')))),
+        xmlelement(name "cac:PartyLegalEntity",
+            xmlelement(name "cbc:RegistrationName", coalesce(p.partener, d.partener)),
+            xmlelement(name "cbc:CompanyID", p.cod_fiscal))));
+
+    return '<?xml version="1.0" encoding="UTF-8"?>' || chr(10) ||
+        xmlelement(name "Invoice", xmlattributes(
+                'urn:oasis:names:specification:ubl:schema:xsd:Invoice-2' as xmlns,
+                'urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2' as "xmlns:cac",
+                'urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2' as "xmlns:cbc"),
+            xmlelement(name "cbc:CustomizationID",
+                       'urn:cen.eu:en16931:2017#compliant#urn:efactura.mfinante.ro:CIUS-RO:1.0.1'),
+            xmlelement(name "cbc:ID", pnrdoc),
+            xmlelement(name "cbc:IssueDate", to_char(pdatadoc, 'YYYY-MM-DD')),
+            xmlelement(name "cbc:InvoiceTypeCode", '380'),
+            xmlelement(name "cbc:DocumentCurrencyCode", moneda),
+            case when moneda <> 'RON' then xmlelement(name "cbc:TaxCurrencyCode", 'RON') end,
+            furnizor,
+            client,
+            xmlelement(name "cac:TaxTotal",
+                xmlelement(name "cbc:TaxAmount", xmlattributes(moneda as "currencyID"), o_efact_suma(total_tva)),
+                taxe),
+            case when moneda <> 'RON' then
+                xmlelement(name "cac:TaxTotal",
+                    xmlelement(name "cbc:TaxAmount", xmlattributes('RON' as "currencyID"),
+                               o_efact_suma(total_tva * coalesce(d.curs, 1))))
+            end,
+            xmlelement(name "cac:LegalMonetaryTotal",
+                xmlelement(name "cbc:LineExtensionAmount", xmlattributes(moneda as "currencyID"), o_efact_suma(total_fara)),
+                xmlelement(name "cbc:TaxExclusiveAmount", xmlattributes(moneda as "currencyID"), o_efact_suma(total_fara)),
+                xmlelement(name "cbc:TaxInclusiveAmount", xmlattributes(moneda as "currencyID"),
+                           o_efact_suma(total_fara + total_tva)),
+                xmlelement(name "cbc:PayableAmount", xmlattributes(moneda as "currencyID"),
+                           o_efact_suma(total_fara + total_tva))),
+            linii)::text;
+end
+$$;
+
+-- A message to ANAF about an uploaded invoice.
+create or replace function o_gen_xml_efact_trimite_mesaj(pindexincarcare text, pmesaj text)
+returns text
+language sql stable as $$
+    select '<?xml version="1.0" encoding="UTF-8"?>' || chr(10) ||
+        xmlelement(name "MesajFactura", xmlattributes(
+                'mfp:anaf:dgti:efactura:mesajFactura:v1' as xmlns,
+                o_eu_cui_num() as cif,
+                pindexincarcare as index_incarcare),
+            xmlelement(name mesaj, pmesaj))::text
+$$;
+
+-- Stores one downloaded e-Factura message (a later download of the same id
+-- replaces it).
+create or replace function o_anaf_e_fact_msg_ins(pidmesaj text, pindexincarcare text, pmesaj text,
+                                                 pmesajdetalii text, pmesajtip text, pmesajsemnatura text,
+                                                 pmesajdata text, pmesajzip bytea)
+returns text
+language plpgsql as $$
+begin
+    if coalesce(trim(pidmesaj), '') = '' then
+        raise exception 'o_anaf_e_fact_msg_ins: lipseste id-ul mesajului';
+    end if;
+    insert into anaf_e_fact_msg as m (id_mesaj, index_incarcare, mesaj, mesaj_detalii, mesaj_tip,
+                                      mesaj_semnatura, mesaj_data, mesaj_zip)
+    values (pidmesaj, pindexincarcare, pmesaj, pmesajdetalii, pmesajtip, pmesajsemnatura, pmesajdata, pmesajzip)
+    on conflict (id_mesaj) do update set
+        index_incarcare = excluded.index_incarcare, mesaj = excluded.mesaj,
+        mesaj_detalii = excluded.mesaj_detalii, mesaj_tip = excluded.mesaj_tip,
+        mesaj_semnatura = excluded.mesaj_semnatura, mesaj_data = excluded.mesaj_data,
+        mesaj_zip = excluded.mesaj_zip, data_ins = clock_timestamp();
+    return 'ok';
+end
+$$;
+
+-- Reads the key data of a received invoice (or credit note). A text that is
+-- not XML yields the parser's message in err_xml and nulls elsewhere.
+create or replace function o_e_fact_read_xml(pxml text,
+                                             out err_xml text, out data_doc_xml date, out tip_doc_xml text,
+                                             out nr_doc_xml text, out partener_xml text)
+language plpgsql stable as $$
+declare
+    x xml;
+    tara text;
+    radacina text;
+begin
+    if pxml is null or trim(pxml) = '' then
+        err_xml := 'lipseste XML-ul facturii';
+        return;
+    end if;
+    begin
+        x := xmlparse(document regexp_replace(pxml, '^\s*<\?xml[^>]*\?>', ''));
+    exception when others then
+        err_xml := sqlerrm;
+        return;
+    end;
+    radacina := (xpath('local-name(/*)', x))[1]::text;
+    nr_doc_xml := (xpath('/*/*[local-name()="ID"]/text()', x))[1]::text;
+    partener_xml := coalesce(
+        (xpath('/*/*[local-name()="AccountingSupplierParty"]/*[local-name()="Party"]/*[local-name()="PartyLegalEntity"]/*[local-name()="RegistrationName"]/text()', x))[1]::text,
+        (xpath('/*/*[local-name()="AccountingSupplierParty"]/*[local-name()="Party"]/*[local-name()="PartyName"]/*[local-name()="Name"]/text()', x))[1]::text);
+    tara := (xpath('/*/*[local-name()="AccountingSupplierParty"]/*[local-name()="Party"]/*[local-name()="PostalAddress"]/*[local-name()="Country"]/*[local-name()="IdentificationCode"]/text()', x))[1]::text;
+    tip_doc_xml := case when coalesce(tara, 'RO') = 'RO' then 'FactFI' else 'FactFE' end;
+    begin
+        data_doc_xml := ((xpath('/*/*[local-name()="IssueDate"]/text()', x))[1]::text)::date;
+    exception when others then
+        err_xml := 'data facturii nu este valida';
+    end;
+    if radacina not in ('Invoice', 'CreditNote') then
+        err_xml := concat_ws('; ', err_xml, 'documentul nu este o factura UBL (' || radacina || ')');
+    elsif nr_doc_xml is null then
+        err_xml := concat_ws('; ', err_xml, 'lipseste numarul facturii');
+    end if;
+    -- unescape XML entities in the texts read
+    nr_doc_xml := replace(replace(replace(nr_doc_xml, '&lt;', '<'), '&gt;', '>'), '&amp;', '&');
+    partener_xml := replace(replace(replace(partener_xml, '&lt;', '<'), '&gt;', '>'), '&amp;', '&');
+end
+$$;
