@@ -1,0 +1,133 @@
+#pragma once
+// Synchronous HTTP(S) client on libcurl + OpenSSL.
+//
+// TLS 1.2 and 1.3 only; the server certificate and host name are always
+// verified against the system CA store plus an optional extra CA file. The
+// client certificate is chosen by needClientCertificate when, and only when,
+// the server asks for one during the handshake.
+#include "platform/core/error.h"
+#include "platform/net/certstore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vx::net {
+
+// Header lines in the order sent or received; names keep their spelling.
+using HttpHeaders = QList<QPair<QString, QString>>;
+
+// First value of a header, the name compared without regard to case.
+std::optional<QString> headerValue(const HttpHeaders& headers, const QString& name);
+
+struct HttpResponse {
+    int status = 0;
+    QString statusText;  // reason phrase of the status line
+    QString protocol;    // "HTTP/1.1"
+    QByteArray body;
+    QString contentType;
+    HttpHeaders headers;  // of the final answer (interim and redirect answers dropped)
+
+    // "HTTP/1.1 503 Service Unavailable"
+    QString statusLine() const;
+};
+
+// The charset parameter of a Content-Type value; empty when there is none.
+QString charsetOf(const QString& contentType);
+
+// The body as text in the charset the answer declares; UTF-8 when it declares
+// none or one that is not known. A byte-order mark is dropped.
+QString decodeBody(const HttpResponse& response);
+QString decodeText(const QByteArray& bytes, const QString& charset);
+
+// A failure of the exchange itself: no connection, TLS failure, time-out.
+// The message is libcurl's; it never holds request headers or bodies.
+class TransportError : public vx::Error {
+public:
+    using vx::Error::Error;
+};
+
+class HttpClient;
+
+// Called inside the TLS handshake when the server asks for a client
+// certificate and the store holds at least one. index comes in as -1; set it
+// to a position in offered to send that certificate, leave it at -1 to send
+// none. An exception thrown here fails the handshake and comes out of
+// request() as it was thrown.
+using NeedClientCertificate =
+    std::function<void(HttpClient& sender, const QList<CertificateInfo>& offered, int& index)>;
+
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // Empty: no User-Agent header at all.
+    QString userAgent() const { return userAgent_; }
+    void setUserAgent(const QString& agent) { userAgent_ = agent; }
+    static QString defaultUserAgent();
+
+    // Content type of a request body when request() is given none; empty:
+    // no Content-Type header.
+    QString contentType() const { return contentType_; }
+    void setContentType(const QString& type) { contentType_ = type; }
+
+    // Accept header; empty: libcurl's "*/*".
+    QString accept() const { return accept_; }
+    void setAccept(const QString& accept) { accept_ = accept; }
+
+    // Extra trusted CA bundle (PEM). Unless set here, Settings::anafCaFile().
+    QString caFile() const;
+    void setCaFile(const QString& path) { caFile_ = path; }
+
+    // Folder of the client certificates. Unless set here, Settings::certificateFolder().
+    QString certificateFolder() const;
+    void setCertificateFolder(const QString& path) { certFolder_ = path; }
+
+    int connectTimeoutMs() const { return connectTimeoutMs_; }
+    void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms; }
+    // Whole exchange; 0: no limit.
+    int timeoutMs() const { return timeoutMs_; }
+    void setTimeoutMs(int ms) { timeoutMs_ = ms; }
+
+    // Redirects are followed (at most 10, never from https to http).
+    bool followRedirects() const { return followRedirects_; }
+    void setFollowRedirects(bool on) { followRedirects_ = on; }
+
+    NeedClientCertificate needClientCertificate;
+
+    // Sends one request and waits for the answer. Every status comes back as
+    // a response; a failed exchange throws TransportError, or the exception
+    // of needClientCertificate. contentType overrides contentType() for this
+    // request. Header names and values are checked: a line break or a NUL
+    // throws vx::Error before anything is sent.
+    HttpResponse request(const QString& method, const QString& url, const HttpHeaders& headers = {},
+                         const QByteArray& body = {}, const QString& contentType = {});
+
+    HttpResponse get(const QString& url, const HttpHeaders& headers = {})
+    {
+        return request("GET", url, headers);
+    }
+    HttpResponse post(const QString& url, const QByteArray& body, const QString& contentType = {},
+                      const HttpHeaders& headers = {})
+    {
+        return request("POST", url, headers, body, contentType);
+    }
+
+private:
+    QString userAgent_;
+    QString contentType_;
+    QString accept_;
+    std::optional<QString> caFile_;
+    std::optional<QString> certFolder_;
+    int connectTimeoutMs_ = 30000;
+    int timeoutMs_ = 120000;
+    bool followRedirects_ = true;
+};
+
+}  // namespace vx::net
