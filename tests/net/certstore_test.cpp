@@ -1,9 +1,10 @@
-#include "fixture.h"
-#include "platform/core/settings.h"
 #include "platform/net/certstore.h"
 
 #include <openssl/asn1.h>
 #include <openssl/bn.h>
+
+#include "fixture.h"
+#include "platform/core/settings.h"
 
 namespace vx::test {
 namespace {
@@ -34,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Serials, SerialText,
                          testing::Values(SerialCase{"00A1B2", false, "A1B2"},  // leading zero byte dropped
                                          SerialCase{"01B2", false, "01B2"},    // odd digit count padded
                                          SerialCase{"80", false, "80"},        // DER sign byte 00 not shown
-                                         SerialCase{"7F", false, "7F"},
-                                         SerialCase{"00", false, "00"},
+                                         SerialCase{"7F", false, "7F"}, SerialCase{"00", false, "00"},
                                          SerialCase{"0A1B2C3D4E5F60718293A4B5C6D7E8F901234567", false,
                                                     "0A1B2C3D4E5F60718293A4B5C6D7E8F901234567"},
                                          SerialCase{"01", true, "FF"}));  // negative: two's complement
@@ -53,7 +53,8 @@ TEST_F(CertStoreTest, ReadsEveryKindInFileNameOrderAndSkipsUnreadableFiles)
     spec = CertSpec::client("Parola SRL", QByteArray::fromHex("0102"));
     spec.key = CertSpec::Key::Rsa;
     const TestCert withPassword = TestCert::create(spec, &pki().clientCa);
-    const TestCert pair = TestCert::create(CertSpec::client("Pereche SRL", QByteArray::fromHex("FF00")), &pki().clientCa);
+    const TestCert pair =
+        TestCert::create(CertSpec::client("Pereche SRL", QByteArray::fromHex("FF00")), &pki().clientCa);
     const TestCert encrypted = TestCert::create(CertSpec::client("Criptat SRL", QByteArray::fromHex("42")));
 
     legacy.writePkcs12(certPath("a_legacy.p12"), "", true);
@@ -87,8 +88,7 @@ TEST_F(CertStoreTest, ReadsEveryKindInFileNameOrderAndSkipsUnreadableFiles)
     EXPECT_EQ(store.infos().value(0).start, start);
     EXPECT_EQ(store.infos().value(0).expiry, expiry);
     EXPECT_EQ(store.infos().value(0).start.timeSpec(), Qt::UTC);
-    for (int i = 0; i < store.count(); ++i)
-        EXPECT_TRUE(store.at(i).x509() && store.at(i).privateKey()) << i;
+    for (int i = 0; i < store.count(); ++i) EXPECT_TRUE(store.at(i).x509() && store.at(i).privateKey()) << i;
 
     const QString problems = store.problems().join('\n');
     EXPECT_EQ(store.problems().size(), 4) << problems.toStdString();

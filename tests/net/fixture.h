@@ -2,15 +2,16 @@
 // Shared test material: one set of test authorities and certificates per
 // process, and a fixture with a temporary folder for CA and client
 // certificate files.
-#include "platform/net/http.h"
-#include "testpki.h"
-#include "testserver.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <ostream>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "platform/net/http.h"
+#include "testpki.h"
+#include "testserver.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,6 +1,7 @@
+#include "platform/net/http.h"
+
 #include "fixture.h"
 #include "platform/core/error.h"
-#include "platform/net/http.h"
 
 namespace vx::test {
 namespace {
@@ -76,15 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
                                "Totul e bine", "HTTP/1.1 299 Totul e bine", ""},
                     StatusCase{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\nz",
                                "HTTP/1.1", 201, "Created", "HTTP/1.1 201 Created", "z"},
-                    StatusCase{"HTTP/1.0 503 Service Unavailable\r\n\r\nbusy", "HTTP/1.0", 503,
-                               "Service Unavailable", "HTTP/1.0 503 Service Unavailable", "busy"},
+                    StatusCase{"HTTP/1.0 503 Service Unavailable\r\n\r\nbusy", "HTTP/1.0", 503, "Service Unavailable",
+                               "HTTP/1.0 503 Service Unavailable", "busy"},
                     StatusCase{"HTTP/1.1 204\r\n\r\n", "HTTP/1.1", 204, "", "HTTP/1.1 204", ""}));
 
 TEST(HttpClientHeaders, ReceivedHeadersKeepTheFinalAnswerOnly)
 {
-    RawServer server("HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n"
-                     "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=ISO-8859-1\r\nX-Final: da\r\n"
-                     "Content-Length: 0\r\n\r\n");
+    RawServer server(
+        "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n"
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=ISO-8859-1\r\nX-Final: da\r\n"
+        "Content-Length: 0\r\n\r\n");
     HttpClient http;
     const HttpResponse r = http.get(server.url());
     EXPECT_EQ(r.contentType, "text/plain; charset=ISO-8859-1");
@@ -154,8 +156,7 @@ TEST_F(HttpClientTest, ContentTypeGoesWithABodyOnly)
 TEST_F(HttpClientTest, LargeBodyArrivesWhole)
 {
     QByteArray body(3 * 1024 * 1024, 'x');
-    for (qsizetype i = 0; i < body.size(); i += 997)
-        body[i] = char('a' + i % 26);
+    for (qsizetype i = 0; i < body.size(); i += 997) body[i] = char('a' + i % 26);
     const HttpResponse r = http.post(server.url("/echo"), body, "application/octet-stream");
     EXPECT_EQ(r.statusLine(), "HTTP/1.1 200 OK");
     EXPECT_EQ(echoed(r)["body"].get<std::string>(), body.toStdString());

@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/core/settings.h"
 

@@ -1,6 +1,7 @@
+#include "platform/net/rest.h"
+
 #include "fixture.h"
 #include "platform/core/error.h"
-#include "platform/net/rest.h"
 
 namespace vx::test {
 namespace {
@@ -89,18 +90,18 @@ TEST_F(RestTest, ParametersGoWhereTheirKindSays)
         {RestMethod::Get, false, {RestParam::Query, "d", "a/b:c", true}, "/echo?d=a/b:c", ""},
         {RestMethod::Get, false, {RestParam::Query, "d", "a/b:c", false}, "/echo?d=a%2Fb%3Ac", ""},
         {RestMethod::Get, false, {RestParam::Query, "d", "x%2Fy", true}, "/echo?d=x%2Fy", ""},  // not encoded twice
+        {RestMethod::Get, false, {RestParam::Query, "d", "a&b=c", true}, "/echo?d=a&b=c", ""},
+        {RestMethod::Get, false, {RestParam::Query, "d", "a b\xC8\x99", true}, "/echo?d=a%20b%C8%99", ""},
         {RestMethod::Get, false, {RestParam::GetOrPost, "zile", "60", true}, "/echo?zile=60", ""},
         {RestMethod::Post, true, {RestParam::GetOrPost, "standard", "UBL", true}, "/echo?standard=UBL", "<x/>"},
-        {RestMethod::Post, false, {RestParam::GetOrPost, "grant_type", "a b", false}, "/echo",
-         "grant_type=a%20b"},
+        {RestMethod::Post, false, {RestParam::GetOrPost, "grant_type", "a b", false}, "/echo", "grant_type=a%20b"},
         {RestMethod::Post, false, {RestParam::Form, "code", "1/2", true}, "/echo", "code=1/2"},
     };
     for (const auto& c : cases) {
         request.clearParams();
         request.clearBody();
         request.setMethod(c.method);
-        if (c.body)
-            request.setBody(QString("<x/>"), "application/xml");
+        if (c.body) request.setBody(QString("<x/>"), "application/xml");
         request.addParam(c.param.kind, c.param.name, c.param.value, c.param.doNotEncode);
         const auto j = echo();
         EXPECT_EQ(j["target"], c.target);
@@ -141,12 +142,15 @@ TEST_F(RestTest, TransportFailureIsWrapped)
 {
     client.http().setCaFile("");
     request.setResource("/echo");
+    request.addHeader("Authorization", "Bearer SECRET-TOKEN");
+    request.addParam(RestParam::Query, "client_secret", "SECRET-PASS");
     try {
         request.execute();
         ADD_FAILURE() << "accepted";
     } catch (const TransportError& e) {
         EXPECT_TRUE(e.message().startsWith("REST request failed: ")) << e.what();
         EXPECT_GT(e.message().size(), QString("REST request failed: ").size());
+        EXPECT_FALSE(e.message().contains("SECRET")) << e.what();
     }
 }
 
@@ -165,8 +169,7 @@ TEST(RestUrl, BaseAndResourceJoinWithOneSlash)
         RestClient client(c.base);
         RestRequest request(&client);
         request.setResource(c.resource);
-        if (QString(c.url).contains("q=2"))
-            request.addParam(RestParam::Query, "q", "2");
+        if (QString(c.url).contains("q=2")) request.addParam(RestParam::Query, "q", "2");
         EXPECT_EQ(request.fullUrl(), c.url);
     }
 }

@@ -1,7 +1,5 @@
 #include "testpki.h"
 
-#include <QFile>
-#include <stdexcept>
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -10,6 +8,9 @@
 #include <openssl/provider.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
+#include <stdexcept>
+
+#include <QFile>
 
 namespace vx::test {
 namespace {
@@ -33,15 +34,13 @@ QByteArray bioText(BIO* bio)
 EVP_PKEY* newKey(CertSpec::Key kind)
 {
     EVP_PKEY* key = kind == CertSpec::Key::Rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
-    if (!key)
-        fail("key generation");
+    if (!key) fail("key generation");
     return key;
 }
 
 void setTime(ASN1_TIME* field, const QDateTime& t)
 {
-    if (!ASN1_TIME_set(field, time_t(t.toSecsSinceEpoch())))
-        fail("ASN1_TIME_set");
+    if (!ASN1_TIME_set(field, time_t(t.toSecsSinceEpoch()))) fail("ASN1_TIME_set");
 }
 
 void addExt(X509* cert, X509* issuer, int nid, const QString& value)
@@ -50,8 +49,7 @@ void addExt(X509* cert, X509* issuer, int nid, const QString& value)
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.toUtf8().constData());
-    if (!ext)
-        fail("X509V3_EXT_conf_nid");
+    if (!ext) fail("X509V3_EXT_conf_nid");
     X509_add_ext(cert, ext, -1);
     X509_EXTENSION_free(ext);
 }
@@ -113,8 +111,7 @@ TestCert TestCert::create(const CertSpec& spec, const TestCert* issuer)
                                    reinterpret_cast<const unsigned char*>(spec.organization.toUtf8().constData()), -1,
                                    -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(spec.commonName.toUtf8().constData()), -1, -1,
-                               0);
+                               reinterpret_cast<const unsigned char*>(spec.commonName.toUtf8().constData()), -1, -1, 0);
     X509* signerCert = issuer ? issuer->x509() : x;
     EVP_PKEY* signerKey = issuer ? issuer->key() : tc.key_.get();
     X509_set_issuer_name(x, X509_get_subject_name(signerCert));
@@ -122,8 +119,7 @@ TestCert TestCert::create(const CertSpec& spec, const TestCert* issuer)
 
     addExt(x, signerCert, NID_basic_constraints, spec.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
     addExt(x, signerCert, NID_subject_key_identifier, "hash");
-    if (issuer)
-        addExt(x, signerCert, NID_authority_key_identifier, "keyid:always");
+    if (issuer) addExt(x, signerCert, NID_authority_key_identifier, "keyid:always");
     if (spec.ca) {
         addExt(x, signerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
@@ -131,15 +127,11 @@ TestCert TestCert::create(const CertSpec& spec, const TestCert* issuer)
         addExt(x, signerCert, NID_ext_key_usage, "serverAuth,clientAuth");
     }
     QStringList alt;
-    for (const QString& d : spec.dnsNames)
-        alt << "DNS:" + d;
-    for (const QString& ip : spec.ipAddresses)
-        alt << "IP:" + ip;
-    if (!alt.isEmpty())
-        addExt(x, signerCert, NID_subject_alt_name, alt.join(','));
+    for (const QString& d : spec.dnsNames) alt << "DNS:" + d;
+    for (const QString& ip : spec.ipAddresses) alt << "IP:" + ip;
+    if (!alt.isEmpty()) addExt(x, signerCert, NID_subject_alt_name, alt.join(','));
 
-    if (!X509_sign(x, signerKey, EVP_sha256()))
-        fail("X509_sign");
+    if (!X509_sign(x, signerKey, EVP_sha256())) fail("X509_sign");
     return tc;
 }
 
@@ -165,8 +157,7 @@ QByteArray TestCert::pkcs12(const QByteArray& password, bool legacy, const QList
     STACK_OF(X509)* ca = nullptr;
     if (!chain.isEmpty()) {
         ca = sk_X509_new_null();
-        for (const TestCert* c : chain)
-            sk_X509_push(ca, c->x509());
+        for (const TestCert* c : chain) sk_X509_push(ca, c->x509());
     }
     const int keyNid = legacy ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC : 0;
     const int certNid = legacy ? NID_pbe_WithSHA1And40BitRC2_CBC : 0;
@@ -186,8 +177,7 @@ QByteArray TestCert::pkcs12(const QByteArray& password, bool legacy, const QList
         OSSL_LIB_CTX* ctx;
         ~CtxFree() { OSSL_LIB_CTX_free(ctx); }
     } ctxFree{libctx};
-    if (!p12)
-        fail("PKCS12_create");
+    if (!p12) fail("PKCS12_create");
     unsigned char* der = nullptr;
     const int len = i2d_PKCS12(p12, &der);
     PKCS12_free(p12);
@@ -204,10 +194,7 @@ void writeFile(const QString& path, const QByteArray& data)
 }
 
 void TestCert::writeCertPem(const QString& path) const { writeFile(path, certPem()); }
-void TestCert::writeKeyPem(const QString& path, const QByteArray& password) const
-{
-    writeFile(path, keyPem(password));
-}
+void TestCert::writeKeyPem(const QString& path, const QByteArray& password) const { writeFile(path, keyPem(password)); }
 void TestCert::writePkcs12(const QString& path, const QByteArray& password, bool legacy,
                            const QList<const TestCert*>& chain) const
 {

@@ -2,13 +2,14 @@
 // Test certificates made on the fly with the OpenSSL API: certificate
 // authorities, server certificates for 127.0.0.1/localhost and client
 // certificates, written out as PEM files or PKCS#12 bundles.
+#include <memory>
+#include <openssl/types.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <openssl/types.h>
 
 namespace vx::test {
 

@@ -1,7 +1,5 @@
 #include "testserver.h"
 
-#include "platform/net/certstore.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
@@ -9,13 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/net/certstore.h"
+
 namespace vx::test {
 namespace {
 
 std::string lower(std::string s)
 {
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -26,8 +25,7 @@ void echo(const httplib::Request& req, httplib::Response& res)
     j["target"] = req.target;
     j["body"] = req.body;
     nlohmann::json headers = nlohmann::json::object();
-    for (const auto& [name, value] : req.headers)
-        headers[lower(name)] = value;
+    for (const auto& [name, value] : req.headers) headers[lower(name)] = value;
     j["headers"] = headers;
     j["peer"] = "";
     j["peerSubject"] = "";
@@ -54,10 +52,8 @@ TlsServer::TlsServer(const TlsServerOptions& o)
               SSL_CTX_set_security_level(&ctx, 0);
               SSL_CTX_set_cipher_list(&ctx, "DEFAULT:@SECLEVEL=0");
           }
-          if (o.minVersion)
-              SSL_CTX_set_min_proto_version(&ctx, o.minVersion);
-          if (o.maxVersion)
-              SSL_CTX_set_max_proto_version(&ctx, o.maxVersion);
+          if (o.minVersion) SSL_CTX_set_min_proto_version(&ctx, o.minVersion);
+          if (o.maxVersion) SSL_CTX_set_max_proto_version(&ctx, o.maxVersion);
           if (o.clientCa) {
               X509_STORE_add_cert(SSL_CTX_get_cert_store(&ctx), o.clientCa->x509());
               SSL_CTX_add_client_CA(&ctx, o.clientCa->x509());
@@ -66,8 +62,7 @@ TlsServer::TlsServer(const TlsServerOptions& o)
           return true;
       })
 {
-    if (!server_.is_valid())
-        return;
+    if (!server_.is_valid()) return;
     const char* anyMethod = "/echo";
     server_.Get(anyMethod, echo);
     server_.Post(anyMethod, echo);
@@ -88,15 +83,13 @@ TlsServer::TlsServer(const TlsServerOptions& o)
     // The socket listens once bound; connections wait in its backlog until
     // the thread starts accepting.
     port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ > 0)
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    if (port_ > 0) thread_ = std::thread([this] { server_.listen_after_bind(); });
 }
 
 TlsServer::~TlsServer()
 {
     if (thread_.joinable()) {
-        while (!server_.is_running())
-            std::this_thread::yield();
+        while (!server_.is_running()) std::this_thread::yield();
         server_.stop();
         thread_.join();
     }
@@ -127,8 +120,7 @@ RawServer::~RawServer()
         ::shutdown(listenFd_, SHUT_RDWR);  // wakes accept()
         ::close(listenFd_);
     }
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 QString RawServer::url(const QString& path) const
@@ -140,8 +132,7 @@ void RawServer::run()
 {
     for (;;) {
         const int fd = ::accept(listenFd_, nullptr, nullptr);
-        if (fd < 0)
-            return;
+        if (fd < 0) return;
         std::string in;
         char buf[4096];
         size_t headEnd = std::string::npos;
@@ -152,11 +143,9 @@ void RawServer::run()
                 const size_t cl = head.find("content-length:");
                 need = headEnd + 4 + (cl == std::string::npos ? 0 : std::stoul(head.substr(cl + 15)));
             }
-            if (headEnd != std::string::npos && in.size() >= need)
-                break;
+            if (headEnd != std::string::npos && in.size() >= need) break;
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             in.append(buf, size_t(n));
         }
         ::send(fd, reply_.constData(), size_t(reply_.size()), MSG_NOSIGNAL);

@@ -2,12 +2,13 @@
 // Servers on 127.0.0.1 for the network tests: an HTTPS server (cpp-httplib)
 // with a chosen certificate, protocol range and optional client-certificate
 // requirement, and a plain socket server that answers canned bytes.
-#include "testpki.h"
+#include <httplib.h>
+#include <thread>
 
 #include <QByteArray>
 #include <QString>
-#include <httplib.h>
-#include <thread>
+
+#include "testpki.h"
 
 namespace vx::test {
 
@@ -16,7 +17,7 @@ struct TlsServerOptions {
     const TestCert* clientCa = nullptr;  // when set, a client certificate from this authority is required
     int minVersion = 0;                  // TLS1_2_VERSION etc.; 0: OpenSSL's default
     int maxVersion = 0;
-    bool allowWeak = false;              // security level 0 (old protocol versions and ciphers)
+    bool allowWeak = false;  // security level 0 (old protocol versions and ciphers)
 };
 
 // Routes every server answers:

@@ -1,11 +1,11 @@
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <stdexcept>
+
 #include "fixture.h"
 #include "platform/core/error.h"
 #include "platform/net/http.h"
 #include "platform/net/rest.h"
-
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <stdexcept>
 
 namespace vx::test {
 namespace {
@@ -61,7 +61,8 @@ TEST_F(TlsTest, Tls11ServerAnswersAClientThatAllowsIt)
     curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_1) | long(CURL_SSLVERSION_MAX_TLSv1_1));
     curl_easy_setopt(c, CURLOPT_SSL_CIPHER_LIST, "DEFAULT:@SECLEVEL=0");
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
+    curl_easy_setopt(
+        c, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
     const CURLcode rc = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -241,7 +242,8 @@ TEST_F(ClientCertTest, ChainTravelsWithTheCertificate)
     // The server trusts the client root only; the intermediate comes from the PKCS#12 file.
     CertSpec spec = CertSpec::authority("Vorbalix Client Intermediate");
     const TestCert intermediate = TestCert::create(spec, &pki().clientCa);
-    const TestCert leaf = TestCert::create(CertSpec::client("Firma Trei SRL", QByteArray::fromHex("0333")), &intermediate);
+    const TestCert leaf =
+        TestCert::create(CertSpec::client("Firma Trei SRL", QByteArray::fromHex("0333")), &intermediate);
     QFile::remove(certPath("a.p12"));
     QFile::remove(certPath("b.crt"));
     leaf.writePkcs12(certPath("c.p12"), "", false, {&intermediate});

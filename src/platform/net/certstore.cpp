@@ -1,10 +1,5 @@
 #include "platform/net/certstore.h"
 
-#include "platform/core/settings.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <mutex>
 #include <openssl/bio.h>
@@ -12,6 +7,12 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/core/settings.h"
 
 namespace vx::net {
 namespace {
@@ -25,15 +26,14 @@ struct Pkcs12Free {
     void operator()(PKCS12* p) const { PKCS12_free(p); }
 };
 
-void freeChain(STACK_OF(X509)* chain) { sk_X509_pop_free(chain, X509_free); }
+void freeChain(STACK_OF(X509) * chain) { sk_X509_pop_free(chain, X509_free); }
 
 // The newest OpenSSL error as text, the queue cleared.
 QString sslError()
 {
     unsigned long code = ERR_peek_last_error();
     ERR_clear_error();
-    if (!code)
-        return QStringLiteral("format necunoscut");
+    if (!code) return QStringLiteral("format necunoscut");
     char buf[256];
     ERR_error_string_n(code, buf, sizeof buf);
     return QString::fromUtf8(buf);
@@ -42,8 +42,7 @@ QString sslError()
 QDateTime utcTime(const ASN1_TIME* t)
 {
     struct tm tm {};
-    if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
-        return {};
+    if (!t || ASN1_TIME_to_tm(t, &tm) != 1) return {};
     return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
                      Qt::UTC);
 }
@@ -51,8 +50,7 @@ QDateTime utcTime(const ASN1_TIME* t)
 QString nameText(const X509_NAME* name)
 {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
-        return {};
+    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0) return {};
     char* data = nullptr;
     long len = BIO_get_mem_data(bio.get(), &data);
     return QString::fromUtf8(data, len);
@@ -73,16 +71,14 @@ std::optional<QByteArray> storedPassword(const QString& fileName)
 {
     const QString key = CertificateStore::passwordKey(fileName);
     const QString value = Settings::value(key, QStringLiteral("\x01"));
-    if (value == QStringLiteral("\x01"))
-        return std::nullopt;
+    if (value == QStringLiteral("\x01")) return std::nullopt;
     return value.toUtf8();
 }
 
 int pemPassword(char* buf, int size, int, void* user)
 {
     auto* pw = static_cast<const std::optional<QByteArray>*>(user);
-    if (!pw->has_value() || (*pw)->size() >= size)
-        return -1;
+    if (!pw->has_value() || (*pw)->size() >= size) return -1;
     memcpy(buf, (*pw)->constData(), size_t((*pw)->size()));
     return int((*pw)->size());
 }
@@ -92,13 +88,12 @@ bool isCertFile(const QString& suffix) { return suffix == "crt" || suffix == "pe
 
 }  // namespace
 
-Certificate Certificate::adopt(X509* cert, EVP_PKEY* key, STACK_OF(X509)* chain, const QString& filePath)
+Certificate Certificate::adopt(X509* cert, EVP_PKEY* key, STACK_OF(X509) * chain, const QString& filePath)
 {
     Certificate c;
     c.cert_.reset(cert, X509_free);
     c.key_.reset(key, EVP_PKEY_free);
-    if (chain)
-        c.chain_.reset(chain, freeChain);
+    if (chain) c.chain_.reset(chain, freeChain);
     c.info_.serialNum = CertificateStore::serialText(X509_get0_serialNumber(cert));
     c.info_.start = utcTime(X509_get0_notBefore(cert));
     c.info_.expiry = utcTime(X509_get0_notAfter(cert));
@@ -110,8 +105,7 @@ Certificate Certificate::adopt(X509* cert, EVP_PKEY* key, STACK_OF(X509)* chain,
 
 CertificateStore::CertificateStore(QString folder) : folder_(std::move(folder))
 {
-    if (folder_.isEmpty())
-        folder_ = Settings::certificateFolder();
+    if (folder_.isEmpty()) folder_ = Settings::certificateFolder();
 }
 
 QString CertificateStore::passwordKey(const QString& fileName)
@@ -121,8 +115,7 @@ QString CertificateStore::passwordKey(const QString& fileName)
 
 QString CertificateStore::serialText(const ASN1_INTEGER* serial)
 {
-    if (!serial)
-        return {};
+    if (!serial) return {};
     // The DER content octets are the two's complement big-endian form; a
     // positive number may carry one leading 00 only to keep its sign.
     unsigned char* der = nullptr;
@@ -136,8 +129,7 @@ QString CertificateStore::serialText(const ASN1_INTEGER* serial)
     off += (der[1] & 0x80) ? 1 + (der[1] & 0x7f) : 1;
     QByteArray content(reinterpret_cast<const char*>(der + off), len - off);
     OPENSSL_free(der);
-    if (content.size() > 1 && content.at(0) == 0)
-        content.remove(0, 1);
+    if (content.size() > 1 && content.at(0) == 0) content.remove(0, 1);
     return QString::fromLatin1(content.toHex().toUpper());
 }
 
@@ -157,8 +149,7 @@ QList<CertificateInfo> CertificateStore::infos() const
 {
     QList<CertificateInfo> out;
     out.reserve(certs_.size());
-    for (const Certificate& c : certs_)
-        out.append(c.info());
+    for (const Certificate& c : certs_) out.append(c.info());
     return out;
 }
 
@@ -168,9 +159,8 @@ void CertificateStore::load()
     certs_.clear();
     problems_.clear();
     QDir dir(folder_);
-    if (folder_.isEmpty() || !dir.exists())
-        return;
-    QStringList names = dir.entryList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::NoSort);
+    if (folder_.isEmpty() || !dir.exists()) return;
+    QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::NoSort);
     std::sort(names.begin(), names.end());  // stable, locale-free order
     for (const QString& name : names) {
         const QFileInfo fi(dir.filePath(name));
@@ -202,8 +192,7 @@ void CertificateStore::loadPkcs12(const QString& path)
     // The empty password first (PKCS12_parse also tries the absent one),
     // then the one kept in the settings.
     QList<QByteArray> passwords{QByteArray("")};
-    if (auto pw = storedPassword(fileName); pw && !pw->isEmpty())
-        passwords << *pw;
+    if (auto pw = storedPassword(fileName); pw && !pw->isEmpty()) passwords << *pw;
     const bool hasMac = PKCS12_mac_present(p12.get());
     for (const QByteArray& pw : passwords) {
         if (hasMac && !PKCS12_verify_mac(p12.get(), pw.constData(), int(pw.size())) &&
@@ -212,8 +201,7 @@ void CertificateStore::loadPkcs12(const QString& path)
         EVP_PKEY* key = nullptr;
         X509* cert = nullptr;
         STACK_OF(X509)* ca = nullptr;
-        if (!PKCS12_parse(p12.get(), pw.constData(), &key, &cert, &ca))
-            continue;
+        if (!PKCS12_parse(p12.get(), pw.constData(), &key, &cert, &ca)) continue;
         if (!cert || !key) {
             X509_free(cert);
             EVP_PKEY_free(key);
@@ -245,13 +233,11 @@ void CertificateStore::loadPem(const QString& path, const QString& keyPath)
     STACK_OF(X509)* certs = sk_X509_new_null();
     {
         BioPtr bio(BIO_new_mem_buf(data.constData(), int(data.size())));
-        while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr))
-            sk_X509_push(certs, x);
+        while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) sk_X509_push(certs, x);
         ERR_clear_error();
         if (sk_X509_num(certs) == 0) {
             const unsigned char* p = reinterpret_cast<const unsigned char*>(data.constData());
-            if (X509* x = d2i_X509(nullptr, &p, long(data.size())))
-                sk_X509_push(certs, x);
+            if (X509* x = d2i_X509(nullptr, &p, long(data.size()))) sk_X509_push(certs, x);
         }
     }
     if (sk_X509_num(certs) == 0) {

@@ -4,12 +4,13 @@
 // servers that ask for a client certificate. Only certificates that come with
 // their private key are kept; a file that cannot be read is skipped and noted
 // in problems().
+#include <memory>
+#include <openssl/x509.h>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <openssl/x509.h>
 
 namespace vx::net {
 
@@ -17,9 +18,9 @@ struct CertificateInfo {
     QString serialNum;  // upper-case hex, two digits per byte, most significant first
     QDateTime start;    // validity bounds, UTC, as the certificate states them
     QDateTime expiry;
-    QString subject;    // RFC 2253 form, e.g. "CN=Firma SRL,O=Firma SRL,C=RO"
+    QString subject;  // RFC 2253 form, e.g. "CN=Firma SRL,O=Firma SRL,C=RO"
     QString issuer;
-    QString filePath;   // file the certificate was read from
+    QString filePath;  // file the certificate was read from
 };
 
 // One certificate with its private key and the chain that travels with it.
@@ -29,11 +30,11 @@ public:
     const CertificateInfo& info() const { return info_; }
     X509* x509() const { return cert_.get(); }
     EVP_PKEY* privateKey() const { return key_.get(); }
-    STACK_OF(X509)* chain() const { return chain_.get(); }
+    STACK_OF(X509) * chain() const { return chain_.get(); }
     bool isNull() const { return !cert_; }
 
     // Takes over one reference of each (chain may be null).
-    static Certificate adopt(X509* cert, EVP_PKEY* key, STACK_OF(X509)* chain, const QString& filePath);
+    static Certificate adopt(X509* cert, EVP_PKEY* key, STACK_OF(X509) * chain, const QString& filePath);
 
 private:
     CertificateInfo info_;

@@ -1,28 +1,27 @@
 #include "platform/net/http.h"
 
-#include "platform/core/settings.h"
-
-#include <QFile>
-#include <QStringDecoder>
 #include <curl/curl.h>
 #include <mutex>
 #include <openssl/ssl.h>
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "platform/core/settings.h"
 
 namespace vx::net {
 
 std::optional<QString> headerValue(const HttpHeaders& headers, const QString& name)
 {
     for (const auto& h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
     return std::nullopt;
 }
 
 QString HttpResponse::statusLine() const
 {
     QString line = protocol + QLatin1Char(' ') + QString::number(status);
-    if (!statusText.isEmpty())
-        line += QLatin1Char(' ') + statusText;
+    if (!statusText.isEmpty()) line += QLatin1Char(' ') + statusText;
     return line;
 }
 
@@ -32,8 +31,7 @@ QString charsetOf(const QString& contentType)
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString p = parts[i].trimmed();
         const qsizetype eq = p.indexOf(QLatin1Char('='));
-        if (eq <= 0 || p.left(eq).trimmed().compare(QLatin1String("charset"), Qt::CaseInsensitive) != 0)
-            continue;
+        if (eq <= 0 || p.left(eq).trimmed().compare(QLatin1String("charset"), Qt::CaseInsensitive) != 0) continue;
         QString v = p.mid(eq + 1).trimmed();
         if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
             v = v.mid(1, v.size() - 2).trimmed();
@@ -46,17 +44,13 @@ QString decodeText(const QByteArray& bytes, const QString& charset)
 {
     if (!charset.isEmpty()) {
         QStringDecoder dec(charset.toLatin1().constData());
-        if (dec.isValid())
-            return dec.decode(bytes);
+        if (dec.isValid()) return dec.decode(bytes);
     }
     QStringDecoder utf8(QStringConverter::Utf8);
     return utf8.decode(bytes);
 }
 
-QString decodeBody(const HttpResponse& response)
-{
-    return decodeText(response.body, charsetOf(response.contentType));
-}
+QString decodeBody(const HttpResponse& response) { return decodeText(response.body, charsetOf(response.contentType)); }
 
 namespace {
 
@@ -76,20 +70,15 @@ QString headerText(const QByteArray& raw)
 
 bool isToken(const QByteArray& s)
 {
-    if (s.isEmpty())
-        return false;
+    if (s.isEmpty()) return false;
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 32 || u >= 127 || QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c))
-            return false;
+        if (u <= 32 || u >= 127 || QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c)) return false;
     }
     return true;
 }
 
-bool hasLineBreak(const QByteArray& s)
-{
-    return s.contains('\r') || s.contains('\n') || s.contains('\0');
-}
+bool hasLineBreak(const QByteArray& s) { return s.contains('\r') || s.contains('\n') || s.contains('\0'); }
 
 struct SlistFree {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
@@ -112,8 +101,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     auto* ex = static_cast<Exchange*>(user);
     try {
         QByteArray line(data, qsizetype(len));
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
+        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
         HttpResponse& r = ex->response;
         if (line.startsWith("HTTP/")) {
             // A new answer begins (after an interim 1xx or a redirect): only
@@ -131,8 +119,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
             const QString name = QString::fromLatin1(line.left(colon).trimmed());
             const QString value = headerText(line.mid(colon + 1).trimmed());
             r.headers.append({name, value});
-            if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
-                r.contentType = value;
+            if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) r.contentType = value;
         }
         return len;
     } catch (...) {
@@ -158,16 +145,13 @@ int onCertificateRequest(SSL* ssl, void* user)
     auto* ex = static_cast<Exchange*>(user);
     try {
         HttpClient& client = *ex->client;
-        if (!client.needClientCertificate)
-            return 1;
+        if (!client.needClientCertificate) return 1;
         CertificateStore store(ex->certFolder);
         store.load();
-        if (store.isEmpty())
-            return 1;
+        if (store.isEmpty()) return 1;
         int index = -1;
         client.needClientCertificate(client, store.infos(), index);
-        if (index == -1)
-            return 1;
+        if (index == -1) return 1;
         if (index < 0 || index >= store.count())
             throw vx::Error(QStringLiteral("Certificatul ales (%1) nu este in lista celor %2 certificate oferite")
                                 .arg(index)
@@ -201,8 +185,7 @@ QByteArray caBundle(CURL* curl, const QString& extraFile)
     char* defaultFile = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &defaultFile) == CURLE_OK && defaultFile) {
         QFile sys(QString::fromLocal8Bit(defaultFile));
-        if (sys.open(QIODevice::ReadOnly))
-            bundle = sys.readAll() + '\n';
+        if (sys.open(QIODevice::ReadOnly)) bundle = sys.readAll() + '\n';
     }
     return bundle + extra.readAll();
 }
@@ -210,15 +193,13 @@ QByteArray caBundle(CURL* curl, const QString& extraFile)
 void check(CURLcode rc, const char* what)
 {
     if (rc != CURLE_OK)
-        throw vx::Error(QStringLiteral("libcurl: %1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(rc))));
+        throw vx::Error(
+            QStringLiteral("libcurl: %1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(rc))));
 }
 
 }  // namespace
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), userAgent_(defaultUserAgent())
-{
-    globalInit();
-}
+HttpClient::HttpClient(QObject* parent) : QObject(parent), userAgent_(defaultUserAgent()) { globalInit(); }
 
 HttpClient::~HttpClient() = default;
 
@@ -226,50 +207,40 @@ QString HttpClient::defaultUserAgent() { return QStringLiteral("Vorbalix/" VX_VE
 
 QString HttpClient::caFile() const { return caFile_ ? *caFile_ : Settings::anafCaFile(); }
 
-QString HttpClient::certificateFolder() const
-{
-    return certFolder_ ? *certFolder_ : Settings::certificateFolder();
-}
+QString HttpClient::certificateFolder() const { return certFolder_ ? *certFolder_ : Settings::certificateFolder(); }
 
 HttpResponse HttpClient::request(const QString& method, const QString& url, const HttpHeaders& headers,
                                  const QByteArray& body, const QString& contentType)
 {
     const QByteArray verb = method.toUpper().toLatin1();
-    if (!isToken(verb))
-        throw vx::Error(QStringLiteral("Metoda HTTP invalida: ") + method);
+    if (!isToken(verb)) throw vx::Error(QStringLiteral("Metoda HTTP invalida: ") + method);
     const bool sendsBody = !body.isEmpty() || verb == "POST" || verb == "PUT" || verb == "PATCH";
 
     // Header lines; libcurl drops a header of its own given as "Name:".
     std::unique_ptr<curl_slist, SlistFree> list;
     auto add = [&list](const QByteArray& line) {
         curl_slist* l = curl_slist_append(list.get(), line.constData());
-        if (!l)
-            throw std::bad_alloc();
+        if (!l) throw std::bad_alloc();
         list.release();
         list.reset(l);
     };
     auto given = [&headers](const char* name) { return headerValue(headers, QLatin1String(name)).has_value(); };
     for (const auto& [name, value] : headers) {
         const QByteArray n = name.toLatin1(), v = value.toUtf8();
-        if (!isToken(n) || hasLineBreak(v))
-            throw vx::Error(QStringLiteral("Antet HTTP invalid: ") + name);
+        if (!isToken(n) || hasLineBreak(v)) throw vx::Error(QStringLiteral("Antet HTTP invalid: ") + name);
         add(v.isEmpty() ? n + ';' : n + ": " + v);  // "Name;" sends an empty value
     }
-    if (!given("User-Agent") && userAgent_.isEmpty())
-        add("User-Agent:");
-    if (!given("Accept") && !accept_.isEmpty())
-        add("Accept: " + accept_.toUtf8());
+    if (!given("User-Agent") && userAgent_.isEmpty()) add("User-Agent:");
+    if (!given("Accept") && !accept_.isEmpty()) add("Accept: " + accept_.toUtf8());
     if (!given("Content-Type") && sendsBody) {
         const QString type = contentType.isEmpty() ? contentType_ : contentType;
-        if (hasLineBreak(type.toUtf8()))
-            throw vx::Error(QStringLiteral("Tip de continut invalid: ") + type);
+        if (hasLineBreak(type.toUtf8())) throw vx::Error(QStringLiteral("Tip de continut invalid: ") + type);
         add("Content-Type:" + (type.isEmpty() ? QByteArray() : ' ' + type.toUtf8()));
     }
     add("Expect:");  // no 100-continue round trip
 
     std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
-    if (!curl)
-        throw vx::Error(QStringLiteral("libcurl nu poate fi initializat"));
+    if (!curl) throw vx::Error(QStringLiteral("libcurl nu poate fi initializat"));
     CURL* c = curl.get();
 
     Exchange ex;
@@ -280,8 +251,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
     const QByteArray agent = userAgent_.toUtf8();
     const bool secure = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
     QByteArray bundle;
-    if (const QString ca = caFile(); !ca.isEmpty())
-        bundle = caBundle(c, ca);
+    if (const QString ca = caFile(); !ca.isEmpty()) bundle = caBundle(c, ca);
 
     check(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf), "ERRORBUFFER");
     check(curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData()), "URL");
@@ -294,8 +264,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
     check(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L), "FOLLOWLOCATION");
     check(curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L), "MAXREDIRS");
     check(curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"), "REDIR_PROTOCOLS");
-    if (!userAgent_.isEmpty())
-        check(curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData()), "USERAGENT");
+    if (!userAgent_.isEmpty()) check(curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData()), "USERAGENT");
     check(curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get()), "HTTPHEADER");
 
     // TLS 1.2 or newer, peer and host name always verified.
@@ -313,8 +282,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
     if (sendsBody) {
         check(curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size())), "POSTFIELDSIZE");
         check(curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData()), "POSTFIELDS");
-        if (verb != "POST")
-            check(curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.constData()), "CUSTOMREQUEST");
+        if (verb != "POST") check(curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.constData()), "CUSTOMREQUEST");
     } else if (verb == "HEAD") {
         check(curl_easy_setopt(c, CURLOPT_NOBODY, 1L), "NOBODY");
     } else if (verb == "GET") {
@@ -329,10 +297,8 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
     check(curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex), "WRITEDATA");
 
     const CURLcode rc = curl_easy_perform(c);
-    if (ex.certError)
-        std::rethrow_exception(ex.certError);
-    if (rc != CURLE_OK)
-        throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed());
+    if (ex.certError) std::rethrow_exception(ex.certError);
+    if (rc != CURLE_OK) throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed());
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

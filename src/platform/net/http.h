@@ -5,16 +5,17 @@
 // verified against the system CA store plus an optional extra CA file. The
 // client certificate is chosen by needClientCertificate when, and only when,
 // the server asks for one during the handshake.
-#include "platform/core/error.h"
-#include "platform/net/certstore.h"
+#include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
-#include <functional>
-#include <optional>
+
+#include "platform/core/error.h"
+#include "platform/net/certstore.h"
 
 namespace vx::net {
 
@@ -109,10 +110,7 @@ public:
     HttpResponse request(const QString& method, const QString& url, const HttpHeaders& headers = {},
                          const QByteArray& body = {}, const QString& contentType = {});
 
-    HttpResponse get(const QString& url, const HttpHeaders& headers = {})
-    {
-        return request("GET", url, headers);
-    }
+    HttpResponse get(const QString& url, const HttpHeaders& headers = {}) { return request("GET", url, headers); }
     HttpResponse post(const QString& url, const QByteArray& body, const QString& contentType = {},
                       const HttpHeaders& headers = {})
     {

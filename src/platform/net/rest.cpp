@@ -7,12 +7,18 @@ namespace vx::net {
 QString methodName(RestMethod method)
 {
     switch (method) {
-    case RestMethod::Get: return QStringLiteral("GET");
-    case RestMethod::Post: return QStringLiteral("POST");
-    case RestMethod::Put: return QStringLiteral("PUT");
-    case RestMethod::Delete: return QStringLiteral("DELETE");
-    case RestMethod::Patch: return QStringLiteral("PATCH");
-    case RestMethod::Head: return QStringLiteral("HEAD");
+        case RestMethod::Get:
+            return QStringLiteral("GET");
+        case RestMethod::Post:
+            return QStringLiteral("POST");
+        case RestMethod::Put:
+            return QStringLiteral("PUT");
+        case RestMethod::Delete:
+            return QStringLiteral("DELETE");
+        case RestMethod::Patch:
+            return QStringLiteral("PATCH");
+        case RestMethod::Head:
+            return QStringLiteral("HEAD");
     }
     return QStringLiteral("GET");
 }
@@ -41,10 +47,7 @@ RestRequest::RestRequest(RestClient* client, RestResponse* response, QObject* pa
 {
 }
 
-void RestRequest::setResponse(RestResponse* response)
-{
-    response_ = response ? response : new RestResponse(this);
-}
+void RestRequest::setResponse(RestResponse* response) { response_ = response ? response : new RestResponse(this); }
 
 void RestRequest::addParam(RestParam::Kind kind, const QString& name, const QString& value, bool doNotEncode)
 {
@@ -71,22 +74,36 @@ bool RestRequest::formBody() const { return method_ == RestMethod::Post && !hasB
 
 namespace {
 
+// An unencoded parameter keeps every character a URL may hold, the
+// delimiters and '%' included; only what no URL can carry (blanks, control
+// and non-ASCII characters, "<>\"\\^`{|}") is escaped, as a request with them
+// could not be sent at all.
+QByteArray asGiven(const QString& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7f || QByteArrayView("<>\"\\^`{|}").contains(c))
+            out += '%' + QByteArray(1, hex[u >> 4]) + hex[u & 15];
+        else
+            out += c;
+    }
+    return out;
+}
+
 QByteArray encoded(const RestParam& p)
 {
-    if (p.doNotEncode)
-        return p.name.toUtf8() + '=' + p.value.toUtf8();
+    if (p.doNotEncode) return asGiven(p.name) + '=' + asGiven(p.value);
     return QUrl::toPercentEncoding(p.name) + '=' + QUrl::toPercentEncoding(p.value);
 }
 
 QString joinUrl(const QString& base, const QString& resource)
 {
-    if (resource.isEmpty())
-        return base;
-    if (base.isEmpty())
-        return resource;
+    if (resource.isEmpty()) return base;
+    if (base.isEmpty()) return resource;
     QString b = base;
-    while (b.endsWith(QLatin1Char('/')))
-        b.chop(1);
+    while (b.endsWith(QLatin1Char('/'))) b.chop(1);
     return resource.startsWith(QLatin1Char('/')) ? b + resource : b + QLatin1Char('/') + resource;
 }
 
@@ -97,10 +114,8 @@ QString RestRequest::fullUrl() const
     QByteArray query;
     for (const RestParam& p : params_) {
         const bool inQuery = p.kind == RestParam::Query || (p.kind == RestParam::GetOrPost && !formBody());
-        if (!inQuery)
-            continue;
-        if (!query.isEmpty())
-            query += '&';
+        if (!inQuery) continue;
+        if (!query.isEmpty()) query += '&';
         query += encoded(p);
     }
     QString url = joinUrl(client_ ? client_->baseUrl() : QString(), resource_);
@@ -111,8 +126,7 @@ QString RestRequest::fullUrl() const
 
 RestResponse& RestRequest::execute()
 {
-    if (!client_)
-        throw vx::Error(QStringLiteral("Cererea REST nu are client"));
+    if (!client_) throw vx::Error(QStringLiteral("Cererea REST nu are client"));
 
     HttpHeaders headers;
     QByteArray form;
@@ -121,10 +135,9 @@ RestResponse& RestRequest::execute()
             headers.append({p.name, p.value});
         } else if (p.kind == RestParam::Form || (p.kind == RestParam::GetOrPost && formBody())) {
             if (hasBody_)
-                throw vx::Error(QStringLiteral("Parametrul de formular \"%1\" nu poate insoti un corp al cererii")
-                                    .arg(p.name));
-            if (!form.isEmpty())
-                form += '&';
+                throw vx::Error(
+                    QStringLiteral("Parametrul de formular \"%1\" nu poate insoti un corp al cererii").arg(p.name));
+            if (!form.isEmpty()) form += '&';
             form += encoded(p);
         }
     }
@@ -145,8 +158,7 @@ RestResponse& RestRequest::execute()
         throw TransportError(QStringLiteral("REST request failed: ") + e.message());
     }
     response_->assign(answer);
-    if (answer.status >= 500)
-        throw vx::Error(answer.statusLine());
+    if (answer.status >= 500) throw vx::Error(answer.statusLine());
     return *response_;
 }
 

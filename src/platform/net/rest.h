@@ -3,9 +3,9 @@
 // the connection settings, a request the method, resource, parameters and
 // body of one call, a response the answer. The request keeps what the caller
 // set until the caller changes or clears it; nothing else carries over.
-#include "platform/net/http.h"
-
 #include <QObject>
+
+#include "platform/net/http.h"
 
 namespace vx::net {
 
@@ -22,7 +22,9 @@ struct RestParam {
     Kind kind = GetOrPost;
     QString name;
     QString value;
-    bool doNotEncode = false;  // the name and value go out exactly as given
+    // The name and value go out as given: delimiters such as '/', '&', '='
+    // and '%' are not escaped (only what no URL can hold, e.g. a blank, is).
+    bool doNotEncode = false;
 };
 
 class RestClient : public QObject {
