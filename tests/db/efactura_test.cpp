@@ -1,0 +1,86 @@
+// e-Factura functions: the UBL invoice of a document, reading a received
+// invoice and storing a downloaded message.
+#include "db_fixture.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace {
+
+using vx::test::kNull;
+using vx::test::sql;
+using vx::test::sqlValue;
+
+class EfacturaTest : public DbTest {};
+
+TEST_F(EfacturaTest, InvoiceOfADocumentIsUblWithItsTotals)
+{
+    const std::string xml =
+        sqlValue(dbs->company(), "select o_gen_xml_efactura(current_date - 3, 'FactCI', 'FCI-2001')");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+    const auto inv = doc.document_element();
+    EXPECT_STREQ(inv.name(), "Invoice");
+    EXPECT_STREQ(inv.attribute("xmlns").value(), "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
+    EXPECT_STREQ(inv.child_value("cbc:ID"), "FCI-2001");
+    // 499 x 20 + 150 = 10130 at 19 % (1924.70), 19.99 at 9 % (1.80)
+    const auto totals = inv.child("cac:LegalMonetaryTotal");
+    EXPECT_STREQ(totals.child_value("cbc:TaxExclusiveAmount"), "10149.99");
+    EXPECT_STREQ(inv.child("cac:TaxTotal").child_value("cbc:TaxAmount"), "1926.50");
+    EXPECT_STREQ(totals.child_value("cbc:PayableAmount"), "12076.49");
+    int lines = 0;
+    for ([[maybe_unused]] auto l : inv.children("cac:InvoiceLine"))
+        ++lines;
+    EXPECT_EQ(lines, 3);
+    EXPECT_THROW(sql(dbs->company(), "select o_gen_xml_efactura(current_date, 'FactCI', 'NU-EXISTA')"),
+                 std::runtime_error);
+}
+
+TEST_F(EfacturaTest, ReadingAnInvoiceGivesItsKeyOrTheError)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::vector<std::string> expected;  // err_xml is null?, data_doc_xml, tip_doc_xml, nr_doc_xml, partener_xml
+    };
+    const std::string ubl = "<?xml version=\"1.0\"?><Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:"
+                            "Invoice-2\" xmlns:cbc=\"c\" xmlns:cac=\"a\"><cbc:ID>F &amp; 1</cbc:ID><cbc:IssueDate>"
+                            "2026-02-03</cbc:IssueDate><cac:AccountingSupplierParty><cac:Party><cac:PostalAddress>"
+                            "<cac:Country><cbc:IdentificationCode>IT</cbc:IdentificationCode></cac:Country>"
+                            "</cac:PostalAddress><cac:PartyLegalEntity><cbc:RegistrationName>VINI &lt;SPA&gt;"
+                            "</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty>"
+                            "</Invoice>";
+    const std::vector<Case> cases = {
+        {"foreign supplier", ubl, {"t", "2026-02-03", "FactFE", "F & 1", "VINI <SPA>"}},
+        {"not XML", "nu este xml <", {"f", kNull, kNull, kNull, kNull}},
+        {"empty", "", {"f", kNull, kNull, kNull, kNull}},
+    };
+    for (const auto& c : cases) {
+        std::string lit = "'";
+        for (char ch : c.xml)
+            lit += ch == '\'' ? std::string("''") : std::string(1, ch);
+        lit += "'";
+        const auto rows = sql(dbs->company(), "select (r).err_xml is null, (r).data_doc_xml, (r).tip_doc_xml, "
+                                              "(r).nr_doc_xml, (r).partener_xml from (select o_e_fact_read_xml(" +
+                                                  lit + ") r) s");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], c.expected) << c.name;
+    }
+    // the demo's supplier message reads back through the same function
+    EXPECT_EQ(sqlValue(dbs->company(), "select (o_e_fact_read_xml(msg_xml)).partener_xml from anaf_e_fact_furn_msg"),
+              "FURNIZOR OUA SRL");
+}
+
+TEST_F(EfacturaTest, DownloadedMessageIsStoredOncePerId)
+{
+    for (const char* detalii : {"prima", "a doua"})
+        sql(dbs->company(), std::string("select * from o_anaf_e_fact_msg_ins('M1', '41', '<Invoice/>', '") + detalii +
+                                "', 'FACTURA PRIMITA', '<Sig/>', '202602031015', '\\x504b0304'::bytea)");
+    EXPECT_EQ(sql(dbs->company(), "select mesaj_detalii, length(mesaj_zip)::text from anaf_e_fact_msg"),
+              (vx::test::Rows{{"a doua", "4"}}));
+    EXPECT_NE(sqlValue(dbs->company(), "select o_gen_xml_efact_trimite_mesaj('41', 'Factura <nu> & accept')")
+                  .find("Factura &lt;nu&gt; &amp; accept"),
+              std::string::npos);
+}
+
+}  // namespace
