@@ -177,6 +177,8 @@ begin
 
     select nullif(trim(a.uit), '') into uit_curent from o_etransp_ultima_actiune(pdatadoc, ptipdoc, pnrdoc, pscv) a;
 
+    -- purpose of the goods: trade (101) for deliveries, acquisitions and national
+    -- transports, "same as the operation" (9999) for the other operation types
     cod_scop := case when t.cod_tip_op_transp in ('10', '20', '30') then '101' else '9999' end;
     tip_document := case
         when ptipdoc like 'AVZ%' then '30'

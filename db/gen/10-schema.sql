@@ -33,12 +33,10 @@ create table e_transp_tip_confirm (
 );
 
 -- Operation types; cod_op || ' - ' || den_op is the text the client shows and
--- compares, so den_op holds the name alone. cod_scop_op is the purpose code
--- sent for the goods of a declaration of this type.
+-- compares, so den_op holds the name alone.
 create table e_transp_tip_op (
-    cod_op      varchar(2) primary key,
-    den_op      text not null,
-    cod_scop_op varchar(4) not null
+    cod_op varchar(2) primary key,
+    den_op text not null
 );
 
 -- The OAuth2 application registered with ANAF and its callback address.

@@ -77,18 +77,18 @@ insert into e_transp_tip_confirm (cod_tip_confirm, den_tip_confirm) values
   ('30', 'Infirmat');
 
 -- The eleven operation types, named exactly as the client compares them.
-insert into e_transp_tip_op (cod_op, den_op, cod_scop_op) values
-  ('10', 'Achizitie intracomunitara', '101'),
-  ('12', 'Operatiuni in sistem lohn (UE) - intrare', '9999'),
-  ('14', 'Stocuri la dispozitia clientului (Call-off stock) - intrare', '9999'),
-  ('20', 'Livrare intracomunitara', '101'),
-  ('22', 'Operatiuni in sistem lohn (UE) - iesire', '9999'),
-  ('24', 'Stocuri la dispozitia clientului (Call-off stock) - iesire', '9999'),
-  ('30', 'Transport pe teritoriul national', '101'),
-  ('40', 'Import', '9999'),
-  ('50', 'Export', '9999'),
-  ('60', 'Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport', '9999'),
-  ('70', 'Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport', '9999');
+insert into e_transp_tip_op (cod_op, den_op) values
+  ('10', 'Achizitie intracomunitara'),
+  ('12', 'Operatiuni in sistem lohn (UE) - intrare'),
+  ('14', 'Stocuri la dispozitia clientului (Call-off stock) - intrare'),
+  ('20', 'Livrare intracomunitara'),
+  ('22', 'Operatiuni in sistem lohn (UE) - iesire'),
+  ('24', 'Stocuri la dispozitia clientului (Call-off stock) - iesire'),
+  ('30', 'Transport pe teritoriul national'),
+  ('40', 'Import'),
+  ('50', 'Export'),
+  ('60', 'Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport'),
+  ('70', 'Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport');
 
 insert into oauth2_api_anaf_quv (cid, cs, cbu) values
   ('5f3c1a9e0b7d4c2a8e6f1b3d5a7c9e0f2b4d6a8c1e3f5a7b',
