@@ -67,12 +67,16 @@ public:
     // Runs one statement with bound parameters (":name" in sql; never spliced
     // into the text). Throws vx::Error with the server's message.
     Result exec(const QString& sql, const Params& params = {});
+    // Runs one statement whose parameters are already "$1".."$n", with the
+    // values by position (generated statements use this).
+    Result execValues(const QString& sql, const QVariantList& values);
 
     // The server's message of the last failure, without trailing new lines.
     static QString errorText(pg_conn* conn);
 
 private:
     pg_conn* ensure();
+    QString safeText(const QString& message) const;  // never shows the password
 
     QString server_ = "localhost", database_, user_, password_, appName_, sslMode_ = "prefer";
     int port_ = 5432;

@@ -183,8 +183,12 @@ public:
     Field& operator[](const QString& name) { return fieldByName(name); }
 
     // Value of any row (for grids); the edit buffer for the row being edited.
+    // Rows are read from the server's answer cell by cell, on demand.
     QVariant valueAt(int row, int field) const;
     QString displayTextAt(int row, int field) const;
+    // The cell as plain text without conversion (the server's text form:
+    // "t"/"f", ISO dates); cheap, for filtering many rows. Empty for null.
+    QString rawTextAt(int row, int field) const;
 
     // ---- editing ----
     void edit();
@@ -255,6 +259,32 @@ protected:
 
     void masterChanged();
     void notifyMove(int oldRow);
+
+private:
+    // Fields made from the columns when none was declared; dropped on close.
+    bool defaultFields_ = false;
+    // Columns of the update table (to leave derived fields out of writes).
+    QStringList tableColumns_;
+    bool tableColumnsKnown_ = false;
+
+    bool signalsOn() const { return disableCount_ == 0; }
+    void checkWritable() const;
+    QString executedSql() const;
+    void applyMasterParams();
+    void bindFields(Storage& st);
+    void notifyDetails();
+    void prepareMove();
+    void setState(DatasetState s);
+    void startNewRow(bool atEnd);
+    void assignField(int field, const QVariant& v, bool byUser);
+    QVariant cellValue(int row, int field) const;
+    std::vector<QVariant> rowValues(int row) const;
+    int findRow(const QStringList& fields, const QVariantList& values) const;
+    int fieldIndex(const QString& name) const;
+    void ensureTableColumns();
+    QString writeColumn(int field) const;
+    QString keyCondition(const std::vector<QVariant>& values, QVariantList& bound) const;
+    void readBack(const Result& r);
 };
 
 // A dataset that lives in memory: same fields, navigation and editing; open

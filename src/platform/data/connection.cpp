@@ -1,0 +1,207 @@
+#include "platform/data/connection.h"
+
+#include <libpq-fe.h>
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/busy.h"
+#include "platform/core/error.h"
+#include "platform/data/convert_p.h"
+
+Q_LOGGING_CATEGORY(lcData, "vx.data", QtWarningMsg)
+
+namespace vx::data {
+namespace {
+
+QString trimmedMessage(const char* msg) { return QString::fromUtf8(msg ? msg : "").trimmed(); }
+
+void noticeToLog(void*, const char* message) { qCDebug(lcData).noquote() << trimmedMessage(message); }
+
+// A wait cursor while the window is blocked by the server, when there is a window system.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            cursor_.emplace();
+    }
+
+private:
+    std::optional<vx::BusyCursor> cursor_;
+};
+
+}  // namespace
+
+// ---- Result ----
+
+Result::Result(pg_result* res) : res_(res, PQclear) {}
+
+int Result::rowCount() const { return res_ ? PQntuples(res_.get()) : 0; }
+int Result::columnCount() const { return res_ ? PQnfields(res_.get()) : 0; }
+QString Result::columnName(int col) const { return res_ ? QString::fromUtf8(PQfname(res_.get(), col)) : QString(); }
+
+int Result::columnIndex(const QString& name) const
+{
+    const int n = columnCount();
+    for (int c = 0; c < n; ++c)
+        if (name.compare(QString::fromUtf8(PQfname(res_.get(), c)), Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+unsigned Result::columnType(int col) const { return res_ ? PQftype(res_.get(), col) : 0; }
+bool Result::isNullAt(int row, int col) const { return !res_ || PQgetisnull(res_.get(), row, col); }
+const char* Result::rawAt(int row, int col) const { return res_ ? PQgetvalue(res_.get(), row, col) : ""; }
+int Result::rawLength(int row, int col) const { return res_ ? PQgetlength(res_.get(), row, col) : 0; }
+
+qlonglong Result::affectedRows() const
+{
+    if (!res_)
+        return 0;
+    return QByteArray(PQcmdTuples(res_.get())).toLongLong();
+}
+
+// ---- Connection ----
+
+Connection::Connection(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+
+Connection::~Connection() { disconnect(); }
+
+bool Connection::isConnected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+QString Connection::errorText(pg_conn* conn) { return trimmedMessage(conn ? PQerrorMessage(conn) : nullptr); }
+
+QString Connection::safeText(const QString& message) const
+{
+    // libpq does not echo passwords; this keeps it so whatever the message.
+    if (password_.size() >= 4 && message.contains(password_))
+        return QString(message).replace(password_, QStringLiteral("********"));
+    return message;
+}
+
+void Connection::connect()
+{
+    if (isConnected())
+        return;
+    disconnect();
+    if (beforeConnect)
+        beforeConnect(*this);
+
+    const QByteArray host = server_.toUtf8(), port = QByteArray::number(port_), db = database_.toUtf8(),
+                     user = user_.toUtf8(), pass = password_.toUtf8(), app = appName_.toUtf8(),
+                     ssl = (sslMode_.isEmpty() ? QStringLiteral("prefer") : sslMode_).toUtf8(),
+                     timeout = QByteArray::number(connectTimeout_), encoding = "UTF8";
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* k, const QByteArray& v) {
+        if (!v.isEmpty()) {
+            keys.push_back(k);
+            values.push_back(v.constData());
+        }
+    };
+    add("host", host);
+    add("port", port);
+    add("dbname", db);
+    add("user", user);
+    add("password", pass);
+    add("application_name", app);
+    add("sslmode", ssl);
+    add("connect_timeout", timeout);
+    add("client_encoding", encoding);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    WaitCursor busy;
+    pg_conn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!c)
+        throw vx::Error(QStringLiteral("Out of memory while connecting to the database"));
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString msg = safeText(errorText(c));
+        PQfinish(c);
+        throw vx::Error(msg);
+    }
+    PQsetNoticeProcessor(c, noticeToLog, nullptr);
+    // Dates are read in ISO form whatever the server's default style.
+    const char* style = PQparameterStatus(c, "DateStyle");
+    if (!style || qstrncmp(style, "ISO", 3) != 0) {
+        PGresult* r = PQexec(c, "set datestyle to ISO, YMD");
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString msg = trimmedMessage(PQresultErrorMessage(r));
+        PQclear(r);
+        if (!ok) {
+            PQfinish(c);
+            throw vx::Error(msg);
+        }
+    }
+    conn_ = c;
+}
+
+void Connection::disconnect()
+{
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+}
+
+pg_conn* Connection::ensure()
+{
+    if (conn_ && PQstatus(conn_) != CONNECTION_OK)
+        disconnect();  // broken earlier: the next request connects afresh
+    if (!conn_)
+        connect();
+    return conn_;
+}
+
+Result Connection::exec(const QString& sql, const Params& params)
+{
+    const PreparedSql prepared = prepareSql(sql);
+    QVariantList values;
+    values.reserve(prepared.names.size());
+    for (const QString& name : prepared.names)
+        values << params.byName(name).value();
+    return execValues(prepared.text, values);
+}
+
+Result Connection::execValues(const QString& sql, const QVariantList& values)
+{
+    pg_conn* c = ensure();
+    const int n = int(values.size());
+    std::vector<detail::Bound> bound;
+    bound.reserve(n);
+    std::vector<Oid> types(n, 0);
+    std::vector<const char*> ptrs(n, nullptr);
+    std::vector<int> lengths(n, 0), formats(n, 0);
+    for (int i = 0; i < n; ++i) {
+        bound.push_back(detail::bindValue(values[i]));
+        const detail::Bound& b = bound.back();
+        if (b.null)
+            continue;
+        ptrs[i] = b.data.constData();
+        lengths[i] = int(b.data.size());
+        if (b.binary) {
+            formats[i] = 1;
+            types[i] = detail::ByteaOid;
+        }
+    }
+    const QByteArray text = sql.toUtf8();
+    WaitCursor busy;
+    PGresult* r = PQexecParams(c, text.constData(), n, types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+        return Result(r);
+    QString msg = r ? trimmedMessage(PQresultErrorMessage(r)) : QString();
+    if (msg.isEmpty())
+        msg = errorText(c);
+    if (msg.isEmpty())
+        msg = QStringLiteral("The database server gave no answer");
+    if (r)
+        PQclear(r);
+    if (PQstatus(c) != CONNECTION_OK)
+        disconnect();  // connection lost: dropped, the next request reconnects
+    throw vx::Error(safeText(msg));
+}
+
+}  // namespace vx::data

@@ -1,0 +1,302 @@
+// Display texts of field values with the format masks the forms declare:
+// number masks ("#,##0.00", "0.00", "#,##0") and date masks ("dd.mm.yyyy",
+// "dd.mm.yyyy hh:nn"). Numbers use ',' to group thousands and '.' as the
+// decimal point.
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "platform/data/convert_p.h"
+#include "platform/data/dataset.h"
+
+namespace vx::data {
+namespace {
+
+// Splits a mask on ';' outside quoted literals.
+QStringList sections(const QString& fmt)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (QChar c : fmt) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            out << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    out << cur;
+    return out;
+}
+
+// The decimal digits of a >= 0 rounded half up at maxDec decimals, taken from
+// its 15 significant digits (so 2.675 rounds to 2.68, as written).
+void roundDecimal(double a, int maxDec, QString& intPart, QString& frac)
+{
+    QString digits;
+    int point = 0;  // digits before the decimal point
+    if (a != 0) {
+        const QString e = QString::number(a, 'e', 14);
+        const int ePos = int(e.indexOf('e'));
+        digits = e.left(1) + e.mid(2, ePos - 2);
+        point = e.mid(ePos + 1).toInt() + 1;
+        if (point < 0) {
+            digits.prepend(QString(-point, '0'));
+            point = 0;
+        }
+    }
+    const int keep = point + maxDec;
+    if (digits.size() < keep)
+        digits += QString(keep - digits.size(), '0');
+    const bool up = digits.size() > keep && digits[keep] >= '5';
+    digits.truncate(keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0) {
+            digits.prepend('1');
+            ++point;
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+        }
+    }
+    intPart = digits.left(point);
+    frac = digits.mid(point);
+    int lead = 0;
+    while (lead < intPart.size() && intPart[lead] == '0')
+        ++lead;
+    intPart = intPart.mid(lead);
+}
+
+QString formatNumberSection(double value, bool withSign, const QString& sec)
+{
+    QString prefix, suffix;
+    int intZeros = 0, decZeros = 0, decHashes = 0;
+    bool thousands = false, seenPoint = false, seenDigit = false;
+    QChar quote;
+    for (int i = 0; i < sec.size(); ++i) {
+        const QChar c = sec[i];
+        QString& lit = seenDigit ? suffix : prefix;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                lit += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '0' || c == '#') {
+            if (!suffix.isEmpty())  // literal between placeholders: keep it in place at the end
+                suffix.clear();
+            seenDigit = true;
+            if (seenPoint)
+                (c == '0' ? decZeros : decHashes)++;
+            else if (c == '0')
+                ++intZeros;
+        } else if (c == '.' && !seenPoint && (seenDigit || (i + 1 < sec.size() && (sec[i + 1] == '0' || sec[i + 1] == '#')))) {
+            seenPoint = true;
+            seenDigit = true;
+        } else if (c == ',' && !seenPoint && (seenDigit || (i + 1 < sec.size() && (sec[i + 1] == '0' || sec[i + 1] == '#')))) {
+            thousands = true;
+            seenDigit = true;
+        } else {
+            lit += c;
+        }
+    }
+    if (!seenDigit)
+        return prefix;
+    QString ip, frac;
+    roundDecimal(std::fabs(value), decZeros + decHashes, ip, frac);
+    while (frac.size() > decZeros && frac.endsWith('0'))
+        frac.chop(1);
+    if (ip.size() < intZeros)
+        ip.prepend(QString(intZeros - ip.size(), '0'));
+    if (thousands)
+        for (int pos = int(ip.size()) - 3; pos > 0; pos -= 3)
+            ip.insert(pos, ',');
+    const bool zero = !(ip + frac).contains(QRegularExpression("[1-9]"));
+    QString out = ip;
+    if (!frac.isEmpty())
+        out += '.' + frac;
+    if (withSign && value < 0 && !zero)
+        return '-' + prefix + out + suffix;
+    return prefix + out + suffix;
+}
+
+bool roundsToZero(double value, const QString& sec)
+{
+    const QString s = formatNumberSection(value, false, sec);
+    return !s.contains(QRegularExpression("[1-9]"));
+}
+
+QString formatNumber(double value, const QString& fmt)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const QStringList secs = sections(fmt);
+    if (secs.size() >= 3 && !secs[2].isEmpty() && roundsToZero(value, secs[0]))
+        return formatNumberSection(0, false, secs[2]);
+    if (value < 0 && secs.size() >= 2 && !secs[1].isEmpty())
+        return formatNumberSection(-value, false, secs[1]);
+    return formatNumberSection(value, true, secs[0]);
+}
+
+QString two(int v) { return QString::number(v).rightJustified(2, '0'); }
+
+// Date masks: d dd ddd dddd, m mm mmm mmmm (m after an hour: minutes), yy
+// yyyy, h hh, n nn, s ss, z zzz, am/pm a/p, t tt, c, quoted literals.
+QString formatDateTime(const QString& fmt, const QDate& d, qint64 usOfDay)
+{
+    const QLocale loc;
+    const int msOfDay = int(usOfDay / 1000);
+    const int hour = msOfDay / 3600000, minute = msOfDay / 60000 % 60, second = msOfDay / 1000 % 60,
+              ms = msOfDay % 1000;
+    const QString lower = fmt.toLower();
+    const bool twelve = lower.contains("am/pm") || lower.contains("a/p") || lower.contains("ampm");
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    const int shownHour = twelve ? h12 : hour;
+    QString out;
+    bool lastWasHour = false;
+    int i = 0;
+    const int n = int(fmt.size());
+    while (i < n) {
+        const QChar c = fmt[i];
+        const QChar lc = c.toLower();
+        int run = 1;
+        while (i + run < n && fmt[i + run].toLower() == lc)
+            ++run;
+        if (c == '"' || c == '\'') {
+            const int end = int(fmt.indexOf(c, i + 1));
+            out += fmt.mid(i + 1, (end < 0 ? n : end) - i - 1);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (lower.mid(i, 5) == "am/pm") {
+            out += hour < 12 ? fmt.mid(i, 2) : fmt.mid(i + 3, 2);
+            i += 5;
+            continue;
+        }
+        if (lower.mid(i, 3) == "a/p") {
+            out += hour < 12 ? fmt.mid(i, 1) : fmt.mid(i + 2, 1);
+            i += 3;
+            continue;
+        }
+        if (lower.mid(i, 4) == "ampm") {
+            out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            i += 4;
+            continue;
+        }
+        bool token = true;
+        if (lc == 'd') {
+            switch (qMin(run, 6)) {
+            case 1: out += QString::number(d.day()); break;
+            case 2: out += two(d.day()); break;
+            case 3: out += loc.dayName(d.dayOfWeek(), QLocale::ShortFormat); break;
+            case 4: out += loc.dayName(d.dayOfWeek(), QLocale::LongFormat); break;
+            case 5: out += d.toString(QStringLiteral("dd.MM.yyyy")); break;
+            default: out += loc.toString(d, QLocale::LongFormat); break;
+            }
+        } else if (lc == 'm') {
+            if (lastWasHour && run <= 2)
+                out += run == 1 ? QString::number(minute) : two(minute);
+            else if (run == 1)
+                out += QString::number(d.month());
+            else if (run == 2)
+                out += two(d.month());
+            else if (run == 3)
+                out += loc.monthName(d.month(), QLocale::ShortFormat);
+            else
+                out += loc.monthName(d.month(), QLocale::LongFormat);
+        } else if (lc == 'y') {
+            out += run <= 2 ? two(d.year() % 100) : QString::number(d.year()).rightJustified(4, '0');
+        } else if (lc == 'h') {
+            out += run == 1 ? QString::number(shownHour) : two(shownHour);
+        } else if (lc == 'n') {
+            out += run == 1 ? QString::number(minute) : two(minute);
+        } else if (lc == 's') {
+            out += run == 1 ? QString::number(second) : two(second);
+        } else if (lc == 'z') {
+            out += run >= 3 ? QString::number(ms).rightJustified(3, '0') : QString::number(ms);
+        } else if (lc == 't') {
+            out += two(hour) + ':' + two(minute);
+            if (run >= 2)
+                out += ':' + two(second);
+        } else if (lc == 'c' && run == 1) {
+            out += d.toString(QStringLiteral("dd.MM.yyyy"));
+            if (usOfDay != 0)
+                out += ' ' + two(hour) + ':' + two(minute) + ':' + two(second);
+        } else {
+            token = false;
+            out += fmt.mid(i, run);
+        }
+        if (token)
+            lastWasHour = lc == 'h';
+        i += run;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString formatValue(FieldType type, const QVariant& value, const QString& format)
+{
+    QVariant v;
+    try {
+        v = convertTo(type, value);
+    } catch (const std::exception&) {
+        return value.toString();
+    }
+    if (!v.isValid())
+        return {};
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return v.toString();
+    case FieldType::Boolean: {
+        const QStringList words = format.split(';');
+        if (words.size() >= 2)
+            return v.toBool() ? words[0] : words[1];
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (format.isEmpty())
+            return QString::number(v.toLongLong());
+        return formatNumber(double(v.toLongLong()), format);
+    case FieldType::Float:
+    case FieldType::Numeric:
+        if (format.isEmpty()) {
+            const double d = v.toDouble();
+            if (std::isnan(d) || std::isinf(d))
+                return formatNumber(d, QStringLiteral("0"));
+            return QString::number(d, 'g', 15);
+        }
+        return formatNumber(v.toDouble(), format);
+    case FieldType::Date:
+        return formatDateTime(format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format, v.toDate(), 0);
+    case FieldType::DateTime: {
+        const Timestamp ts = v.value<Timestamp>();
+        const QDate d = ts.date();
+        const qint64 usOfDay = ts.microseconds() - Timestamp::fromParts(d, QTime(0, 0)).microseconds();
+        QString fmt = format;
+        if (fmt.isEmpty())
+            fmt = usOfDay == 0 ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:nn:ss");
+        return formatDateTime(fmt, d, usOfDay);
+    }
+    case FieldType::Bytes:
+        return QStringLiteral("(BLOB)");
+    }
+    return v.toString();
+}
+
+}  // namespace vx::data

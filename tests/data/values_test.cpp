@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/error.h"
+#include "platform/data/dataset.h"
+#include "platform/data/types.h"
+
+using namespace vx::data;
+
+namespace {
+
+TEST(Timestamp, ParsesTheServersFormsToMicroseconds)
+{
+    struct {
+        const char* text;
+        const char* expected;  // toString(); nullptr: invalid
+    } cases[] = {
+        {"2026-12-12 10:11:12.123456", "2026-12-12 10:11:12.123456"},
+        {"2026-12-12 10:11:12", "2026-12-12 10:11:12.000000"},
+        {"2026-12-12 10:11:12.1", "2026-12-12 10:11:12.100000"},
+        {"2026-12-12 10:11:12.0001", "2026-12-12 10:11:12.000100"},
+        {"2026-12-12 10:11:12.12345", "2026-12-12 10:11:12.123450"},
+        {"2026-12-12 10:11:12.123456+02", "2026-12-12 10:11:12.123456"},  // wall clock kept
+        {"2026-12-12 10:11:12-05:30", "2026-12-12 10:11:12.000000"},
+        {"2026-12-12T10:11", "2026-12-12 10:11:00.000000"},
+        {"2026-12-12", "2026-12-12 00:00:00.000000"},
+        {"1969-12-31 23:59:59.999999", "1969-12-31 23:59:59.999999"},
+        {"2026-02-30 10:00:00", nullptr},
+        {"2026-12-12 24:00:00", nullptr},
+        {"2026-12-12 10:11:12.", nullptr},
+        {"12.12.2026 10:11", nullptr},
+        {"infinity", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Timestamp ts = Timestamp::parse(c.text);
+        if (!c.expected) {
+            EXPECT_FALSE(ts.isValid()) << c.text;
+        } else {
+            ASSERT_TRUE(ts.isValid()) << c.text;
+            EXPECT_EQ(ts.toString(), QString(c.expected)) << c.text;
+            EXPECT_EQ(Timestamp::parse(ts.toString()), ts) << c.text;
+        }
+    }
+}
+
+TEST(Timestamp, ConvertsToAndFromQtKeepingTheWallClock)
+{
+    const Timestamp ts = Timestamp::parse("1969-12-31 23:59:59.999999");
+    EXPECT_EQ(ts.date(), QDate(1969, 12, 31));
+    EXPECT_EQ(ts.toDateTime(), QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
+    const QDateTime zoned(QDate(2026, 3, 29), QTime(3, 30), Qt::OffsetFromUTC, 7200);
+    EXPECT_EQ(Timestamp::fromDateTime(zoned).toString(), "2026-03-29 03:30:00.000000");
+    EXPECT_EQ(Timestamp::fromParts(QDate(2026, 1, 1), QTime(0, 0, 0, 1), 2).toString(), "2026-01-01 00:00:00.001002");
+    EXPECT_EQ(naiveNow().timeSpec(), Qt::UTC);
+}
+
+TEST(Convert, ConvertsToFieldTypesAndRefusesNonsense)
+{
+    EXPECT_EQ(convertTo(FieldType::Integer, QString(" 42 ")), QVariant(42));
+    EXPECT_EQ(convertTo(FieldType::Integer, 2.6), QVariant(3));
+    EXPECT_FALSE(convertTo(FieldType::Integer, QString("")).isValid());
+    EXPECT_EQ(convertTo(FieldType::Float, QString("12,5")), QVariant(12.5));
+    EXPECT_EQ(convertTo(FieldType::Boolean, QString("true")), QVariant(true));
+    EXPECT_EQ(convertTo(FieldType::Date, QString("03.02.2026")), QVariant(QDate(2026, 2, 3)));
+    EXPECT_EQ(convertTo(FieldType::Date, QVariant::fromValue(Timestamp::parse("2026-02-03 10:00"))),
+              QVariant(QDate(2026, 2, 3)));
+    EXPECT_EQ(convertTo(FieldType::DateTime, QDate(2026, 2, 3)).value<Timestamp>().toString(),
+              "2026-02-03 00:00:00.000000");
+    EXPECT_EQ(convertTo(FieldType::String, 7), QVariant(QString("7")));
+    EXPECT_FALSE(convertTo(FieldType::String, QVariant()).isValid());
+
+    struct {
+        FieldType type;
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {FieldType::Integer, "12a", "'12a' is not a valid integer value"},
+        {FieldType::Integer, "99999999999", "'99999999999' is not a valid integer value"},
+        {FieldType::Float, "1.2.3", "'1.2.3' is not a valid floating point value"},
+        {FieldType::Boolean, "maybe", "'maybe' is not a valid boolean value"},
+        {FieldType::Date, "31.02.2026", "'31.02.2026' is not a valid date"},
+        {FieldType::DateTime, "soon", "'soon' is not a valid date and time"},
+    };
+    for (const auto& b : bad) {
+        try {
+            convertTo(b.type, QString(b.text));
+            ADD_FAILURE() << b.text;
+        } catch (const vx::Error& e) {
+            EXPECT_EQ(e.message(), QString(b.message));
+        }
+    }
+}
+
+TEST(Format, AppliesNumberAndDateMasks)
+{
+    const QVariant ts = QVariant::fromValue(Timestamp::parse("2026-03-04 05:06:07.891234"));
+    struct {
+        FieldType type;
+        QVariant value;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {FieldType::Float, 1234567.891, "#,##0.00", "1,234,567.89"},
+        {FieldType::Float, -1234.5, "#,##0.00", "-1,234.50"},
+        {FieldType::Float, 2.675, "0.00", "2.68"},       // half up on the written digits
+        {FieldType::Float, 0.125, "0.00", "0.13"},
+        {FieldType::Float, 999.995, "#,##0.00", "1,000.00"},
+        {FieldType::Float, -0.001, "0.00", "0.00"},       // no minus on a zero
+        {FieldType::Float, 1234.4, "#,##0", "1,234"},
+        {FieldType::Float, 0.5, "#.##", ".5"},
+        {FieldType::Float, 12.3456, "0.0##", "12.346"},
+        {FieldType::Float, 12.0, "0.0##", "12.0"},
+        {FieldType::Float, -5.0, "0.00;(0.00)", "(5.00)"},
+        {FieldType::Float, 0.0, "0.00;-0.00;zero", "zero"},
+        {FieldType::Float, 3.0, "\"RON \"#,##0.00", "RON 3.00"},
+        {FieldType::Integer, 1500000, "#,##0", "1,500,000"},
+        {FieldType::Float, 0.1 + 0.2, "", "0.3"},
+        {FieldType::Integer, 7, "", "7"},
+        {FieldType::Boolean, true, "", "True"},
+        {FieldType::Boolean, false, "", "False"},
+        {FieldType::Boolean, true, "Da;Nu", "Da"},
+        {FieldType::Date, QDate(2026, 3, 4), "dd.mm.yyyy", "04.03.2026"},
+        {FieldType::Date, QDate(2026, 3, 4), "", "04.03.2026"},
+        {FieldType::Date, QDate(2026, 3, 4), "d/m/yy", "4/3/26"},
+        {FieldType::DateTime, ts, "dd.mm.yyyy hh:nn", "04.03.2026 05:06"},
+        {FieldType::DateTime, ts, "yyyy-mm-dd hh:mm:ss.zzz", "2026-03-04 05:06:07.891"},
+        {FieldType::DateTime, ts, "h:nn am/pm", "5:06 am"},
+        {FieldType::DateTime, ts, "\"la \"hh:nn", "la 05:06"},
+        {FieldType::DateTime, ts, "", "04.03.2026 05:06:07"},
+        {FieldType::DateTime, QVariant::fromValue(Timestamp::parse("2026-03-04")), "", "04.03.2026"},
+        {FieldType::String, QString("abc"), "#,##0.00", "abc"},
+        {FieldType::Float, QVariant(), "#,##0.00", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatValue(c.type, c.value, c.format), QString(c.expected)) << c.format << " " << c.expected;
+}
+
+}  // namespace
