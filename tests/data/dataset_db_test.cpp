@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         PgTest::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure())
             return;
         for (const char* s : {
                  "drop table if exists decl, doc, act",

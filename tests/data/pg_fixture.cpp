@@ -2,27 +2,13 @@
 
 #include <unistd.h>
 
-#include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
-
+#include "pg_env.h"
 #include "platform/core/error.h"
 
 namespace vxtest {
 namespace {
 
 PgServer g_server;
-QString g_clusterDir;  // set when this run started the cluster
-
-QString runScript(const QStringList& args, int& exitCode)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(VX_SOURCE_DIR "/scripts/pgcluster"), args);
-    p.waitForFinished(180000);
-    exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAll());
-}
 
 std::unique_ptr<vx::data::Connection> connectionTo(const QString& db)
 {
@@ -40,34 +26,13 @@ class PgEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const QString host = qEnvironmentVariable("VX_PGHOST");
-        const QString port = qEnvironmentVariable("VX_PGPORT");
-        if (!host.isEmpty() && !port.isEmpty()) {
-            g_server.host = host;
-            g_server.port = port.toInt();
-        } else {
-            QByteArray tmpl = QDir::tempPath().toUtf8() + "/vx-data-pg-XXXXXX";
-            if (!mkdtemp(tmpl.data())) {
-                g_server.problem = "cannot create a temporary folder";
-                return;
-            }
-            g_clusterDir = QString::fromUtf8(tmpl);
-            int rc = 0;
-            const QString out = runScript({"start", g_clusterDir}, rc);
-            const auto m = QRegularExpression("VX_PGPORT=(\\d+)").match(out);
-            if (m.hasMatch()) {
-                g_server.port = m.captured(1).toInt();
-            } else {
-                // the schema load may fail while the server itself runs
-                QFile f(g_clusterDir + "/port");
-                if (f.open(QIODevice::ReadOnly))
-                    g_server.port = QString::fromUtf8(f.readAll()).trimmed().toInt();
-            }
-            g_server.host = "127.0.0.1";
-            if (g_server.port == 0) {
-                g_server.problem = "scripts/pgcluster start failed: " + out;
-                return;
-            }
+        try {
+            const vx::test::PgEnv& env = vx::test::PgEnv::get();
+            g_server.host = QString::fromStdString(env.host);
+            g_server.port = env.port;
+        } catch (const std::exception& e) {
+            g_server.problem = QString::fromUtf8(e.what());
+            return;
         }
         g_server.database = QString("vx_data_test_%1").arg(getpid());
         try {
@@ -88,10 +53,6 @@ public:
                 admin->exec("drop database if exists " + g_server.database + " with (force)");
             } catch (const vx::Error&) {
             }
-        }
-        if (!g_clusterDir.isEmpty()) {
-            int rc = 0;
-            runScript({"stop", g_clusterDir}, rc);
         }
     }
 };
@@ -116,7 +77,7 @@ void runSql(const QString& sql)
 void PgTest::SetUp()
 {
     if (!g_server.available)
-        GTEST_SKIP() << "no PostgreSQL server: " << g_server.problem.toStdString();
+        GTEST_FAIL() << "no PostgreSQL server: " << g_server.problem.toStdString();
     con = scratchConnection();
 }
 

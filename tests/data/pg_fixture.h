@@ -1,7 +1,6 @@
 #pragma once
-// A PostgreSQL cluster for the data-layer tests: the one VX_PGHOST/VX_PGPORT
-// name, else a throwaway one started by scripts/pgcluster for this run. Each
-// run works in its own scratch database.
+// The data-layer tests work in a scratch database of their own, made once per
+// run on the shared test cluster (vx::test::PgEnv) and dropped at the end.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -27,7 +26,7 @@ std::unique_ptr<vx::data::Connection> scratchConnection(const QString& name = "c
 // Runs statements on the scratch database through a connection of its own.
 void runSql(const QString& sql);
 
-// Base of the cases that need the server: skips when it could not be started.
+// Base of the cases that need the server: fails when there is none.
 class PgTest : public ::testing::Test {
 protected:
     void SetUp() override;
