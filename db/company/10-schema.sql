@@ -251,7 +251,7 @@ create table articol (
     risc_evaziune_fiscala            boolean default false,
     risc_evaziune_fiscala_etransport boolean not null default false,
     cod_cpv                          varchar(20),
-    da_nu_stocabil                   boolean not null default true,
+    da_nu_stocabil                   boolean default true,
     discontinued                     boolean default false,
     cod_nc                           varchar(23),
     greutate_bruta                   numeric(18, 4),

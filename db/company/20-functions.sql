@@ -164,6 +164,7 @@ declare
     tip_document text;
     bunuri xml;
     continut xml;
+    curs_lei numeric;
 begin
     select * into t from anaf_e_transp
     where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc and scv = pscv;
@@ -176,6 +177,10 @@ begin
     end if;
 
     select nullif(trim(a.uit), '') into uit_curent from o_etransp_ultima_actiune(pdatadoc, ptipdoc, pnrdoc, pscv) a;
+
+    -- lei need no rate; a foreign currency without a rate leaves the value out
+    curs_lei := case when coalesce(upper(trim(d.moneda)), 'RON') in ('RON', 'LEI') then coalesce(d.curs, 1)
+                     else d.curs end;
 
     -- purpose of the goods: trade (101) for deliveries, acquisitions and national
     -- transports, "same as the operation" (9999) for the other operation types
@@ -196,7 +201,7 @@ begin
                o_um_cod_unece(ar.um) as "codUnitateMasura",
                round(dp.cant * coalesce(ar.greutate_neta, 0), 2) as "greutateNeta",
                round(dp.cant * coalesce(ar.greutate_bruta, 0), 2) as "greutateBruta",
-               round(dp.cant * coalesce(dp.pret, 0) * coalesce(d.curs, 1), 2) as "valoareLeiFaraTva"))
+               round(dp.cant * coalesce(dp.pret, 0) * curs_lei, 2) as "valoareLeiFaraTva"))
            order by dp.scv)
     into bunuri
     from doc_poz dp

@@ -76,6 +76,7 @@ TEST_F(DemoTest, DocumentsOfTheLastMonthCoverEveryClassification)
         {"FCI-2002", "Nu trebuie UIT"},         // 499.99 kg, 9999.99 lei
         {"FCI-2003", "Trebuie UIT"},            // 10000 lei exactly
         {"FCI-2004", "Trebuie UIT"},            // 2500 EUR, over the limit in lei
+        {"FCI-2012", "Nu trebuie UIT"},         // no exchange rate: the value is unknown, 120 kg
         {"AVC-1002", "Nu trebuie UIT"},
         {"FCI-2006", "probleme Pret risc"},
         {"FCI-2007", "probleme GrBruta risc"},
