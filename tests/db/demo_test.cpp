@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -160,6 +161,24 @@ TEST_F(DemoTest, StoredRequestsAreTheXmlOfTheirAction)
     EXPECT_EQ(sqlValue(dbs->company(), "select count(*) from anaf_e_transp_actiuni where actiune = 'notificare' "
                                        "and xml_e_transp like '%<corectie%'"),
               "0");
+}
+
+TEST_F(DemoTest, EveryDeclarationYieldsWellFormedXmlWithBothRouteEnds)
+{
+    const auto rows = sql(dbs->company(), "select nr_doc, o_gen_xml_etransp(data_doc, tip_doc, nr_doc, scv) "
+                                          "from anaf_e_transp order by 1");
+    ASSERT_GE(rows.size(), 10u);
+    for (const auto& r : rows) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(r[1].c_str())) << r[0];
+        const auto n = doc.document_element().child("notificare");
+        for (const char* side : {"locStartTraseuRutier", "locFinalTraseuRutier"}) {
+            const auto loc = n.child(side);
+            EXPECT_TRUE(loc.child("locatie") || loc.attribute("codPtf") || loc.attribute("codBirouVamal"))
+                << r[0] << " " << side;
+        }
+        EXPECT_TRUE(n.child("bunuriTransportate")) << r[0];
+    }
 }
 
 TEST_F(DemoTest, OperatorsLoginsAndServiceLinks)
