@@ -52,6 +52,10 @@ TEST(Timestamp, ConvertsToAndFromQtKeepingTheWallClock)
     EXPECT_EQ(Timestamp::fromDateTime(zoned).toString(), "2026-03-29 03:30:00.000000");
     EXPECT_EQ(Timestamp::fromParts(QDate(2026, 1, 1), QTime(0, 0, 0, 1), 2).toString(), "2026-01-01 00:00:00.001002");
     EXPECT_EQ(naiveNow().timeSpec(), Qt::UTC);
+    const QVariant held = QVariant::fromValue(ts);
+    EXPECT_EQ(held.toDateTime(), ts.toDateTime());
+    EXPECT_EQ(held.toDate(), QDate(1969, 12, 31));
+    EXPECT_EQ(held.toString(), "1969-12-31 23:59:59.999999");
 }
 
 TEST(Convert, ConvertsToFieldTypesAndRefusesNonsense)

@@ -104,10 +104,7 @@ void scanParams(const QString& sql, F found)
 
 }  // namespace
 
-void Param::setDateTime(const QDateTime& v)
-{
-    value_ = v.isValid() ? QVariant::fromValue(Timestamp::fromDateTime(v)) : QVariant();
-}
+void Param::setDateTime(const QDateTime& v) { value_ = v.isValid() ? QVariant(v) : QVariant(); }
 
 void Param::setTimestamp(const Timestamp& v) { value_ = v.isValid() ? QVariant::fromValue(v) : QVariant(); }
 

@@ -155,6 +155,16 @@ QString Timestamp::toString() const
                              int(secs / 60 % 60), int(secs % 60), int(inDay % 1000000));
 }
 
+namespace {
+// QVariant::toDateTime() and toString() also work on a held Timestamp.
+const bool kConvertersRegistered = [] {
+    QMetaType::registerConverter<Timestamp, QDateTime>(&Timestamp::toDateTime);
+    QMetaType::registerConverter<Timestamp, QString>(&Timestamp::toString);
+    QMetaType::registerConverter<Timestamp, QDate>(&Timestamp::date);
+    return true;
+}();
+}  // namespace
+
 QDateTime naiveNow()
 {
     const QDateTime now = QDateTime::currentDateTime();

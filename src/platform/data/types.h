@@ -4,7 +4,8 @@
 // Field values travel as QVariant; a null value is an invalid QVariant.
 //   String, Memo -> QString      Integer -> int        LargeInt -> qint64
 //   Float, Numeric -> double      Boolean -> bool       Date -> QDate
-//   DateTime -> vx::data::Timestamp (microsecond precision)   Bytes -> QByteArray
+//   DateTime -> vx::data::Timestamp (microsecond precision; QVariant's
+//               toDateTime(), toDate() and toString() convert it)   Bytes -> QByteArray
 //
 // Date-times of the databases are wall-clock values without a time zone; they
 // are never converted. A QDateTime that stands for one uses Qt::UTC as a
