@@ -16,6 +16,19 @@
 //    the row to the update table (insert or update by key, each statement
 //    committed on its own) and reads the stored row back.
 //  - Entering edit mode on a dataset without rows starts a new row.
+//  - Moving to another row (also insert/append, refresh, locate) first ends a
+//    pending edit, of this dataset and of its details: changed rows are
+//    posted, untouched ones (a new row with only its defaults) abandoned.
+//  - Events: open runs afterOpen then afterScroll; insert/append run
+//    beforeInsert, (new row, master values), onNewRecord, afterInsert,
+//    afterScroll; cancelling a new row and deleting run afterScroll too;
+//    first()/last() always scroll, next()/prior() only when they move; a
+//    refresh scrolls only when the current row could not be found again.
+//    Details are re-read before the master's afterOpen/afterScroll run.
+//  - Writing a read-only field: "Field '<name>' cannot be modified"; editing
+//    a read-only dataset: "Cannot modify a read-only dataset".
+//  - A dataset without declared fields gets one field per column while open.
+//  - One SQL statement per query, statement or function call.
 #include <QObject>
 #include <QString>
 #include <QStringList>
