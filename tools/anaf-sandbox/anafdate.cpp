@@ -1,0 +1,40 @@
+#include "anaf-sandbox/anafdate.h"
+
+#include <cstdio>
+
+namespace vx::sandbox {
+
+using namespace std::chrono;
+
+namespace {
+
+sys_seconds lastSundayAt0100Utc(year y, month m)
+{
+    sys_days day{year_month_weekday_last{y, m, weekday_last{Sunday}}};
+    return day + hours(1);
+}
+
+}  // namespace
+
+minutes bucharestOffset(system_clock::time_point t)
+{
+    year y = year_month_day{floor<days>(t)}.year();
+    sys_seconds s = floor<seconds>(t);
+    bool summer = s >= lastSundayAt0100Utc(y, March) && s < lastSundayAt0100Utc(y, October);
+    return summer ? hours(3) : hours(2);
+}
+
+std::string anafDate(system_clock::time_point t)
+{
+    auto local = floor<minutes>(t) + bucharestOffset(t);
+    auto day = floor<days>(local);
+    year_month_day ymd{day};
+    hh_mm_ss hms{local - day};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u%02ld%02ld", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<long>(hms.hours().count()), static_cast<long>(hms.minutes().count()));
+    return buf;
+}
+
+}  // namespace vx::sandbox
