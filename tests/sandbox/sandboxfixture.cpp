@@ -129,7 +129,8 @@ Declaration Declaration::notification(const std::string& cif)
               cif + R"(" refDeclarant="FACT 1001">
   <notificare codTipOperatiune="30">
     <bunuriTransportate codScopOperatiune="101" codTarifar="08031010" denumireMarfa="Banane proaspete"
-        cantitate="1200.50" codUnitateMasura="KGM" greutateNeta="1200.50" greutateBruta="1260" valoareLeiFaraTva="6002.5"/>
+        cantitate="1200.50" codUnitateMasura="KGM" greutateNeta="1200.50"
+        greutateBruta="1260" valoareLeiFaraTva="6002.5"/>
     <bunuriTransportate codScopOperatiune="101" codTarifar="2203" denumireMarfa="Bere blonda"
         cantitate="300" codUnitateMasura="H87" greutateBruta="540" valoareLeiFaraTva="1500"/>
     <partenerComercial codTara="RO" cod="87654321" denumire="Client Exemplu SRL"/>
