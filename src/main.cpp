@@ -2,6 +2,7 @@
 #include <QEvent>
 
 #include "app/fmenuetransp.h"
+#include "platform/ui/messagebox.h"
 #include "startup/startup.h"
 
 namespace {
@@ -22,7 +23,8 @@ public:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    vx::ui::Application app(argc, argv);
+    vx::ui::installErrorDialog(app);
     app.setQuitOnLastWindowClosed(false);
     vx::app::createModules(app.arguments().mid(1));
     if (!fMenueTransp)
