@@ -6,6 +6,12 @@ language sql immutable as $$
     select to_char(round(coalesce(v, 0), 2), 'FM9999999999999990.00')
 $$;
 
+-- ISO 3166-2 code of a Romanian county ("RO-CJ"), null when unknown.
+create or replace function o_efact_subentitate(p_judet text) returns text
+language sql stable as $$
+    select 'RO-' || j.cod_judet from judet j where upper(j.judet) = upper(trim(p_judet)) limit 1
+$$;
+
 -- The invoice lines of a document; the VAT rate applies to category S only.
 create or replace function o_efact_linii(pdatadoc date, ptipdoc text, pnrdoc text, pcategorie text)
 returns table (scv integer, articol text, um text, cant numeric, pret numeric, valoare numeric, cota numeric)
@@ -89,6 +95,10 @@ begin
         xmlelement(name "cac:PostalAddress",
             xmlelement(name "cbc:StreetName", coalesce(e.adresa, concat_ws(' ', e.strada, e.nr_strada))),
             xmlelement(name "cbc:CityName", e.localit),
+            case when coalesce(e.tara, 'RO') = 'RO' then
+                xmlelement(name "cbc:CountrySubentity", o_efact_subentitate(
+                    (select l.judet from localitate_judet_tara l where l.localitate = e.localit limit 1)))
+            end,
             xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(e.tara, 'RO')))),
         xmlelement(name "cac:PartyTaxScheme",
             xmlelement(name "cbc:CompanyID", 'RO' || o_eu_cui_num()),
@@ -101,6 +111,9 @@ begin
         xmlelement(name "cac:PostalAddress",
             xmlelement(name "cbc:StreetName", p.adresa),
             xmlelement(name "cbc:CityName", p.localitate),
+            case when coalesce(p.adr_cod_iso_tara, 'RO') = 'RO' then
+                xmlelement(name "cbc:CountrySubentity", o_efact_subentitate(p.judet))
+            end,
             xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(p.adr_cod_iso_tara, 'RO')))),
         xmlelement(name "cac:PartyLegalEntity",
             xmlelement(name "cbc:RegistrationName", coalesce(p.partener, d.partener)),

@@ -28,6 +28,12 @@ TEST_F(EfacturaTest, InvoiceOfADocumentIsUblWithItsTotals)
     EXPECT_STREQ(totals.child_value("cbc:TaxExclusiveAmount"), "10149.99");
     EXPECT_STREQ(inv.child("cac:TaxTotal").child_value("cbc:TaxAmount"), "1926.50");
     EXPECT_STREQ(totals.child_value("cbc:PayableAmount"), "12076.49");
+    const auto subentity = [&](const char* party) {
+        return std::string(inv.child(party).child("cac:Party").child("cac:PostalAddress").child_value(
+            "cbc:CountrySubentity"));
+    };
+    EXPECT_EQ(subentity("cac:AccountingSupplierParty"), "RO-CJ");
+    EXPECT_EQ(subentity("cac:AccountingCustomerParty"), "RO-B");
     int lines = 0;
     for ([[maybe_unused]] auto l : inv.children("cac:InvoiceLine"))
         ++lines;
