@@ -44,14 +44,15 @@ protected:
 
     pid_t spawn(const std::vector<std::string>& args)
     {
+        // Everything the child needs is prepared before fork: other threads may hold the allocator's locks.
+        std::string exe = VX_ANAF_SANDBOX_EXE;
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv;
+        argv.push_back(exe.data());
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
-            std::vector<char*> argv;
-            std::string exe = VX_ANAF_SANDBOX_EXE;
-            argv.push_back(exe.data());
-            std::vector<std::string> copy = args;
-            for (std::string& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
             int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, STDOUT_FILENO);
             execv(exe.c_str(), argv.data());
