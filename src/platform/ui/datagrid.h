@@ -1,0 +1,150 @@
+#pragma once
+// The data grid of every list window: a table view over a dataset with an
+// optional filter row, footer sums, a group footer and a navigator.
+//
+//  - The view's current row and the dataset's current row follow each other;
+//    leaving an edited row posts it (the dataset posts on every move), and a
+//    row that cannot be posted keeps the view on it.
+//  - Filter row: one text box per column above the header; typing filters at
+//    once, case-insensitive "contains", all columns together. With a filter,
+//    the dataset stays on a shown row when there is one.
+//  - Footer: sums of chosen columns over the shown rows, "#,##0.00" unless
+//    another format is given.
+//  - Grouping: a group column and group sums. The group footer under the
+//    footer shows the sums of the current row's group (the shown rows with the
+//    same group value) and the group's value; it follows the current row.
+//  - Enter moves to the next cell (the next row's first cell after the last).
+//    Escape outside a cell editor cancels the row's edit.
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "platform/data/dataset.h"
+#include "platform/ui/datasetmodel.h"
+#include "platform/ui/filtermodel.h"
+#include "platform/ui/navigator.h"
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace vx::ui {
+
+class ColumnStrip;
+class GridView;
+
+class DataGrid : public QWidget, private NavigationTarget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataset(vx::data::Dataset* ds);
+    vx::data::Dataset* dataset() const { return ds_; }
+
+    // A column for a field of the dataset; width 0 sizes it to its content.
+    // Throws "Field '<name>' not found" when the dataset lacks the field.
+    GridColumn& addColumn(const QString& fieldName, const QString& caption = {}, int width = 0,
+                          const ColumnOptions& options = {});
+    int columnCount() const;
+    GridColumn& column(int col);
+    int columnIndex(const QString& fieldName) const;  // -1 when not shown
+
+    // ---- filter row ----
+    void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
+    QLineEdit* filterEditor(int col) const;
+    void setFilterText(int col, const QString& text);  // as typing does
+    QString filterText(int col) const;
+    void clearFilter();
+
+    // ---- footer and grouping ----
+    void setFooterSum(const QString& fieldName, const QString& format = QStringLiteral("#,##0.00"));
+    QString footerText(const QString& fieldName) const;
+    void setGroupBy(const QString& fieldName);  // empty: no grouping
+    QString groupBy() const { return groupField_; }
+    void setGroupSum(const QString& fieldName, const QString& format = QStringLiteral("#,##0.00"));
+    QString groupFooterText(const QString& fieldName) const;  // empty without a current group
+    QString groupCaption() const;                             // "<caption>: <value>" of the current group
+
+    // ---- navigator ----
+    Navigator* navigator() const { return nav_; }
+    void setNavigatorVisible(bool visible);
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
+    QTableView* view() const;
+    DatasetModel* model() const { return model_; }
+    FilterModel* filterModel() const { return filter_; }
+
+    // Rows as shown (under the filter).
+    int shownRowCount() const;
+    int datasetRow(int shownRow) const;
+    int shownRow(int datasetRow) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // A row was double-clicked (pickers accept their choice with it).
+    void rowActivated(int datasetRow);
+
+private:
+    friend class GridView;
+    int navigationCount() const override;
+    int navigationPosition() const override;
+    void navigateTo(int position) override;
+
+    void rebuildStrips();
+    void applyColumnLayout();
+    void syncViewToDataset();
+    void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onFilterApplied();
+    void onModelReset();
+    void moveDatasetTo(int row);
+    void cancelEdit();
+
+    struct Sum {
+        QString field;
+        QString format;
+        bool footer = false;
+        bool group = false;
+    };
+    Sum& sumFor(const QString& fieldName);
+    void markSumsDirty();
+    void computeSums() const;
+    void showSums();
+    QString currentGroupKey() const;
+    QString groupKeyAt(int row) const;
+    QString formatSum(const Sum& s, double value, bool any) const;
+
+    QPointer<vx::data::Dataset> ds_;
+    DatasetModel* model_;
+    FilterModel* filter_;
+    GridView* view_;
+    ColumnStrip* filterRow_;
+    ColumnStrip* footer_;
+    ColumnStrip* groupFooter_;
+    Navigator* nav_;
+    bool readOnly_ = false;
+    bool filterRowVisible_ = true;
+    bool syncing_ = false;
+    bool applyingWidths_ = false;
+    std::vector<bool> userSized_;
+
+    std::vector<Sum> sums_;
+    QString groupField_;
+    mutable bool sumsDirty_ = true;
+    mutable std::vector<double> footerValues_;
+    mutable std::vector<bool> footerAny_;
+    struct GroupTotals {
+        std::vector<double> values;
+        std::vector<bool> any;
+    };
+    mutable QHash<QString, GroupTotals> groupValues_;
+    bool sumsDisplayQueued_ = false;
+};
+
+}  // namespace vx::ui

@@ -1,0 +1,381 @@
+#include "platform/ui/filtermodel.h"
+
+#include <algorithm>
+
+namespace vx::ui {
+
+FilterModel::FilterModel(QObject* parent) : QAbstractProxyModel(parent) {}
+
+void FilterModel::setSourceModel(QAbstractItemModel* source)
+{
+    beginResetModel();
+    if (src_)
+        disconnect(src_, nullptr, this, nullptr);
+    src_ = qobject_cast<DatasetModel*>(source);
+    QAbstractProxyModel::setSourceModel(src_);
+    if (src_) {
+        connect(src_, &QAbstractItemModel::modelAboutToBeReset, this, &FilterModel::onAboutToReset);
+        connect(src_, &QAbstractItemModel::modelReset, this, &FilterModel::onReset);
+        connect(src_, &QAbstractItemModel::rowsAboutToBeInserted, this, &FilterModel::onRowsAboutToBeInserted);
+        connect(src_, &QAbstractItemModel::rowsInserted, this, &FilterModel::onRowsInserted);
+        connect(src_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FilterModel::onRowsAboutToBeRemoved);
+        connect(src_, &QAbstractItemModel::rowsRemoved, this, &FilterModel::onRowsRemoved);
+        connect(src_, &QAbstractItemModel::dataChanged, this, &FilterModel::onDataChanged);
+        connect(src_, &QAbstractItemModel::headerDataChanged, this, &FilterModel::onHeaderDataChanged);
+        connect(src_, &QAbstractItemModel::columnsAboutToBeInserted, this, &FilterModel::onAboutToReset);
+        connect(src_, &QAbstractItemModel::columnsInserted, this, &FilterModel::onColumnsChanged);
+        connect(src_, &QAbstractItemModel::columnsAboutToBeRemoved, this, &FilterModel::onAboutToReset);
+        connect(src_, &QAbstractItemModel::columnsRemoved, this, &FilterModel::onColumnsChanged);
+    }
+    rawNeedles_.clear();
+    needles_.clear();
+    appliedNeedles_.clear();
+    dropCaches();
+    filtered_ = false;
+    rows_.clear();
+    count_ = sourceRows();
+    endResetModel();
+}
+
+int FilterModel::sourceRows() const { return src_ ? src_->rowCount() : 0; }
+
+void FilterModel::dropCaches()
+{
+    const int cols = src_ ? src_->columnCount() : 0;
+    cache_.assign(cols, {});
+    cached_.assign(cols, false);
+    while (rawNeedles_.size() < cols) {
+        rawNeedles_ << QString();
+        needles_ << QString();
+    }
+}
+
+QString FilterModel::folded(int row, int column) const { return src_->cellText(row, column).toCaseFolded(); }
+
+void FilterModel::ensureCache(int column)
+{
+    if (column < 0 || column >= int(cache_.size()) || cached_[column])
+        return;
+    const int n = sourceRows();
+    std::vector<QString>& texts = cache_[column];
+    texts.clear();
+    texts.reserve(n);
+    for (int r = 0; r < n; ++r)
+        texts.push_back(folded(r, column));
+    cached_[column] = true;
+}
+
+void FilterModel::warmUp(int column) { ensureCache(column); }
+
+void FilterModel::setFilterText(int column, const QString& text)
+{
+    if (!src_ || column < 0 || column >= src_->columnCount())
+        return;
+    if (column >= rawNeedles_.size())
+        dropCaches();
+    if (rawNeedles_[column] == text)
+        return;
+    rawNeedles_[column] = text;
+    needles_[column] = text.toCaseFolded();
+    applyFilter();
+}
+
+QString FilterModel::filterText(int column) const
+{
+    return column >= 0 && column < rawNeedles_.size() ? rawNeedles_[column] : QString();
+}
+
+void FilterModel::clearFilter()
+{
+    bool any = false;
+    for (int c = 0; c < rawNeedles_.size(); ++c) {
+        any = any || !rawNeedles_[c].isEmpty();
+        rawNeedles_[c].clear();
+        needles_[c].clear();
+    }
+    if (any || filtered_)
+        applyFilter();
+}
+
+bool FilterModel::matches(int row) const
+{
+    for (int c = 0; c < needles_.size(); ++c) {
+        if (!needles_[c].isEmpty() && !cache_[c][row].contains(needles_[c]))
+            return false;
+    }
+    return true;
+}
+
+void FilterModel::applyFilter()
+{
+    bool active = false;
+    for (const QString& n : needles_)
+        active = active || !n.isEmpty();
+    if (!active) {
+        beginResetModel();
+        filtered_ = false;
+        rows_.clear();
+        rows_.shrink_to_fit();
+        count_ = sourceRows();
+        appliedNeedles_ = needles_;
+        endResetModel();
+        emit filterApplied();
+        return;
+    }
+    // A filter that only grew can only drop rows: search the rows still shown.
+    bool narrower = filtered_ && !stale_ && appliedNeedles_.size() == needles_.size();
+    for (int c = 0; narrower && c < needles_.size(); ++c)
+        narrower = needles_[c].contains(appliedNeedles_[c]);
+    for (int c = 0; c < needles_.size(); ++c) {
+        if (!needles_[c].isEmpty())
+            ensureCache(c);
+    }
+    std::vector<int> shown;
+    if (narrower) {
+        shown.reserve(rows_.size());
+        for (int r : rows_) {
+            if (matches(r))
+                shown.push_back(r);
+        }
+    } else {
+        const int n = sourceRows();
+        for (int r = 0; r < n; ++r) {
+            if (matches(r))
+                shown.push_back(r);
+        }
+    }
+    beginResetModel();
+    rows_ = std::move(shown);
+    filtered_ = true;
+    stale_ = false;
+    appliedNeedles_ = needles_;
+    endResetModel();
+    emit filterApplied();
+}
+
+int FilterModel::sourceRow(int row) const
+{
+    if (!filtered_)
+        return row >= 0 && row < count_ ? row : -1;
+    return row >= 0 && row < int(rows_.size()) ? rows_[row] : -1;
+}
+
+int FilterModel::proxyRow(int sourceRow) const
+{
+    if (!filtered_)
+        return sourceRow >= 0 && sourceRow < count_ ? sourceRow : -1;
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), sourceRow);
+    return it != rows_.end() && *it == sourceRow ? int(it - rows_.begin()) : -1;
+}
+
+std::pair<int, int> FilterModel::proxyRange(int first, int last) const
+{
+    if (!filtered_) {
+        return {std::max(first, 0), std::min(last, count_ - 1)};
+    }
+    const int a = int(std::lower_bound(rows_.begin(), rows_.end(), first) - rows_.begin());
+    const int b = int(std::upper_bound(rows_.begin(), rows_.end(), last) - rows_.begin()) - 1;
+    return {a, b};
+}
+
+QModelIndex FilterModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!src_ || !proxyIndex.isValid())
+        return {};
+    const int r = sourceRow(proxyIndex.row());
+    return r < 0 ? QModelIndex() : src_->index(r, proxyIndex.column());
+}
+
+QModelIndex FilterModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!src_ || !sourceIndex.isValid())
+        return {};
+    const int r = proxyRow(sourceIndex.row());
+    return r < 0 ? QModelIndex() : createIndex(r, sourceIndex.column());
+}
+
+QModelIndex FilterModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex FilterModel::parent(const QModelIndex&) const { return {}; }
+
+QModelIndex FilterModel::sibling(int row, int column, const QModelIndex&) const { return index(row, column); }
+
+int FilterModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return filtered_ ? int(rows_.size()) : count_;
+}
+
+int FilterModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !src_ ? 0 : src_->columnCount();
+}
+
+// ---- source signals ----
+
+void FilterModel::onAboutToReset() { beginResetModel(); }
+
+void FilterModel::onReset()
+{
+    dropCaches();
+    count_ = sourceRows();
+    const bool active = filtered_;
+    filtered_ = false;
+    rows_.clear();
+    if (active) {
+        // Re-apply the filter to the new rows inside the same reset.
+        for (int c = 0; c < needles_.size(); ++c) {
+            if (!needles_[c].isEmpty())
+                ensureCache(c);
+        }
+        for (int r = 0; r < count_; ++r) {
+            if (matches(r))
+                rows_.push_back(r);
+        }
+        filtered_ = true;
+        stale_ = false;
+    }
+    endResetModel();
+}
+
+void FilterModel::onColumnsChanged()
+{
+    const int cols = src_->columnCount();
+    rawNeedles_ = rawNeedles_.mid(0, cols);
+    needles_ = needles_.mid(0, cols);
+    appliedNeedles_.clear();
+    dropCaches();
+    filtered_ = false;
+    rows_.clear();
+    count_ = sourceRows();
+    endResetModel();
+    bool active = false;
+    for (const QString& n : needles_)
+        active = active || !n.isEmpty();
+    if (active)
+        applyFilter();
+}
+
+void FilterModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    // New rows are shown (while filtered too), at their place among the shown rows.
+    const int at = filtered_ ? int(std::lower_bound(rows_.begin(), rows_.end(), first) - rows_.begin()) : first;
+    beginInsertRows({}, at, at + (last - first));
+}
+
+void FilterModel::onRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int n = last - first + 1;
+    for (int c = 0; c < int(cache_.size()); ++c) {
+        if (!cached_[c])
+            continue;
+        if (first > int(cache_[c].size())) {
+            cached_[c] = false;
+            cache_[c].clear();
+            continue;
+        }
+        std::vector<QString> texts;
+        for (int r = first; r <= last; ++r)
+            texts.push_back(folded(r, c));
+        cache_[c].insert(cache_[c].begin() + first, texts.begin(), texts.end());
+    }
+    if (!filtered_) {
+        count_ += n;
+        endInsertRows();
+        return;
+    }
+    auto pos = std::lower_bound(rows_.begin(), rows_.end(), first);
+    const int at = int(pos - rows_.begin());
+    for (auto it = pos; it != rows_.end(); ++it)
+        *it += n;
+    std::vector<int> added;
+    for (int r = first; r <= last; ++r)
+        added.push_back(r);
+    rows_.insert(rows_.begin() + at, added.begin(), added.end());
+    stale_ = true;
+    endInsertRows();
+}
+
+void FilterModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    removing_ = false;
+    if (parent.isValid())
+        return;
+    const auto [a, b] = proxyRange(first, last);
+    if (a <= b) {
+        beginRemoveRows({}, a, b);
+        removing_ = true;
+    }
+}
+
+void FilterModel::onRowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int n = last - first + 1;
+    for (int c = 0; c < int(cache_.size()); ++c) {
+        if (!cached_[c])
+            continue;
+        if (last < int(cache_[c].size())) {
+            cache_[c].erase(cache_[c].begin() + first, cache_[c].begin() + last + 1);
+        } else {
+            cached_[c] = false;
+            cache_[c].clear();
+        }
+    }
+    if (!filtered_) {
+        count_ -= n;
+    } else {
+        auto a = std::lower_bound(rows_.begin(), rows_.end(), first);
+        auto b = std::upper_bound(rows_.begin(), rows_.end(), last);
+        const int from = int(a - rows_.begin());
+        rows_.erase(a, b);
+        for (int i = from; i < int(rows_.size()); ++i)
+            rows_[i] -= n;
+    }
+    if (removing_) {
+        removing_ = false;
+        endRemoveRows();
+    }
+}
+
+void FilterModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!topLeft.isValid())
+        return;
+    const int r0 = topLeft.row(), r1 = bottomRight.row();
+    for (int c = topLeft.column(); c <= bottomRight.column() && c < int(cache_.size()); ++c) {
+        if (!cached_[c])
+            continue;
+        for (int r = r0; r <= r1 && r < int(cache_[c].size()); ++r)
+            cache_[c][r] = folded(r, c);
+    }
+    if (filtered_)
+        stale_ = true;
+    const auto [a, b] = proxyRange(r0, r1);
+    if (a <= b)
+        emit dataChanged(index(a, topLeft.column()), index(b, bottomRight.column()));
+}
+
+void FilterModel::onHeaderDataChanged(Qt::Orientation orientation, int first, int last)
+{
+    if (orientation == Qt::Horizontal) {
+        emit headerDataChanged(orientation, first, last);
+        return;
+    }
+    const auto [a, b] = proxyRange(first, last);
+    if (a <= b)
+        emit headerDataChanged(orientation, a, b);
+}
+
+}  // namespace vx::ui

@@ -1,0 +1,85 @@
+#pragma once
+// The rows a grid shows: every row of its DatasetModel, or under a filter the
+// rows whose column texts contain the filter texts (case-insensitive, one
+// text per column, all columns must match).
+//
+// Filtering runs over case-folded column texts cached once per data reset and
+// kept up to date row by row, so a keystroke costs one pass of string
+// searches; a keystroke that only narrows the filter searches the rows still
+// shown. Rows added while a filter is active stay visible until the filter
+// changes again, so that a new row is never hidden from the user entering it.
+#include <QAbstractProxyModel>
+#include <QStringList>
+#include <vector>
+
+#include "platform/ui/datasetmodel.h"
+
+namespace vx::ui {
+
+class FilterModel : public QAbstractProxyModel {
+    Q_OBJECT
+public:
+    explicit FilterModel(QObject* parent = nullptr);
+
+    // The source must be a DatasetModel.
+    void setSourceModel(QAbstractItemModel* source) override;
+    DatasetModel* datasetModel() const { return src_; }
+
+    void setFilterText(int column, const QString& text);
+    QString filterText(int column) const;
+    void clearFilter();
+    bool isFiltered() const { return filtered_; }
+
+    // Dataset row of a shown row (-1 when out of range), shown row of a
+    // dataset row (-1 when filtered out).
+    int sourceRow(int row) const;
+    int proxyRow(int sourceRow) const;
+
+    // Builds a column's text cache ahead of the first keystroke.
+    void warmUp(int column);
+
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& idx) const override;
+
+signals:
+    // The shown rows were recomputed for a new filter text.
+    void filterApplied();
+
+private:
+    void applyFilter();
+    void ensureCache(int column);
+    void dropCaches();
+    int sourceRows() const;
+    QString folded(int row, int column) const;
+    bool matches(int row) const;
+    std::pair<int, int> proxyRange(int first, int last) const;  // shown rows among source rows [first, last]
+
+    void onAboutToReset();
+    void onReset();
+    void onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onRowsRemoved(const QModelIndex& parent, int first, int last);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void onHeaderDataChanged(Qt::Orientation orientation, int first, int last);
+    void onColumnsChanged();
+
+    DatasetModel* src_ = nullptr;
+    QStringList rawNeedles_;          // as typed, per column
+    QStringList needles_;             // case-folded, per column
+    QStringList appliedNeedles_;      // the needles rows_ was computed for
+    std::vector<std::vector<QString>> cache_;  // [column][source row], empty until built
+    std::vector<bool> cached_;
+    std::vector<int> rows_;           // shown source rows, ascending, while filtered
+    bool filtered_ = false;
+    bool stale_ = false;              // rows changed since rows_ was computed
+    int count_ = 0;                   // source rows while not filtered
+    bool removing_ = false;           // a removal of shown rows was announced
+};
+
+}  // namespace vx::ui

@@ -1,0 +1,128 @@
+#include "platform/ui/messagebox.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <exception>
+
+#include "platform/core/error.h"
+
+namespace vx::ui {
+namespace {
+
+MessageBox::Sink& sink()
+{
+    static MessageBox::Sink s;
+    return s;
+}
+
+QWidget* dialogParent(QObject* context)
+{
+    for (QObject* o = context; o; o = o->parent()) {
+        if (auto* w = qobject_cast<QWidget*>(o))
+            return w->window();
+    }
+    return QApplication::activeWindow();
+}
+
+bool show(MessageKind kind, const QString& text, QObject* context = nullptr)
+{
+    ShownMessage m{kind, MessageBox::caption(), text};
+    if (sink())
+        return sink()(m);
+    QWidget* parent = dialogParent(context);
+    switch (kind) {
+    case MessageKind::Information:
+        QMessageBox::information(parent, m.caption, text);
+        return true;
+    case MessageKind::Error:
+        QMessageBox::critical(parent, m.caption, text);
+        return true;
+    case MessageKind::Question:
+        return QMessageBox::question(parent, m.caption, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) == QMessageBox::Yes;
+    }
+    return false;
+}
+
+void reportToDialog(const QString& message) { MessageBox::showError(message); }
+
+}  // namespace
+
+void MessageBox::showMessage(const QString& text) { show(MessageKind::Information, text); }
+
+void MessageBox::showError(const QString& text) { show(MessageKind::Error, text); }
+
+bool MessageBox::question(const QString& text) { return show(MessageKind::Question, text); }
+
+void MessageBox::setTestSink(Sink s) { sink() = std::move(s); }
+
+bool MessageBox::hasTestSink() { return bool(sink()); }
+
+QString MessageBox::caption()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::applicationDisplayName();
+    return QCoreApplication::applicationName();
+}
+
+MessageRecorder::MessageRecorder(bool answer) : answer_(answer), previous_(sink())
+{
+    MessageBox::setTestSink([this](const ShownMessage& m) {
+        messages_.push_back(m);
+        return answer_;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { MessageBox::setTestSink(std::move(previous_)); }
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList l;
+    for (const ShownMessage& m : messages_)
+        l << m.text;
+    return l;
+}
+
+QStringList MessageRecorder::errors() const
+{
+    QStringList l;
+    for (const ShownMessage& m : messages_) {
+        if (m.kind == MessageKind::Error)
+            l << m.text;
+    }
+    return l;
+}
+
+void handleCurrentException(QObject* context)
+{
+    QString text;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        text = vx::exceptionMessage(e);
+    } catch (...) {
+        text = QStringLiteral("Eroare necunoscuta");
+    }
+    show(MessageKind::Error, text, context);
+}
+
+void installErrorDialog(QApplication& app)
+{
+    Q_UNUSED(app);
+    vx::setErrorReporter(&reportToDialog);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { installErrorDialog(*this); }
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleCurrentException(receiver);
+        return false;
+    }
+}
+
+}  // namespace vx::ui

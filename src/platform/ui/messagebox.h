@@ -1,0 +1,112 @@
+#pragma once
+// Message boxes and the default error dialog.
+//
+// Every box of the program goes through MessageBox, so that a test can record
+// the texts instead of showing modal windows (setTestSink / MessageRecorder).
+//
+// Exceptions must not unwind through Qt's event loop. Handlers connected with
+// connectGuarded() (or wrapped with guarded()) catch them and show the message
+// in the default error dialog; vx::ui::Application catches whatever still
+// reaches the event loop as a last resort.
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <concepts>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace vx::ui {
+
+enum class MessageKind { Information, Error, Question };
+
+struct ShownMessage {
+    MessageKind kind = MessageKind::Information;
+    QString caption;
+    QString text;
+};
+
+class MessageBox {
+public:
+    // A plain information box; the caption is the application's name.
+    static void showMessage(const QString& text);
+    // The default error dialog (critical icon, application name as caption).
+    static void showError(const QString& text);
+    // A Yes/No question; true for Yes.
+    static bool question(const QString& text);
+
+    // While a sink is set, boxes are handed to it instead of being shown; its
+    // result answers questions. An empty sink restores the real boxes.
+    using Sink = std::function<bool(const ShownMessage&)>;
+    static void setTestSink(Sink sink);
+    static bool hasTestSink();
+
+    // The caption of every box: the application's display name.
+    static QString caption();
+};
+
+// Records the boxes shown during its lifetime (tests); questions get answer().
+class MessageRecorder {
+public:
+    explicit MessageRecorder(bool answer = true);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const std::vector<ShownMessage>& messages() const { return messages_; }
+    QStringList texts() const;
+    QStringList errors() const;  // texts of the error dialogs only
+    void clear() { messages_.clear(); }
+    void setAnswer(bool answer) { answer_ = answer; }
+
+private:
+    std::vector<ShownMessage> messages_;
+    bool answer_;
+    MessageBox::Sink previous_;
+};
+
+// Shows the error dialog for the exception being handled; call it only inside
+// a catch block. `context` (optional) is a widget of the window the dialog
+// belongs to.
+void handleCurrentException(QObject* context = nullptr);
+
+// Makes the default error dialog the place where exceptions escaping event
+// handlers end (vx::reportError, vx::guard, guarded handlers, and the event
+// loop when `app` is a vx::ui::Application).
+void installErrorDialog(QApplication& app);
+
+// Wraps a handler: an exception it raises is shown in the error dialog instead
+// of leaving the handler. The wrapper takes as many of the signal's arguments
+// as the handler accepts.
+template <typename F>
+auto guarded(QObject* context, F fn)
+{
+    return [ctx = QPointer<QObject>(context), fn = std::move(fn)](auto&&... args) mutable
+               requires std::invocable<F&, decltype(args)...>
+    {
+        try {
+            std::invoke(fn, std::forward<decltype(args)>(args)...);
+        } catch (...) {
+            handleCurrentException(ctx.data());
+        }
+    };
+}
+
+// QObject::connect of a handler wrapped with guarded(); the handler runs in
+// `context` and is dropped with it.
+template <typename Sender, typename Signal, typename F>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, F fn)
+{
+    return QObject::connect(sender, signal, context, guarded(context, std::move(fn)));
+}
+
+// The program's application object: an exception that still reaches the
+// event loop is shown in the error dialog instead of ending the program.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace vx::ui

@@ -1,0 +1,93 @@
+// Message boxes and the default error dialog: exceptions of handlers end in
+// the dialog with their exact message instead of ending the program.
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "platform/core/error.h"
+#include "platform/ui/messagebox.h"
+
+using namespace vx::ui;
+
+namespace {
+
+TEST(MessageBoxTest, BoxesCarryTheApplicationsNameAndTheirKind)
+{
+    MessageRecorder rec(false);
+    MessageBox::showMessage("Fisierul a fost exportat.");
+    MessageBox::showError("Nu exista nici un certificat valid");
+    EXPECT_FALSE(MessageBox::question("Stergeti?"));
+    ASSERT_EQ(rec.messages().size(), 3u);
+    EXPECT_EQ(rec.messages()[0].kind, MessageKind::Information);
+    EXPECT_EQ(rec.messages()[0].caption, "Vorbalix");
+    EXPECT_EQ(rec.messages()[1].kind, MessageKind::Error);
+    EXPECT_EQ(rec.messages()[2].kind, MessageKind::Question);
+    EXPECT_EQ(rec.texts(), QStringList({"Fisierul a fost exportat.", "Nu exista nici un certificat valid", "Stergeti?"}));
+    EXPECT_EQ(rec.errors(), QStringList({"Nu exista nici un certificat valid"}));
+}
+
+TEST(MessageBoxTest, RecordersNestAndRestoreTheOuterOne)
+{
+    MessageRecorder outer;
+    {
+        MessageRecorder inner;
+        MessageBox::showMessage("inner");
+        EXPECT_EQ(inner.texts(), QStringList({"inner"}));
+    }
+    MessageBox::showMessage("outer");
+    EXPECT_EQ(outer.texts(), QStringList({"outer"}));
+}
+
+TEST(MessageBoxTest, GuardedHandlersShowTheirErrorInTheDialog)
+{
+    MessageRecorder rec;
+    QPushButton button;
+    int after = 0;
+    connectGuarded(&button, &QPushButton::clicked, &button, [] {
+        throw vx::Error("Apasati butonul \"Cauta\".");
+    });
+    connectGuarded(&button, &QPushButton::clicked, &button, [&](bool) {
+        ++after;
+        throw std::runtime_error("disk full");
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(rec.errors(), QStringList({"Apasati butonul \"Cauta\".", "disk full"}));
+    EXPECT_EQ(after, 1);  // the first handler's error does not stop the second
+
+    rec.clear();
+    auto wrapped = guarded(nullptr, [](int x) {
+        if (x > 1)
+            throw vx::Error(QString("x=%1").arg(x));
+    });
+    wrapped(1);
+    wrapped(2);
+    EXPECT_EQ(rec.errors(), QStringList({"x=2"}));
+}
+
+TEST(MessageBoxTest, ErrorsReportedByOtherLayersReachTheDialog)
+{
+    MessageRecorder rec;
+    installErrorDialog(*qApp);
+    vx::guard([] { throw vx::Error("Eroare la conectare"); });
+    vx::reportError("User, password eronate.");
+    EXPECT_EQ(rec.errors(), QStringList({"Eroare la conectare", "User, password eronate."}));
+}
+
+// A widget whose event handler throws: the application object shows the
+// error instead of ending the program.
+class Thrower : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent*) override { throw vx::Error("Tip Operatiune lipsa"); }
+};
+
+TEST(MessageBoxTest, ApplicationCatchesWhatReachesTheEventLoop)
+{
+    ASSERT_NE(qobject_cast<Application*>(qApp), nullptr);
+    MessageRecorder rec;
+    Thrower w;
+    QTest::mouseClick(&w, Qt::LeftButton);
+    EXPECT_EQ(rec.errors(), QStringList({"Tip Operatiune lipsa"}));
+}
+
+}  // namespace
