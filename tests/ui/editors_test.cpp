@@ -1,9 +1,10 @@
 // Bound editors: they show the current row, write the user's edits through
 // the dataset, signal only the user's own changes, and are enabled and
 // read-only as the dataset allows.
+#include <gtest/gtest.h>
+
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "platform/core/error.h"
@@ -40,7 +41,7 @@ protected:
     };
     Shown shown() const
     {
-        return {name.text(), memo.toPlainText(), age.text(), born.isNull(), born.isNull() ? QDate() : born.date(),
+        return {name.text(),       memo.toPlainText(), age.text(), born.isNull(), born.isNull() ? QDate() : born.date(),
                 active.isChecked()};
     }
 
@@ -170,10 +171,8 @@ TEST_F(EditorsTest, EnabledAndReadOnlyAsTheDatasetAllows)
         t->setReadOnly(false);
         t->fieldByName("name").setReadOnly(false);
         name.setReadOnly(false);
-        if (!t->isActive())
-            t->open();
-        if (t->isEmpty())
-            addRow(*t, {"Ana"});
+        if (!t->isActive()) t->open();
+        if (t->isEmpty()) addRow(*t, {"Ana"});
         c.setUp();
         name.bind(t.get(), "name");
         EXPECT_EQ(name.isEnabled(), c.enabled) << c.what;

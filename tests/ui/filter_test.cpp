@@ -23,8 +23,7 @@ protected:
             {"Dan Ștefănescu", 52, QVariant(), QVariant(), QVariant(), "C"},
             {"BANANA", 33, 1.25, QDate(1991, 3, 4), false, "B"},
         };
-        for (const QVariantList& r : rows)
-            addRow(*t, r);
+        for (const QVariantList& r : rows) addRow(*t, r);
         model.setDataset(t.get());
         model.addColumn("name");
         model.addColumn("age");
@@ -36,8 +35,7 @@ protected:
     QStringList shown() const
     {
         QStringList out;
-        for (int r = 0; r < filter.rowCount(); ++r)
-            out << filter.index(r, 0).data().toString();
+        for (int r = 0; r < filter.rowCount(); ++r) out << filter.index(r, 0).data().toString();
         return out;
     }
     // What the filter must show, computed plainly from the dataset.
@@ -48,8 +46,7 @@ protected:
             bool all = true;
             for (int c = 0; c < needles.size(); ++c)
                 all = all && (needles[c].isEmpty() || model.cellText(r, c).contains(needles[c], Qt::CaseInsensitive));
-            if (all)
-                out << model.cellText(r, 0);
+            if (all) out << model.cellText(r, 0);
         }
         return out;
     }
@@ -68,20 +65,19 @@ TEST_F(FilterTest, ContainsWithoutRegardToCaseAndAllColumnsTogether)
     const std::vector<Case> cases = {
         {{"an"}, {"Ana Pop", "ȘTEFAN Ionescu", "Ioana", "Dan Ștefănescu", "BANANA"}},
         {{"ANA"}, {"Ana Pop", "Ioana", "BANANA"}},
-        {{"ștef"}, {"ȘTEFAN Ionescu", "Dan Ștefănescu"}},          // Romanian letters fold too
-        {{"stef"}, {}},                                              // but keep their accents
-        {{"an", "3"}, {"Ana Pop", "BANANA"}},                        // both columns must match
-        {{"", "", "1,2"}, {}},                                       // no row with 1,2 in its display text
-        {{"", "", ".50"}, {"Ana Pop"}},                              // the display text, as shown
-        {{"", "", "", "31.12", ""}, {"Ioana"}},                     // dates as shown (dd.mm.yyyy)
+        {{"ștef"}, {"ȘTEFAN Ionescu", "Dan Ștefănescu"}},  // Romanian letters fold too
+        {{"stef"}, {}},                                    // but keep their accents
+        {{"an", "3"}, {"Ana Pop", "BANANA"}},              // both columns must match
+        {{"", "", "1,2"}, {}},                             // no row with 1,2 in its display text
+        {{"", "", ".50"}, {"Ana Pop"}},                    // the display text, as shown
+        {{"", "", "", "31.12", ""}, {"Ioana"}},            // dates as shown (dd.mm.yyyy)
         {{"", "", "", "", "b"}, {"ȘTEFAN Ionescu", "BANANA"}},
         {{"zzz"}, {}},
         {{""}, {"Ana Pop", "ȘTEFAN Ionescu", "Ioana", "Dan Ștefănescu", "BANANA"}},
     };
     for (const Case& c : cases) {
         filter.clearFilter();
-        for (int col = 0; col < c.needles.size(); ++col)
-            filter.setFilterText(col, c.needles[col]);
+        for (int col = 0; col < c.needles.size(); ++col) filter.setFilterText(col, c.needles[col]);
         EXPECT_EQ(shown(), expected(c.needles)) << c.needles.join("|").toStdString();
         if (c.needles.join("") != "31.12")  // the date column's display mask is the data layer's
             EXPECT_EQ(shown(), c.names) << c.needles.join("|").toStdString();
@@ -176,8 +172,7 @@ TEST(FilterLarge, HundredThousandRowsKeepTheRightCount)
     t.open();
     t.disableControls();
     const int n = 100000;
-    for (int i = 0; i < n; ++i)
-        addRow(t, {QStringLiteral("Cod-%1").arg(i, 6, 10, QLatin1Char('0')), i % 7});
+    for (int i = 0; i < n; ++i) addRow(t, {QStringLiteral("Cod-%1").arg(i, 6, 10, QLatin1Char('0')), i % 7});
     t.enableControls();
     DatasetModel model;
     model.setDataset(&t);
@@ -190,8 +185,7 @@ TEST(FilterLarge, HundredThousandRowsKeepTheRightCount)
         int c = 0;
         for (int i = 0; i < n; ++i) {
             const QString s = QStringLiteral("cod-%1").arg(i, 6, 10, QLatin1Char('0'));
-            if (s.contains(code.toLower()) && QString::number(i % 7).contains(num))
-                ++c;
+            if (s.contains(code.toLower()) && QString::number(i % 7).contains(num)) ++c;
         }
         return c;
     };

@@ -24,8 +24,7 @@ std::unique_ptr<vx::data::MemTable> people()
 void addRow(vx::data::Dataset& ds, const QVariantList& values)
 {
     ds.append();
-    for (int i = 0; i < values.size(); ++i)
-        ds.fieldAt(i).setValue(values[i]);
+    for (int i = 0; i < values.size(); ++i) ds.fieldAt(i).setValue(values[i]);
     ds.post();
 }
 
@@ -33,8 +32,7 @@ QStringList column(const vx::data::Dataset& ds, const QString& field)
 {
     QStringList out;
     const int f = ds.fieldByName(field).index();
-    for (int r = 0; r < ds.recordCount(); ++r)
-        out << ds.valueAt(r, f).toString();
+    for (int r = 0; r < ds.recordCount(); ++r) out << ds.valueAt(r, f).toString();
     return out;
 }
 
@@ -52,15 +50,15 @@ namespace {
 QStringList g_failures;
 void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
-    if (ctx.category && QByteArray(ctx.category).startsWith("qt.modeltest") && type != QtDebugMsg)
-        g_failures << msg;
+    if (ctx.category && QByteArray(ctx.category).startsWith("qt.modeltest") && type != QtDebugMsg) g_failures << msg;
 }
 }  // namespace
 
 ModelCheck::ModelCheck(QAbstractItemModel* model) : previous_(qInstallMessageHandler(collect))
 {
     g_failures.clear();
-    tester_ = std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    tester_ =
+        std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
 }
 
 ModelCheck::~ModelCheck()

@@ -1,10 +1,11 @@
 #pragma once
 // Memory tables for the user-interface tests.
+#include <functional>
+#include <memory>
+
 #include <QAbstractItemModelTester>
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
-#include <memory>
 
 #include "platform/data/dataset.h"
 

@@ -1,13 +1,14 @@
 // The data grid: current row kept in step with the dataset both ways, the
 // filter row, footer and group sums, the navigator, Enter to the next cell,
 // posting on leaving a row, read-only grids.
+#include <gtest/gtest.h>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "platform/ui/datagrid.h"
@@ -32,8 +33,7 @@ protected:
             {"Dan", 52, QVariant(), QVariant(), QVariant(), "C"},
             {"Banana", 33, -0.75, QDate(1991, 3, 4), false, "B"},
         };
-        for (const QVariantList& r : rows)
-            addRow(*t, r);
+        for (const QVariantList& r : rows) addRow(*t, r);
         t->first();
         grid.setObjectName("cxGrid1");
         grid.setDataset(t.get());
@@ -184,7 +184,8 @@ TEST_F(GridTest, NavigatorButtonsDriveTheDatasetAndTheCountPanel)
     };
     for (const Step& s : steps) {
         press(s.button);
-        EXPECT_EQ(t->recNo(), s.recNo) << s.info << " after " << grid.navigator()->button(s.button)->objectName().toStdString();
+        EXPECT_EQ(t->recNo(), s.recNo) << s.info << " after "
+                                       << grid.navigator()->button(s.button)->objectName().toStdString();
         EXPECT_EQ(t->state(), s.state) << s.info;
         EXPECT_EQ(nav->infoText(), s.info);
     }

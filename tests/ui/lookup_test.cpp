@@ -1,11 +1,12 @@
 // The lookup editor: shows the list's text for the bound key, writes the key
 // of the chosen entry, filters its list as the user types.
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "platform/ui/dblookupcombo.h"
@@ -47,8 +48,7 @@ protected:
     {
         QStringList out;
         QAbstractItemModel* m = combo.filterCompleter()->completionModel();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, 0).data().toString();
+        for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, 0).data().toString();
         return out;
     }
 

@@ -5,8 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     vx::ui::Application app(argc, argv);
     app.setApplicationDisplayName("Vorbalix");
     testing::InitGoogleTest(&argc, argv);

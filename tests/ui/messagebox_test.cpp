@@ -1,12 +1,14 @@
 // Message boxes and the default error dialog: exceptions of handlers end in
 // the dialog with their exact message instead of ending the program.
-#include <QPushButton>
-#include <QTest>
+#include "platform/ui/messagebox.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include <QPushButton>
+#include <QTest>
+
 #include "platform/core/error.h"
-#include "platform/ui/messagebox.h"
 
 using namespace vx::ui;
 
@@ -23,7 +25,8 @@ TEST(MessageBoxTest, BoxesCarryTheApplicationsNameAndTheirKind)
     EXPECT_EQ(rec.messages()[0].caption, "Vorbalix");
     EXPECT_EQ(rec.messages()[1].kind, MessageKind::Error);
     EXPECT_EQ(rec.messages()[2].kind, MessageKind::Question);
-    EXPECT_EQ(rec.texts(), QStringList({"Fisierul a fost exportat.", "Nu exista nici un certificat valid", "Stergeti?"}));
+    EXPECT_EQ(rec.texts(),
+              QStringList({"Fisierul a fost exportat.", "Nu exista nici un certificat valid", "Stergeti?"}));
     EXPECT_EQ(rec.errors(), QStringList({"Nu exista nici un certificat valid"}));
 }
 
@@ -44,9 +47,7 @@ TEST(MessageBoxTest, GuardedHandlersShowTheirErrorInTheDialog)
     MessageRecorder rec;
     QPushButton button;
     int after = 0;
-    connectGuarded(&button, &QPushButton::clicked, &button, [] {
-        throw vx::Error("Apasati butonul \"Cauta\".");
-    });
+    connectGuarded(&button, &QPushButton::clicked, &button, [] { throw vx::Error("Apasati butonul \"Cauta\"."); });
     connectGuarded(&button, &QPushButton::clicked, &button, [&](bool) {
         ++after;
         throw std::runtime_error("disk full");
@@ -57,8 +58,7 @@ TEST(MessageBoxTest, GuardedHandlersShowTheirErrorInTheDialog)
 
     rec.clear();
     auto wrapped = guarded(nullptr, [](int x) {
-        if (x > 1)
-            throw vx::Error(QString("x=%1").arg(x));
+        if (x > 1) throw vx::Error(QString("x=%1").arg(x));
     });
     wrapped(1);
     wrapped(2);

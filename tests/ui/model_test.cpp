@@ -32,8 +32,7 @@ protected:
     QStringList shownNames() const
     {
         QStringList out;
-        for (int r = 0; r < model.rowCount(); ++r)
-            out << model.index(r, 0).data().toString();
+        for (int r = 0; r < model.rowCount(); ++r) out << model.index(r, 0).data().toString();
         return out;
     }
 
@@ -138,8 +137,7 @@ TEST_F(ModelTest, EditableUnlessTheGridColumnFieldOrDatasetIsReadOnly)
         c.setUp();
         EXPECT_EQ(bool(model.flags(model.index(0, 0)) & Qt::ItemIsEditable), c.editable) << c.what;
         EXPECT_EQ(model.isColumnEditable(0), c.editable) << c.what;
-        if (!c.editable)
-            EXPECT_FALSE(model.setData(model.index(1, 0), "X")) << c.what;
+        if (!c.editable) EXPECT_FALSE(model.setData(model.index(1, 0), "X")) << c.what;
     }
     EXPECT_EQ(column(*t, "name"), QStringList({"Ana", "Bogdan", "Cristi"}));
 }
@@ -171,8 +169,7 @@ TEST_F(ModelTest, RowIndicatorMarksTheCurrentRowAndItsState)
 {
     auto marks = [&] {
         QStringList out;
-        for (int r = 0; r < model.rowCount(); ++r)
-            out << model.headerData(r, Qt::Vertical).toString();
+        for (int r = 0; r < model.rowCount(); ++r) out << model.headerData(r, Qt::Vertical).toString();
         return out;
     };
     EXPECT_EQ(marks(), QStringList({"\u25B6", "", ""}));

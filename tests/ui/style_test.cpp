@@ -1,9 +1,10 @@
 // Grid styles by name and the program's font.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QTableView>
-#include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "platform/ui/datagrid.h"
@@ -41,8 +42,7 @@ TEST(GridStyleTest, TheFontDrawsRomanianLetters)
     EXPECT_EQ(f.family(), "DejaVu Sans");
     const QRawFont raw = QRawFont::fromFont(f);
     ASSERT_TRUE(raw.isValid());
-    for (QChar c : QString("ăâîșțĂÂÎȘȚ\u25B6\u270E"))
-        EXPECT_TRUE(raw.supportsCharacter(c)) << int(c.unicode());
+    for (QChar c : QString("ăâîșțĂÂÎȘȚ\u25B6\u270E")) EXPECT_TRUE(raw.supportsCharacter(c)) << int(c.unicode());
 }
 
 }  // namespace

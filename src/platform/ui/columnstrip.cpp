@@ -23,15 +23,11 @@ ColumnStrip::ColumnStrip(QTableView* view, QWidget* parent) : QWidget(parent), v
 
 void ColumnStrip::setCell(int column, QWidget* cell)
 {
-    if (column < 0)
-        return;
-    if (column >= int(cells_.size()))
-        cells_.resize(column + 1);
-    if (cells_[column] && cells_[column] != cell)
-        delete cells_[column].data();
+    if (column < 0) return;
+    if (column >= int(cells_.size())) cells_.resize(column + 1);
+    if (cells_[column] && cells_[column] != cell) delete cells_[column].data();
     cells_[column] = cell;
-    if (cell)
-        cell->setParent(area_);
+    if (cell) cell->setParent(area_);
     relayout();
     updateGeometry();
 }
@@ -43,18 +39,15 @@ QWidget* ColumnStrip::cell(int column) const
 
 void ColumnStrip::clearCells()
 {
-    for (auto& c : cells_)
-        delete c.data();
+    for (auto& c : cells_) delete c.data();
     cells_.clear();
 }
 
 void ColumnStrip::setLeadCell(QWidget* cell)
 {
-    if (lead_ && lead_ != cell)
-        delete lead_.data();
+    if (lead_ && lead_ != cell) delete lead_.data();
     lead_ = cell;
-    if (cell)
-        cell->setParent(this);
+    if (cell) cell->setParent(this);
     relayout();
 }
 
@@ -62,11 +55,9 @@ QSize ColumnStrip::sizeHint() const
 {
     int h = 0;
     for (const auto& c : cells_) {
-        if (c)
-            h = std::max(h, c->sizeHint().height());
+        if (c) h = std::max(h, c->sizeHint().height());
     }
-    if (lead_)
-        h = std::max(h, lead_->sizeHint().height());
+    if (lead_) h = std::max(h, lead_->sizeHint().height());
     return {view_->sizeHint().width(), h};
 }
 
@@ -78,13 +69,11 @@ void ColumnStrip::relayout()
     const int x0 = frame + lead;
     const int hgt = height();
     area_->setGeometry(x0, 0, std::max(0, view_->viewport()->width()), hgt);
-    if (lead_)
-        lead_->setGeometry(frame, 0, lead, hgt);
+    if (lead_) lead_->setGeometry(frame, 0, lead, hgt);
     QHeaderView* h = view_->horizontalHeader();
     for (int c = 0; c < int(cells_.size()); ++c) {
         QWidget* w = cells_[c];
-        if (!w)
-            continue;
+        if (!w) continue;
         if (c >= h->count() || h->isSectionHidden(c) || h->sectionSize(c) <= 0) {
             w->hide();
             continue;
@@ -96,8 +85,7 @@ void ColumnStrip::relayout()
 
 bool ColumnStrip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-        relayout();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) relayout();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,10 +2,11 @@
 // A strip of per-column cells that lines up with the columns of a table view
 // (filter row above it, footers below it): each cell follows its column's
 // position, width, visibility and the horizontal scrolling.
+#include <vector>
+
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
-#include <vector>
 
 namespace vx::ui {
 

@@ -1,5 +1,7 @@
 #include "platform/ui/datagrid.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,7 +13,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "platform/ui/columnstrip.h"
 #include "platform/ui/dateedit.h"
@@ -30,8 +31,7 @@ bool isDecimal(FieldType t) { return t == FieldType::Float || t == FieldType::Nu
 // Validators for typed text: integers, and decimals with a point or a comma.
 QValidator* numberValidator(FieldType t, QObject* parent)
 {
-    if (isInteger(t))
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), parent);
+    if (isInteger(t)) return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), parent);
     if (isDecimal(t))
         return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*([.,]\\d*)?")), parent);
     return nullptr;
@@ -50,15 +50,13 @@ public:
     {
         const GridColumn& c = grid_->column(index.column());
         const FieldType t = c.fieldType();
-        if (t == FieldType::Boolean)
-            return nullptr;
+        if (t == FieldType::Boolean) return nullptr;
         if (t == FieldType::Date || t == FieldType::DateTime)
             return new NullableDateEdit(parent, t == FieldType::DateTime);
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         e->setAlignment(c.alignment());
-        if (QValidator* v = numberValidator(t, e))
-            e->setValidator(v);
+        if (QValidator* v = numberValidator(t, e)) e->setValidator(v);
         if (Dataset* ds = grid_->dataset(); ds && c.fieldIndex() >= 0 && ds->fieldAt(c.fieldIndex()).def().size > 0)
             e->setMaxLength(ds->fieldAt(c.fieldIndex()).def().size);
         return e;
@@ -96,8 +94,7 @@ public:
         }
         // Writing an unchanged value would put the row in edit mode for nothing.
         const QVariant old = index.data(Qt::EditRole);
-        if (old.isNull() == v.isNull() && (v.isNull() || old == v || old.toString() == v.toString()))
-            return;
+        if (old.isNull() == v.isNull() && (v.isNull() || old == v || old.toString() == v.toString())) return;
         model->setData(index, v, Qt::EditRole);
     }
 
@@ -112,8 +109,7 @@ public:
     void moveToNextCell()
     {
         const QModelIndex cur = currentIndex();
-        if (!cur.isValid())
-            return;
+        if (!cur.isValid()) return;
         QHeaderView* h = horizontalHeader();
         for (int v = h->visualIndex(cur.column()) + 1; v < h->count(); ++v) {
             const int col = h->logicalIndex(v);
@@ -122,8 +118,7 @@ public:
                 return;
             }
         }
-        if (cur.row() + 1 >= model()->rowCount())
-            return;
+        if (cur.row() + 1 >= model()->rowCount()) return;
         for (int v = 0; v < h->count(); ++v) {
             const int col = h->logicalIndex(v);
             if (!isColumnHidden(col)) {
@@ -213,8 +208,8 @@ DataGrid::DataGrid(QWidget* parent)
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onViewCurrentChanged);
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& idx) {
-        if (const int r = filter_->sourceRow(idx.row()); r >= 0 && !(model_->flags(filter_->mapToSource(idx)) &
-                                                                     Qt::ItemIsEditable))
+        if (const int r = filter_->sourceRow(idx.row());
+            r >= 0 && !(model_->flags(filter_->mapToSource(idx)) & Qt::ItemIsEditable))
             emit rowActivated(r);
     });
     connect(filter_, &FilterModel::filterApplied, this, &DataGrid::onFilterApplied);
@@ -230,8 +225,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(filter_, &QAbstractItemModel::dataChanged, this, &DataGrid::markSumsDirty);
     connect(model_, &DatasetModel::columnChanged, this, [this] { applyColumnLayout(); });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col) {
-        if (!applyingWidths_ && col >= 0 && col < int(userSized_.size()))
-            userSized_[col] = true;
+        if (!applyingWidths_ && col >= 0 && col < int(userSized_.size())) userSized_[col] = true;
     });
 }
 
@@ -241,16 +235,14 @@ QTableView* DataGrid::view() const { return view_; }
 
 void DataGrid::setDataset(Dataset* ds)
 {
-    if (ds_)
-        disconnect(ds_, nullptr, this, nullptr);
+    if (ds_) disconnect(ds_, nullptr, this, nullptr);
     ds_ = ds;
     model_->setDataset(ds);
     nav_->setDataset(ds);
     if (ds_) {
         connect(ds_, &Dataset::currentChanged, this, [this] {
             syncViewToDataset();
-            if (!groupField_.isEmpty())
-                showSums();
+            if (!groupField_.isEmpty()) showSums();
         });
         connect(ds_, &Dataset::stateChanged, this, [this] { syncViewToDataset(); });
     }
@@ -289,8 +281,7 @@ void DataGrid::rebuildStrips()
         e->setClearButtonEnabled(true);
         e->setToolTip(QStringLiteral("Filtru: ") + col.caption());
         e->setText(filter_->filterText(c));
-        if (col.fieldType() == FieldType::Boolean)
-            e->setEnabled(false);
+        if (col.fieldType() == FieldType::Boolean) e->setEnabled(false);
         connect(e, &QLineEdit::textChanged, this, [this, c](const QString& t) {
             try {
                 filter_->setFilterText(c, t);
@@ -326,8 +317,7 @@ void DataGrid::applyColumnLayout()
     for (int c = 0; c < cols; ++c) {
         const GridColumn& col = model_->column(c);
         view_->setColumnHidden(c, !col.options().visible);
-        if (!col.options().visible)
-            continue;
+        if (!col.options().visible) continue;
         if (col.width() > 0)
             view_->setColumnWidth(c, col.width());
         else if (!userSized_[c])
@@ -342,8 +332,7 @@ void DataGrid::setFilterRowVisible(bool visible)
 {
     filterRowVisible_ = visible;
     filterRow_->setVisible(visible && model_->columnCount() > 0);
-    if (!visible)
-        clearFilter();
+    if (!visible) clearFilter();
 }
 
 bool DataGrid::isFilterRowVisible() const { return filterRowVisible_; }
@@ -402,22 +391,17 @@ int DataGrid::shownRow(int datasetRow) const { return filter_->proxyRow(datasetR
 
 int DataGrid::navigationCount() const { return filter_->rowCount(); }
 
-int DataGrid::navigationPosition() const
-{
-    return ds_ && ds_->isActive() ? filter_->proxyRow(ds_->recNo()) : -1;
-}
+int DataGrid::navigationPosition() const { return ds_ && ds_->isActive() ? filter_->proxyRow(ds_->recNo()) : -1; }
 
 void DataGrid::navigateTo(int position)
 {
     const int r = filter_->sourceRow(position);
-    if (ds_ && r >= 0)
-        ds_->moveTo(r);
+    if (ds_ && r >= 0) ds_->moveTo(r);
 }
 
 void DataGrid::syncViewToDataset()
 {
-    if (syncing_)
-        return;
+    if (syncing_) return;
     QScopedValueRollback guard(syncing_, true);
     QItemSelectionModel* sel = view_->selectionModel();
     const int row = ds_ && ds_->isActive() ? filter_->proxyRow(ds_->recNo()) : -1;
@@ -429,8 +413,7 @@ void DataGrid::syncViewToDataset()
     int col = view_->currentIndex().isValid() ? view_->currentIndex().column() : -1;
     if (col < 0 || view_->isColumnHidden(col)) {
         col = 0;
-        while (col < filter_->columnCount() && view_->isColumnHidden(col))
-            ++col;
+        while (col < filter_->columnCount() && view_->isColumnHidden(col)) ++col;
     }
     const QModelIndex idx = filter_->index(row, col);
     if (idx.isValid() && idx != view_->currentIndex()) {
@@ -457,19 +440,16 @@ void DataGrid::moveDatasetTo(int row)
 
 void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
-    if (syncing_ || !ds_ || !ds_->isActive() || !current.isValid() || model_->isChanging())
-        return;
+    if (syncing_ || !ds_ || !ds_->isActive() || !current.isValid() || model_->isChanging()) return;
     const int r = filter_->sourceRow(current.row());
-    if (r < 0 || r == ds_->recNo())
-        return;
+    if (r < 0 || r == ds_->recNo()) return;
     moveDatasetTo(r);
     nav_->refreshState();
 }
 
 void DataGrid::cancelEdit()
 {
-    if (!ds_ || !ds_->isEditing())
-        return;
+    if (!ds_ || !ds_->isEditing()) return;
     try {
         ds_->cancel();
     } catch (...) {
@@ -511,11 +491,9 @@ void DataGrid::onModelReset()
 DataGrid::Sum& DataGrid::sumFor(const QString& fieldName)
 {
     for (Sum& s : sums_) {
-        if (s.field.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return s;
+        if (s.field.compare(fieldName, Qt::CaseInsensitive) == 0) return s;
     }
-    if (ds_)
-        ds_->fieldByName(fieldName);  // throws when absent
+    if (ds_) ds_->fieldByName(fieldName);  // throws when absent
     sums_.push_back(Sum{fieldName, {}, false, false});
     return sums_.back();
 }
@@ -531,8 +509,7 @@ void DataGrid::setFooterSum(const QString& fieldName, const QString& format)
 
 void DataGrid::setGroupBy(const QString& fieldName)
 {
-    if (!fieldName.isEmpty() && ds_)
-        ds_->fieldByName(fieldName);  // throws when absent
+    if (!fieldName.isEmpty() && ds_) ds_->fieldByName(fieldName);  // throws when absent
     groupField_ = fieldName;
     groupFooter_->setVisible(!groupField_.isEmpty());
     markSumsDirty();
@@ -542,16 +519,14 @@ void DataGrid::setGroupSum(const QString& fieldName, const QString& format)
 {
     Sum& s = sumFor(fieldName);
     s.group = true;
-    if (s.format.isEmpty() || !s.footer)
-        s.format = format;
+    if (s.format.isEmpty() || !s.footer) s.format = format;
     markSumsDirty();
 }
 
 void DataGrid::markSumsDirty()
 {
     sumsDirty_ = true;
-    if (sums_.empty() || sumsDisplayQueued_)
-        return;
+    if (sums_.empty() || sumsDisplayQueued_) return;
     sumsDisplayQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         sumsDisplayQueued_ = false;
@@ -567,26 +542,22 @@ QString DataGrid::groupKeyAt(int row) const
 
 QString DataGrid::currentGroupKey() const
 {
-    if (!ds_ || !ds_->isActive() || groupField_.isEmpty() || filter_->proxyRow(ds_->recNo()) < 0)
-        return {};
+    if (!ds_ || !ds_->isActive() || groupField_.isEmpty() || filter_->proxyRow(ds_->recNo()) < 0) return {};
     return groupKeyAt(ds_->recNo());
 }
 
 void DataGrid::computeSums() const
 {
-    if (!sumsDirty_)
-        return;
+    if (!sumsDirty_) return;
     sumsDirty_ = false;
     const int n = int(sums_.size());
     footerValues_.assign(n, 0.0);
     footerAny_.assign(n, false);
     groupValues_.clear();
-    if (!ds_ || !ds_->isActive() || sums_.empty())
-        return;
+    if (!ds_ || !ds_->isActive() || sums_.empty()) return;
     std::vector<int> fields(n, -1);
     for (int i = 0; i < n; ++i) {
-        if (const vx::data::Field* f = ds_->findField(sums_[i].field))
-            fields[i] = f->index();
+        if (const vx::data::Field* f = ds_->findField(sums_[i].field)) fields[i] = f->index();
     }
     const vx::data::Field* groupField = groupField_.isEmpty() ? nullptr : ds_->findField(groupField_);
     const int rows = filter_->rowCount();
@@ -601,11 +572,9 @@ void DataGrid::computeSums() const
             }
         }
         for (int i = 0; i < n; ++i) {
-            if (fields[i] < 0)
-                continue;
+            if (fields[i] < 0) continue;
             const QVariant v = ds_->valueAt(r, fields[i]);
-            if (!v.isValid() || v.isNull())
-                continue;
+            if (!v.isValid() || v.isNull()) continue;
             const double d = v.toDouble();
             footerValues_[i] += d;
             footerAny_[i] = true;
@@ -619,8 +588,7 @@ void DataGrid::computeSums() const
 
 QString DataGrid::formatSum(const Sum& s, double value, bool any) const
 {
-    if (!any)
-        return {};
+    if (!any) return {};
     return vx::data::formatValue(FieldType::Float, value, s.format);
 }
 
@@ -638,11 +606,9 @@ QString DataGrid::groupFooterText(const QString& fieldName) const
 {
     computeSums();
     const QString key = currentGroupKey();
-    if (groupField_.isEmpty() || !ds_ || !ds_->isActive() || filter_->proxyRow(ds_->recNo()) < 0)
-        return {};
+    if (groupField_.isEmpty() || !ds_ || !ds_->isActive() || filter_->proxyRow(ds_->recNo()) < 0) return {};
     auto it = groupValues_.constFind(key);
-    if (it == groupValues_.constEnd())
-        return {};
+    if (it == groupValues_.constEnd()) return {};
     for (int i = 0; i < int(sums_.size()); ++i) {
         if (sums_[i].group && sums_[i].field.compare(fieldName, Qt::CaseInsensitive) == 0)
             return formatSum(sums_[i], it->values[i], it->any[i]);
@@ -652,8 +618,7 @@ QString DataGrid::groupFooterText(const QString& fieldName) const
 
 QString DataGrid::groupCaption() const
 {
-    if (groupField_.isEmpty() || !ds_ || !ds_->isActive() || filter_->proxyRow(ds_->recNo()) < 0)
-        return {};
+    if (groupField_.isEmpty() || !ds_ || !ds_->isActive() || filter_->proxyRow(ds_->recNo()) < 0) return {};
     const int col = model_->columnIndex(groupField_);
     const vx::data::Field* f = ds_->findField(groupField_);
     const QString caption = col >= 0 ? model_->column(col).caption() : f ? f->caption() : groupField_;
@@ -668,15 +633,12 @@ void DataGrid::showSums()
     bool captionPlaced = false;
     for (int c = 0; c < cols; ++c) {
         const QString field = model_->column(c).fieldName();
-        if (auto* l = qobject_cast<QLabel*>(footer_->cell(c)))
-            l->setText(footerText(field));
+        if (auto* l = qobject_cast<QLabel*>(footer_->cell(c))) l->setText(footerText(field));
         auto* g = qobject_cast<QLabel*>(groupFooter_->cell(c));
-        if (!g)
-            continue;
+        if (!g) continue;
         const QString text = groupFooterText(field);
         bool isSum = false;
-        for (const Sum& s : sums_)
-            isSum = isSum || (s.group && s.field.compare(field, Qt::CaseInsensitive) == 0);
+        for (const Sum& s : sums_) isSum = isSum || (s.group && s.field.compare(field, Qt::CaseInsensitive) == 0);
         if (!isSum && !captionPlaced && !view_->isColumnHidden(c)) {
             g->setText(caption);
             g->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

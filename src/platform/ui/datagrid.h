@@ -15,10 +15,11 @@
 //    same group value) and the group's value; it follows the current row.
 //  - Enter moves to the next cell (the next row's first cell after the last).
 //    Escape outside a cell editor cancels the row's edit.
+#include <vector>
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
-#include <vector>
 
 #include "platform/data/dataset.h"
 #include "platform/ui/datasetmodel.h"

@@ -31,10 +31,8 @@ GridColumn::GridColumn(DatasetModel* model, QString fieldName, QString caption, 
 
 QString GridColumn::caption() const
 {
-    if (!caption_.isEmpty())
-        return caption_;
-    if (Dataset* ds = model_->dataset(); ds && fieldIndex_ >= 0)
-        return ds->fieldAt(fieldIndex_).caption();
+    if (!caption_.isEmpty()) return caption_;
+    if (Dataset* ds = model_->dataset(); ds && fieldIndex_ >= 0) return ds->fieldAt(fieldIndex_).caption();
     return fieldName_;
 }
 
@@ -46,13 +44,10 @@ FieldType GridColumn::fieldType() const
 
 Qt::Alignment GridColumn::alignment() const
 {
-    if (options_.alignment)
-        return options_.alignment;
+    if (options_.alignment) return options_.alignment;
     const FieldType t = fieldType();
-    if (isNumeric(t))
-        return Qt::AlignRight | Qt::AlignVCenter;
-    if (t == FieldType::Boolean)
-        return Qt::AlignCenter;
+    if (isNumeric(t)) return Qt::AlignRight | Qt::AlignVCenter;
+    if (t == FieldType::Boolean) return Qt::AlignCenter;
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
@@ -108,11 +103,9 @@ DatasetModel::~DatasetModel() = default;
 
 void DatasetModel::setDataset(Dataset* ds)
 {
-    if (ds_ == ds)
-        return;
+    if (ds_ == ds) return;
     beginResetModel();
-    if (ds_)
-        disconnect(ds_, nullptr, this, nullptr);
+    if (ds_) disconnect(ds_, nullptr, this, nullptr);
     ds_ = ds;
     if (autoColumns_) {
         columns_.clear();
@@ -150,12 +143,10 @@ void DatasetModel::setDataset(Dataset* ds)
 
 void DatasetModel::autoColumns()
 {
-    if (!ds_)
-        return;
+    if (!ds_) return;
     for (int i = 0; i < ds_->fieldCount(); ++i) {
         const auto& f = ds_->fieldAt(i);
-        if (!f.def().visible)
-            continue;
+        if (!f.def().visible) continue;
         auto* c = new GridColumn(this, f.name(), {}, 0, {});
         c->fieldIndex_ = i;
         columns_.emplace_back(c);
@@ -165,18 +156,15 @@ void DatasetModel::autoColumns()
 
 void DatasetModel::resolveColumns()
 {
-    if (!ds_)
-        return;
-    for (auto& c : columns_)
-        c->fieldIndex_ = ds_->fieldByName(c->fieldName_).index();
+    if (!ds_) return;
+    for (auto& c : columns_) c->fieldIndex_ = ds_->fieldByName(c->fieldName_).index();
 }
 
 GridColumn& DatasetModel::addColumn(const QString& fieldName, const QString& caption, int width,
                                     const ColumnOptions& options)
 {
     int fieldIndex = -1;
-    if (ds_)
-        fieldIndex = ds_->fieldByName(fieldName).index();  // throws when absent
+    if (ds_) fieldIndex = ds_->fieldByName(fieldName).index();  // throws when absent
     if (autoColumns_) {
         beginResetModel();
         columns_.clear();
@@ -203,8 +191,7 @@ void DatasetModel::clearColumns()
 int DatasetModel::columnIndex(const QString& fieldName) const
 {
     for (int i = 0; i < int(columns_.size()); ++i) {
-        if (columns_[i]->fieldName_.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return i;
+        if (columns_[i]->fieldName_.compare(fieldName, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
@@ -214,8 +201,7 @@ void DatasetModel::columnChangedFrom(const GridColumn* c)
     for (int i = 0; i < int(columns_.size()); ++i) {
         if (columns_[i].get() == c) {
             emit headerDataChanged(Qt::Horizontal, i, i);
-            if (rows_ > 0)
-                emit dataChanged(index(0, i), index(rows_ - 1, i));
+            if (rows_ > 0) emit dataChanged(index(0, i), index(rows_ - 1, i));
             emit columnChanged(i);
             return;
         }
@@ -224,27 +210,22 @@ void DatasetModel::columnChangedFrom(const GridColumn* c)
 
 void DatasetModel::setReadOnly(bool readOnly)
 {
-    if (readOnly_ == readOnly)
-        return;
+    if (readOnly_ == readOnly) return;
     readOnly_ = readOnly;
-    if (rows_ > 0 && !columns_.empty())
-        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+    if (rows_ > 0 && !columns_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
 }
 
 bool DatasetModel::isColumnEditable(int col) const
 {
-    if (readOnly_ || !ds_ || col < 0 || col >= int(columns_.size()))
-        return false;
+    if (readOnly_ || !ds_ || col < 0 || col >= int(columns_.size())) return false;
     const GridColumn& c = *columns_[col];
-    if (c.options_.readOnly || c.fieldIndex_ < 0 || ds_->isReadOnly())
-        return false;
+    if (c.options_.readOnly || c.fieldIndex_ < 0 || ds_->isReadOnly()) return false;
     return !ds_->fieldAt(c.fieldIndex_).def().readOnly;
 }
 
 int DatasetModel::dsRow(int row) const
 {
-    if (!ds_ || row < 0 || row >= rows_ || !ds_->isActive())
-        return -1;
+    if (!ds_ || row < 0 || row >= rows_ || !ds_->isActive()) return -1;
     // Between the "about to" and the "done" signal of an insertion or removal
     // the model still shows the rows as they were; the dataset already changed.
     if (pendingDelta_ > 0 && row >= pendingAt_)
@@ -257,11 +238,9 @@ int DatasetModel::dsRow(int row) const
 QString DatasetModel::cellText(int row, int col) const
 {
     const int r = dsRow(row);
-    if (r < 0 || col < 0 || col >= int(columns_.size()))
-        return {};
+    if (r < 0 || col < 0 || col >= int(columns_.size())) return {};
     const GridColumn& c = *columns_[col];
-    if (c.fieldIndex_ < 0)
-        return {};
+    if (c.fieldIndex_ < 0) return {};
     if (!c.options_.displayFormat.isEmpty())
         return vx::data::formatValue(c.fieldType(), ds_->valueAt(r, c.fieldIndex_), c.options_.displayFormat);
     return ds_->displayTextAt(r, c.fieldIndex_);
@@ -270,60 +249,52 @@ QString DatasetModel::cellText(int row, int col) const
 QVariant DatasetModel::cellValue(int row, int col) const
 {
     const int r = dsRow(row);
-    if (r < 0 || col < 0 || col >= int(columns_.size()) || columns_[col]->fieldIndex_ < 0)
-        return {};
+    if (r < 0 || col < 0 || col >= int(columns_.size()) || columns_[col]->fieldIndex_ < 0) return {};
     return ds_->valueAt(r, columns_[col]->fieldIndex_);
 }
 
 QString DatasetModel::indicator(int row) const
 {
     const int r = dsRow(row);
-    if (r < 0 || r != ds_->recNo())
-        return {};
+    if (r < 0 || r != ds_->recNo()) return {};
     switch (ds_->state()) {
-    case DatasetState::Edit:
-        return QStringLiteral("\u270E");
-    case DatasetState::Insert:
-        return QStringLiteral("*");
-    default:
-        return QStringLiteral("\u25B6");
+        case DatasetState::Edit:
+            return QStringLiteral("\u270E");
+        case DatasetState::Insert:
+            return QStringLiteral("*");
+        default:
+            return QStringLiteral("\u25B6");
     }
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int DatasetModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(columns_.size());
-}
+int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || dsRow(index.row()) < 0 || index.column() >= int(columns_.size()))
-        return {};
+    if (!index.isValid() || dsRow(index.row()) < 0 || index.column() >= int(columns_.size())) return {};
     const GridColumn& c = *columns_[index.column()];
     const bool isBool = c.fieldType() == FieldType::Boolean;
     switch (role) {
-    case Qt::DisplayRole:
-        return isBool ? QVariant() : QVariant(cellText(index.row(), index.column()));
-    case Qt::EditRole:
-        return cellValue(index.row(), index.column());
-    case Qt::CheckStateRole:
-        if (!isBool)
+        case Qt::DisplayRole:
+            return isBool ? QVariant() : QVariant(cellText(index.row(), index.column()));
+        case Qt::EditRole:
+            return cellValue(index.row(), index.column());
+        case Qt::CheckStateRole:
+            if (!isBool) return {};
+            return cellValue(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(c.alignment());
+        default:
             return {};
-        return cellValue(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(c.alignment());
-    default:
-        return {};
     }
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     const int row = dsRow(index.row());
-    if (!index.isValid() || row < 0 || !isColumnEditable(index.column()))
-        return false;
+    if (!index.isValid() || row < 0 || !isColumnEditable(index.column())) return false;
     const GridColumn& c = *columns_[index.column()];
     const bool isBool = c.fieldType() == FieldType::Boolean;
     QVariant v;
@@ -334,10 +305,8 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     else
         return false;
     try {
-        if (ds_->recNo() != row)
-            ds_->moveTo(row);
-        if (!ds_->isEditing())
-            ds_->edit();
+        if (ds_->recNo() != row) ds_->moveTo(row);
+        if (!ds_->isEditing()) ds_->edit();
         ds_->fieldAt(c.fieldIndex_).setValue(v);
         return true;
     } catch (...) {
@@ -348,8 +317,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (isColumnEditable(index.column())) {
         if (columns_[index.column()]->fieldType() == FieldType::Boolean)
@@ -363,16 +331,12 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
-        if (section < 0 || section >= int(columns_.size()))
-            return {};
-        if (role == Qt::DisplayRole)
-            return columns_[section]->caption();
+        if (section < 0 || section >= int(columns_.size())) return {};
+        if (role == Qt::DisplayRole) return columns_[section]->caption();
         return {};
     }
-    if (role == Qt::DisplayRole)
-        return indicator(section);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (role == Qt::DisplayRole) return indicator(section);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
 }
 
@@ -396,22 +360,19 @@ void DatasetModel::onRowChanged(int row)
 
 void DatasetModel::onRowInserted(int row)
 {
-    if (row < 0 || row > rows_ || !ds_->isActive() || ds_->recordCount() != rows_ + 1)
-        return resync();
+    if (row < 0 || row > rows_ || !ds_->isActive() || ds_->recordCount() != rows_ + 1) return resync();
     pendingAt_ = row;
     pendingDelta_ = 1;
     beginInsertRows({}, row, row);
     pendingDelta_ = 0;
     ++rows_;
-    if (markedRow_ >= row)
-        ++markedRow_;
+    if (markedRow_ >= row) ++markedRow_;
     endInsertRows();
 }
 
 void DatasetModel::onRowRemoved(int row)
 {
-    if (row < 0 || row >= rows_ || !ds_->isActive() || ds_->recordCount() != rows_ - 1)
-        return resync();
+    if (row < 0 || row >= rows_ || !ds_->isActive() || ds_->recordCount() != rows_ - 1) return resync();
     pendingAt_ = row;
     pendingDelta_ = -1;
     beginRemoveRows({}, row, row);
@@ -428,19 +389,15 @@ void DatasetModel::onCurrentChanged(int row)
 {
     const int old = markedRow_;
     markedRow_ = row;
-    if (old >= 0 && old < rows_ && old != row)
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0 && row < rows_)
-        emit headerDataChanged(Qt::Vertical, row, row);
+    if (old >= 0 && old < rows_ && old != row) emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 void DatasetModel::onStateChanged()
 {
-    if (!ds_)
-        return;
+    if (!ds_) return;
     if (!ds_->isActive()) {
-        if (rows_ != 0)
-            resync();
+        if (rows_ != 0) resync();
         return;
     }
     onCurrentChanged(ds_->recNo());
@@ -448,11 +405,9 @@ void DatasetModel::onStateChanged()
 
 void DatasetModel::onFieldChanged(int row, int field)
 {
-    if (row < 0 || row >= rows_)
-        return;
+    if (row < 0 || row >= rows_) return;
     for (int i = 0; i < int(columns_.size()); ++i) {
-        if (columns_[i]->fieldIndex_ == field)
-            emit dataChanged(index(row, i), index(row, i));
+        if (columns_[i]->fieldIndex_ == field) emit dataChanged(index(row, i), index(row, i));
     }
 }
 

@@ -2,11 +2,12 @@
 // A table model over a dataset: it reads the dataset's rows where they are
 // (no copy) and follows its signals. Columns are chosen fields of the
 // dataset, each with its caption, display format and alignment.
+#include <memory>
+#include <vector>
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QString>
-#include <memory>
-#include <vector>
 
 #include "platform/data/dataset.h"
 
@@ -15,8 +16,8 @@ namespace vx::ui {
 class DatasetModel;
 
 struct ColumnOptions {
-    QString displayFormat;           // overrides the field's display format
-    Qt::Alignment alignment = {};    // default: numbers right, Booleans centred, others left
+    QString displayFormat;         // overrides the field's display format
+    Qt::Alignment alignment = {};  // default: numbers right, Booleans centred, others left
     bool readOnly = false;
     bool visible = true;
 };

@@ -21,8 +21,7 @@ NullableDateEdit::NullableDateEdit(QWidget* parent, bool withTime) : QDateTimeEd
     clearAction->setObjectName("clearAction");
     clearAction->setToolTip(QStringLiteral("Sterge data"));
     connect(clearAction, &QAction::triggered, this, [this] {
-        if (isReadOnly())
-            return;
+        if (isReadOnly()) return;
         clear();
         emit editingFinished();
     });
@@ -46,10 +45,8 @@ void NullableDateEdit::clear() { setNull(); }
 
 QVariant NullableDateEdit::value() const
 {
-    if (isNull())
-        return {};
-    if (withTime_)
-        return dateTime();
+    if (isNull()) return {};
+    if (withTime_) return dateTime();
     return date();
 }
 

@@ -15,15 +15,14 @@ bool isDecimal(FieldType t) { return t == FieldType::Float || t == FieldType::Nu
 
 QString editText(const Field& f, const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return {};
+    if (!v.isValid() || v.isNull()) return {};
     switch (f.type()) {
-    case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case FieldType::DateTime:
-        return f.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    default:
-        return v.toString();
+        case FieldType::Date:
+            return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        case FieldType::DateTime:
+            return f.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        default:
+            return v.toString();
     }
 }
 
@@ -32,35 +31,34 @@ QString editText(const Field& f, const QVariant& v)
 bool parseText(FieldType t, const QString& typed, QVariant& out)
 {
     QString text = typed;
-    if (isInteger(t) || isDecimal(t))
-        text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    if (isInteger(t) || isDecimal(t)) text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
     if (text.isEmpty()) {
         out = QVariant();
         return true;
     }
     bool ok = true;
     switch (t) {
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        out = text.toLongLong(&ok);
-        return ok;
-    case FieldType::Float:
-    case FieldType::Numeric:
-        out = text.toDouble(&ok);
-        return ok;
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-        out = d;
-        return d.isValid();
-    }
-    case FieldType::DateTime: {
-        const QDateTime d = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        out = d;
-        return d.isValid();
-    }
-    default:
-        out = typed;
-        return true;
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            out = text.toLongLong(&ok);
+            return ok;
+        case FieldType::Float:
+        case FieldType::Numeric:
+            out = text.toDouble(&ok);
+            return ok;
+        case FieldType::Date: {
+            const QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+            out = d;
+            return d.isValid();
+        }
+        case FieldType::DateTime: {
+            const QDateTime d = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            out = d;
+            return d.isValid();
+        }
+        default:
+            out = typed;
+            return true;
     }
 }
 
@@ -88,8 +86,7 @@ void DbEdit::bind(Dataset* ds, const QString& fieldName)
         setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*([.,]\\d*)?")), this));
     else
         setValidator(nullptr);
-    if (isInteger(t) || isDecimal(t))
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (isInteger(t) || isDecimal(t)) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     showValue();
 }
 
@@ -98,16 +95,13 @@ void DbEdit::showValue()
     FieldLink::UpdateScope scope(*link_);
     Field* f = link_->field();
     QString text;
-    if (f && link_->hasRow())
-        text = link_->isReadOnly() ? f->displayText() : editText(*f, f->value());
-    if (text != this->text())
-        setText(text);
+    if (f && link_->hasRow()) text = link_->isReadOnly() ? f->displayText() : editText(*f, f->value());
+    if (text != this->text()) setText(text);
 }
 
 void DbEdit::onTextEdited(const QString& typed)
 {
-    if (link_->isUpdating())
-        return;
+    if (link_->isUpdating()) return;
     QString text = typed;
     if (upper_ && text != text.toUpper()) {
         const int pos = cursorPosition();
@@ -118,10 +112,8 @@ void DbEdit::onTextEdited(const QString& typed)
     }
     Field* f = link_->field();
     QVariant v;
-    if (!parseText(f ? f->type() : FieldType::String, text, v))
-        return;
-    if (link_->writeFromEditor(v))
-        emit userChanged();
+    if (!parseText(f ? f->type() : FieldType::String, text, v)) return;
+    if (link_->writeFromEditor(v)) emit userChanged();
 }
 
 // ---- DbMemo ----
@@ -144,14 +136,12 @@ void DbMemo::showValue()
     FieldLink::UpdateScope scope(*link_);
     Field* f = link_->field();
     const QString text = f && link_->hasRow() ? f->asString() : QString();
-    if (text != toPlainText())
-        setPlainText(text);
+    if (text != toPlainText()) setPlainText(text);
 }
 
 void DbMemo::onTextChanged()
 {
-    if (link_->isUpdating())
-        return;
+    if (link_->isUpdating()) return;
     QString text = toPlainText();
     Field* f = link_->field();
     if (f && f->def().size > 0 && text.size() > f->def().size) {
@@ -161,16 +151,14 @@ void DbMemo::onTextChanged()
         const int excess = int(text.size()) - f->def().size;
         const int from = std::max(0, pos - excess);
         text.remove(from, pos - from);
-        if (text.size() > f->def().size)
-            text.truncate(f->def().size);
+        if (text.size() > f->def().size) text.truncate(f->def().size);
         FieldLink::UpdateScope scope(*link_);
         setPlainText(text);
         c = textCursor();
         c.setPosition(std::min<int>(from, int(text.size())));
         setTextCursor(c);
     }
-    if (link_->writeFromEditor(text.isEmpty() ? QVariant() : QVariant(text)))
-        emit userChanged();
+    if (link_->writeFromEditor(text.isEmpty() ? QVariant() : QVariant(text))) emit userChanged();
 }
 
 // ---- DbDateEdit ----
@@ -207,10 +195,8 @@ void DbDateEdit::showValue()
 
 void DbDateEdit::onValueChanged()
 {
-    if (link_->isUpdating())
-        return;
-    if (link_->writeFromEditor(value()))
-        emit userChanged();
+    if (link_->isUpdating()) return;
+    if (link_->writeFromEditor(value())) emit userChanged();
 }
 
 // ---- DbCheckBox ----
@@ -239,8 +225,7 @@ void DbCheckBox::setValues(const QVariant& checked, const QVariant& unchecked)
 
 void DbCheckBox::nextCheckState()
 {
-    if (!link_->isReadOnly())
-        QCheckBox::nextCheckState();
+    if (!link_->isReadOnly()) QCheckBox::nextCheckState();
 }
 
 void DbCheckBox::showValue()
@@ -259,10 +244,8 @@ void DbCheckBox::showValue()
 
 void DbCheckBox::onClicked(bool checked)
 {
-    if (link_->isUpdating() || link_->isReadOnly())
-        return;
-    if (link_->writeFromEditor(checked ? checked_ : unchecked_))
-        emit userChanged();
+    if (link_->isUpdating() || link_->isReadOnly()) return;
+    if (link_->writeFromEditor(checked ? checked_ : unchecked_)) emit userChanged();
 }
 
 }  // namespace vx::ui

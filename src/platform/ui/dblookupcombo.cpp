@@ -31,8 +31,7 @@ DbLookupCombo::DbLookupCombo(QWidget* parent)
     connect(link_, &FieldLink::valueChanged, this, &DbLookupCombo::showValue);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DbLookupCombo::onTextEdited);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int row) {
-        if (!link_->isUpdating())
-            choose(row);
+        if (!link_->isUpdating()) choose(row);
     });
     // The list is read again: keys may now be found, or be gone.
     auto listChanged = [this] {
@@ -63,8 +62,7 @@ void DbLookupCombo::setList(Dataset* list, const QString& keyField, const QStrin
     listField_ = listField;
     listModel_->clearColumns();
     listModel_->setDataset(list);
-    if (list)
-        listModel_->addColumn(listField);
+    if (list) listModel_->addColumn(listField);
     setModelColumn(0);
     completer_->setCompletionColumn(0);
     keyRowsValid_ = false;
@@ -73,11 +71,9 @@ void DbLookupCombo::setList(Dataset* list, const QString& keyField, const QStrin
 
 int DbLookupCombo::rowOfKey(const QVariant& key) const
 {
-    if (!list_ || !list_->isActive() || !key.isValid() || key.isNull())
-        return -1;
+    if (!list_ || !list_->isActive() || !key.isValid() || key.isNull()) return -1;
     const vx::data::Field* kf = list_->findField(keyField_);
-    if (!kf)
-        return -1;
+    if (!kf) return -1;
     if (!keyRowsValid_) {
         keyRows_.clear();
         const int n = list_->recordCount();
@@ -90,8 +86,7 @@ int DbLookupCombo::rowOfKey(const QVariant& key) const
 
 void DbLookupCombo::setShown(const QString& text)
 {
-    if (text == shown_)
-        return;
+    if (text == shown_) return;
     shown_ = text;
     emit shownTextChanged(text);
 }
@@ -102,10 +97,8 @@ void DbLookupCombo::showValue()
     const int row = link_->hasRow() ? rowOfKey(link_->value()) : -1;
     const vx::data::Field* lf = list_ ? list_->findField(listField_) : nullptr;
     const QString text = row >= 0 && lf ? list_->displayTextAt(row, lf->index()) : QString();
-    if (currentIndex() != row)
-        setCurrentIndex(row);
-    if (currentText() != text)
-        setEditText(text);
+    if (currentIndex() != row) setCurrentIndex(row);
+    if (currentText() != text) setEditText(text);
     setShown(text);
 }
 
@@ -117,33 +110,30 @@ void DbLookupCombo::choose(int listRow)
     }
     QVariant key;
     if (listRow >= 0 && list_ && list_->isActive() && listRow < list_->recordCount()) {
-        if (const vx::data::Field* kf = list_->findField(keyField_))
-            key = list_->valueAt(listRow, kf->index());
+        if (const vx::data::Field* kf = list_->findField(keyField_)) key = list_->valueAt(listRow, kf->index());
     }
     const QVariant old = link_->value();
-    const bool same = link_->hasRow() && old.isNull() == key.isNull() && (key.isNull() || old.toString() == key.toString());
+    const bool same =
+        link_->hasRow() && old.isNull() == key.isNull() && (key.isNull() || old.toString() == key.toString());
     if (same) {
         showValue();
         return;
     }
     const bool written = link_->writeFromEditor(key);
     showValue();
-    if (written)
-        emit userChanged();
+    if (written) emit userChanged();
 }
 
 void DbLookupCombo::onTextEdited(const QString& text)
 {
     // Emptying the text (the clear button or deleting it) clears the key.
-    if (text.isEmpty() && !link_->isUpdating())
-        choose(-1);
+    if (text.isEmpty() && !link_->isUpdating()) choose(-1);
 }
 
 void DbLookupCombo::commitTypedText()
 {
     const QString text = currentText();
-    if (text == shown_)
-        return;
+    if (text == shown_) return;
     if (text.trimmed().isEmpty()) {
         choose(-1);
         return;
@@ -161,15 +151,13 @@ void DbLookupCombo::commitTypedText()
 
 void DbLookupCombo::focusOutEvent(QFocusEvent* event)
 {
-    if (event->reason() != Qt::PopupFocusReason && !link_->isUpdating())
-        commitTypedText();
+    if (event->reason() != Qt::PopupFocusReason && !link_->isUpdating()) commitTypedText();
     QComboBox::focusOutEvent(event);
 }
 
 void DbLookupCombo::showPopup()
 {
-    if (link_->isReadOnly())
-        return;
+    if (link_->isReadOnly()) return;
     QComboBox::showPopup();
 }
 

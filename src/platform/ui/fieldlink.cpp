@@ -25,8 +25,7 @@ void FieldLink::bind(Dataset* ds, const QString& fieldName)
 
 void FieldLink::setDataset(Dataset* ds)
 {
-    if (ds_)
-        disconnect(ds_, nullptr, this, nullptr);
+    if (ds_) disconnect(ds_, nullptr, this, nullptr);
     ds_ = ds;
     if (ds_) {
         connect(ds_, &Dataset::reset, this, &FieldLink::refresh);
@@ -52,8 +51,7 @@ void FieldLink::setFieldName(const QString& fieldName)
 void FieldLink::resolve()
 {
     fieldIndex_ = -1;
-    if (ds_ && !fieldName_.isEmpty())
-        fieldIndex_ = ds_->fieldByName(fieldName_).index();  // throws when absent
+    if (ds_ && !fieldName_.isEmpty()) fieldIndex_ = ds_->fieldByName(fieldName_).index();  // throws when absent
 }
 
 vx::data::Field* FieldLink::field() const
@@ -80,18 +78,15 @@ void FieldLink::setReadOnly(bool readOnly)
 
 bool FieldLink::isReadOnly() const
 {
-    if (readOnly_)
-        return true;
+    if (readOnly_) return true;
     vx::data::Field* f = field();
-    if (!f || ds_->isReadOnly())
-        return true;
+    if (!f || ds_->isReadOnly()) return true;
     return autoWrite_ && f->def().readOnly;
 }
 
 bool FieldLink::isEnabled() const
 {
-    if (!ds_ || !ds_->isActive() || !field())
-        return false;
+    if (!ds_ || !ds_->isActive() || !field()) return false;
     return hasRow() || !isReadOnly();
 }
 
@@ -120,8 +115,7 @@ void FieldLink::applyState()
         editor_->setEnabled(formEnabled_ && isEnabled());
         lastForced_ = editor_->testAttribute(Qt::WA_ForceDisabled);
     }
-    if (applyReadOnly_)
-        applyReadOnly_(isReadOnly());
+    if (applyReadOnly_) applyReadOnly_(isReadOnly());
 }
 
 bool FieldLink::eventFilter(QObject* watched, QEvent* event)
@@ -140,23 +134,19 @@ bool FieldLink::eventFilter(QObject* watched, QEvent* event)
 
 void FieldLink::refresh()
 {
-    if (ds_ && fieldIndex_ < 0 && !fieldName_.isEmpty())
-        resolve();
+    if (ds_ && fieldIndex_ < 0 && !fieldName_.isEmpty()) resolve();
     applyState();
-    if (!writing_)
-        emit valueChanged();
+    if (!writing_) emit valueChanged();
 }
 
 void FieldLink::onRowChanged(int row)
 {
-    if (ds_ && row == ds_->recNo())
-        refresh();
+    if (ds_ && row == ds_->recNo()) refresh();
 }
 
 void FieldLink::onFieldChanged(int row, int field)
 {
-    if (ds_ && row == ds_->recNo() && field == fieldIndex_)
-        refresh();
+    if (ds_ && row == ds_->recNo() && field == fieldIndex_) refresh();
 }
 
 bool FieldLink::writeFromEditor(const QVariant& v)
@@ -166,13 +156,11 @@ bool FieldLink::writeFromEditor(const QVariant& v)
         return true;
     }
     vx::data::Field* f = field();
-    if (!f || isReadOnly())
-        return false;
+    if (!f || isReadOnly()) return false;
     try {
         {
             QScopedValueRollback guard(writing_, true);
-            if (!ds_->isEditing())
-                ds_->edit();
+            if (!ds_->isEditing()) ds_->edit();
             f = field();
             f->setValue(v);
         }

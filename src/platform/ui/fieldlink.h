@@ -9,10 +9,11 @@
 // The editor is disabled while the dataset is closed, or empty and not
 // writable. Calls of the form's own setEnabled() on the editor are kept: the
 // editor is enabled only when both the form and the data allow it.
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <functional>
 
 #include "platform/data/dataset.h"
 
@@ -90,8 +91,8 @@ private:
     bool autoWrite_ = true;
     bool writing_ = false;
     int updating_ = 0;
-    bool formEnabled_ = true;   // the form's own setEnabled() on the editor
-    bool lastForced_ = false;   // the editor's explicit disabled flag as this link left it
+    bool formEnabled_ = true;  // the form's own setEnabled() on the editor
+    bool lastForced_ = false;  // the editor's explicit disabled flag as this link left it
     bool settingEnabled_ = false;
 };
 

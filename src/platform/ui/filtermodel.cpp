@@ -9,8 +9,7 @@ FilterModel::FilterModel(QObject* parent) : QAbstractProxyModel(parent) {}
 void FilterModel::setSourceModel(QAbstractItemModel* source)
 {
     beginResetModel();
-    if (src_)
-        disconnect(src_, nullptr, this, nullptr);
+    if (src_) disconnect(src_, nullptr, this, nullptr);
     src_ = qobject_cast<DatasetModel*>(source);
     QAbstractProxyModel::setSourceModel(src_);
     if (src_) {
@@ -54,14 +53,12 @@ QString FilterModel::folded(int row, int column) const { return src_->cellText(r
 
 void FilterModel::ensureCache(int column)
 {
-    if (column < 0 || column >= int(cache_.size()) || cached_[column])
-        return;
+    if (column < 0 || column >= int(cache_.size()) || cached_[column]) return;
     const int n = sourceRows();
     std::vector<QString>& texts = cache_[column];
     texts.clear();
     texts.reserve(n);
-    for (int r = 0; r < n; ++r)
-        texts.push_back(folded(r, column));
+    for (int r = 0; r < n; ++r) texts.push_back(folded(r, column));
     cached_[column] = true;
 }
 
@@ -69,12 +66,9 @@ void FilterModel::warmUp(int column) { ensureCache(column); }
 
 void FilterModel::setFilterText(int column, const QString& text)
 {
-    if (!src_ || column < 0 || column >= src_->columnCount())
-        return;
-    if (column >= rawNeedles_.size())
-        dropCaches();
-    if (rawNeedles_[column] == text)
-        return;
+    if (!src_ || column < 0 || column >= src_->columnCount()) return;
+    if (column >= rawNeedles_.size()) dropCaches();
+    if (rawNeedles_[column] == text) return;
     rawNeedles_[column] = text;
     needles_[column] = text.toCaseFolded();
     applyFilter();
@@ -93,15 +87,13 @@ void FilterModel::clearFilter()
         rawNeedles_[c].clear();
         needles_[c].clear();
     }
-    if (any || filtered_)
-        applyFilter();
+    if (any || filtered_) applyFilter();
 }
 
 bool FilterModel::matches(int row) const
 {
     for (int c = 0; c < needles_.size(); ++c) {
-        if (!needles_[c].isEmpty() && !cache_[c][row].contains(needles_[c]))
-            return false;
+        if (!needles_[c].isEmpty() && !cache_[c][row].contains(needles_[c])) return false;
     }
     return true;
 }
@@ -109,8 +101,7 @@ bool FilterModel::matches(int row) const
 void FilterModel::applyFilter()
 {
     bool active = false;
-    for (const QString& n : needles_)
-        active = active || !n.isEmpty();
+    for (const QString& n : needles_) active = active || !n.isEmpty();
     if (!active) {
         beginResetModel();
         filtered_ = false;
@@ -124,24 +115,20 @@ void FilterModel::applyFilter()
     }
     // A filter that only grew can only drop rows: search the rows still shown.
     bool narrower = filtered_ && !stale_ && appliedNeedles_.size() == needles_.size();
-    for (int c = 0; narrower && c < needles_.size(); ++c)
-        narrower = needles_[c].contains(appliedNeedles_[c]);
+    for (int c = 0; narrower && c < needles_.size(); ++c) narrower = needles_[c].contains(appliedNeedles_[c]);
     for (int c = 0; c < needles_.size(); ++c) {
-        if (!needles_[c].isEmpty())
-            ensureCache(c);
+        if (!needles_[c].isEmpty()) ensureCache(c);
     }
     std::vector<int> shown;
     if (narrower) {
         shown.reserve(rows_.size());
         for (int r : rows_) {
-            if (matches(r))
-                shown.push_back(r);
+            if (matches(r)) shown.push_back(r);
         }
     } else {
         const int n = sourceRows();
         for (int r = 0; r < n; ++r) {
-            if (matches(r))
-                shown.push_back(r);
+            if (matches(r)) shown.push_back(r);
         }
     }
     beginResetModel();
@@ -155,15 +142,13 @@ void FilterModel::applyFilter()
 
 int FilterModel::sourceRow(int row) const
 {
-    if (!filtered_)
-        return row >= 0 && row < count_ ? row : -1;
+    if (!filtered_) return row >= 0 && row < count_ ? row : -1;
     return row >= 0 && row < int(rows_.size()) ? rows_[row] : -1;
 }
 
 int FilterModel::proxyRow(int sourceRow) const
 {
-    if (!filtered_)
-        return sourceRow >= 0 && sourceRow < count_ ? sourceRow : -1;
+    if (!filtered_) return sourceRow >= 0 && sourceRow < count_ ? sourceRow : -1;
     auto it = std::lower_bound(rows_.begin(), rows_.end(), sourceRow);
     return it != rows_.end() && *it == sourceRow ? int(it - rows_.begin()) : -1;
 }
@@ -180,24 +165,21 @@ std::pair<int, int> FilterModel::proxyRange(int first, int last) const
 
 QModelIndex FilterModel::mapToSource(const QModelIndex& proxyIndex) const
 {
-    if (!src_ || !proxyIndex.isValid())
-        return {};
+    if (!src_ || !proxyIndex.isValid()) return {};
     const int r = sourceRow(proxyIndex.row());
     return r < 0 ? QModelIndex() : src_->index(r, proxyIndex.column());
 }
 
 QModelIndex FilterModel::mapFromSource(const QModelIndex& sourceIndex) const
 {
-    if (!src_ || !sourceIndex.isValid())
-        return {};
+    if (!src_ || !sourceIndex.isValid()) return {};
     const int r = proxyRow(sourceIndex.row());
     return r < 0 ? QModelIndex() : createIndex(r, sourceIndex.column());
 }
 
 QModelIndex FilterModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
-        return {};
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
     return createIndex(row, column);
 }
 
@@ -207,8 +189,7 @@ QModelIndex FilterModel::sibling(int row, int column, const QModelIndex&) const 
 
 int FilterModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid())
-        return 0;
+    if (parent.isValid()) return 0;
     return filtered_ ? int(rows_.size()) : count_;
 }
 
@@ -231,12 +212,10 @@ void FilterModel::onReset()
     if (active) {
         // Re-apply the filter to the new rows inside the same reset.
         for (int c = 0; c < needles_.size(); ++c) {
-            if (!needles_[c].isEmpty())
-                ensureCache(c);
+            if (!needles_[c].isEmpty()) ensureCache(c);
         }
         for (int r = 0; r < count_; ++r) {
-            if (matches(r))
-                rows_.push_back(r);
+            if (matches(r)) rows_.push_back(r);
         }
         filtered_ = true;
         stale_ = false;
@@ -256,16 +235,13 @@ void FilterModel::onColumnsChanged()
     count_ = sourceRows();
     endResetModel();
     bool active = false;
-    for (const QString& n : needles_)
-        active = active || !n.isEmpty();
-    if (active)
-        applyFilter();
+    for (const QString& n : needles_) active = active || !n.isEmpty();
+    if (active) applyFilter();
 }
 
 void FilterModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last)
 {
-    if (parent.isValid())
-        return;
+    if (parent.isValid()) return;
     // New rows are shown (while filtered too), at their place among the shown rows.
     const int at = filtered_ ? int(std::lower_bound(rows_.begin(), rows_.end(), first) - rows_.begin()) : first;
     beginInsertRows({}, at, at + (last - first));
@@ -273,20 +249,17 @@ void FilterModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, 
 
 void FilterModel::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (parent.isValid())
-        return;
+    if (parent.isValid()) return;
     const int n = last - first + 1;
     for (int c = 0; c < int(cache_.size()); ++c) {
-        if (!cached_[c])
-            continue;
+        if (!cached_[c]) continue;
         if (first > int(cache_[c].size())) {
             cached_[c] = false;
             cache_[c].clear();
             continue;
         }
         std::vector<QString> texts;
-        for (int r = first; r <= last; ++r)
-            texts.push_back(folded(r, c));
+        for (int r = first; r <= last; ++r) texts.push_back(folded(r, c));
         cache_[c].insert(cache_[c].begin() + first, texts.begin(), texts.end());
     }
     if (!filtered_) {
@@ -296,11 +269,9 @@ void FilterModel::onRowsInserted(const QModelIndex& parent, int first, int last)
     }
     auto pos = std::lower_bound(rows_.begin(), rows_.end(), first);
     const int at = int(pos - rows_.begin());
-    for (auto it = pos; it != rows_.end(); ++it)
-        *it += n;
+    for (auto it = pos; it != rows_.end(); ++it) *it += n;
     std::vector<int> added;
-    for (int r = first; r <= last; ++r)
-        added.push_back(r);
+    for (int r = first; r <= last; ++r) added.push_back(r);
     rows_.insert(rows_.begin() + at, added.begin(), added.end());
     stale_ = true;
     endInsertRows();
@@ -309,8 +280,7 @@ void FilterModel::onRowsInserted(const QModelIndex& parent, int first, int last)
 void FilterModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
     removing_ = false;
-    if (parent.isValid())
-        return;
+    if (parent.isValid()) return;
     const auto [a, b] = proxyRange(first, last);
     if (a <= b) {
         beginRemoveRows({}, a, b);
@@ -320,12 +290,10 @@ void FilterModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, i
 
 void FilterModel::onRowsRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (parent.isValid())
-        return;
+    if (parent.isValid()) return;
     const int n = last - first + 1;
     for (int c = 0; c < int(cache_.size()); ++c) {
-        if (!cached_[c])
-            continue;
+        if (!cached_[c]) continue;
         if (last < int(cache_[c].size())) {
             cache_[c].erase(cache_[c].begin() + first, cache_[c].begin() + last + 1);
         } else {
@@ -340,8 +308,7 @@ void FilterModel::onRowsRemoved(const QModelIndex& parent, int first, int last)
         auto b = std::upper_bound(rows_.begin(), rows_.end(), last);
         const int from = int(a - rows_.begin());
         rows_.erase(a, b);
-        for (int i = from; i < int(rows_.size()); ++i)
-            rows_[i] -= n;
+        for (int i = from; i < int(rows_.size()); ++i) rows_[i] -= n;
     }
     if (removing_) {
         removing_ = false;
@@ -351,20 +318,15 @@ void FilterModel::onRowsRemoved(const QModelIndex& parent, int first, int last)
 
 void FilterModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (!topLeft.isValid())
-        return;
+    if (!topLeft.isValid()) return;
     const int r0 = topLeft.row(), r1 = bottomRight.row();
     for (int c = topLeft.column(); c <= bottomRight.column() && c < int(cache_.size()); ++c) {
-        if (!cached_[c])
-            continue;
-        for (int r = r0; r <= r1 && r < int(cache_[c].size()); ++r)
-            cache_[c][r] = folded(r, c);
+        if (!cached_[c]) continue;
+        for (int r = r0; r <= r1 && r < int(cache_[c].size()); ++r) cache_[c][r] = folded(r, c);
     }
-    if (filtered_)
-        stale_ = true;
+    if (filtered_) stale_ = true;
     const auto [a, b] = proxyRange(r0, r1);
-    if (a <= b)
-        emit dataChanged(index(a, topLeft.column()), index(b, bottomRight.column()));
+    if (a <= b) emit dataChanged(index(a, topLeft.column()), index(b, bottomRight.column()));
 }
 
 void FilterModel::onHeaderDataChanged(Qt::Orientation orientation, int first, int last)
@@ -374,8 +336,7 @@ void FilterModel::onHeaderDataChanged(Qt::Orientation orientation, int first, in
         return;
     }
     const auto [a, b] = proxyRange(first, last);
-    if (a <= b)
-        emit headerDataChanged(orientation, a, b);
+    if (a <= b) emit headerDataChanged(orientation, a, b);
 }
 
 }  // namespace vx::ui

@@ -8,9 +8,10 @@
 // searches; a keystroke that only narrows the filter searches the rows still
 // shown. Rows added while a filter is active stay visible until the filter
 // changes again, so that a new row is never hidden from the user entering it.
+#include <vector>
+
 #include <QAbstractProxyModel>
 #include <QStringList>
-#include <vector>
 
 #include "platform/ui/datasetmodel.h"
 
@@ -70,16 +71,16 @@ private:
     void onColumnsChanged();
 
     DatasetModel* src_ = nullptr;
-    QStringList rawNeedles_;          // as typed, per column
-    QStringList needles_;             // case-folded, per column
-    QStringList appliedNeedles_;      // the needles rows_ was computed for
+    QStringList rawNeedles_;                   // as typed, per column
+    QStringList needles_;                      // case-folded, per column
+    QStringList appliedNeedles_;               // the needles rows_ was computed for
     std::vector<std::vector<QString>> cache_;  // [column][source row], empty until built
     std::vector<bool> cached_;
-    std::vector<int> rows_;           // shown source rows, ascending, while filtered
+    std::vector<int> rows_;  // shown source rows, ascending, while filtered
     bool filtered_ = false;
-    bool stale_ = false;              // rows changed since rows_ was computed
-    int count_ = 0;                   // source rows while not filtered
-    bool removing_ = false;           // a removal of shown rows was announced
+    bool stale_ = false;     // rows changed since rows_ was computed
+    int count_ = 0;          // source rows while not filtered
+    bool removing_ = false;  // a removal of shown rows was announced
 };
 
 }  // namespace vx::ui

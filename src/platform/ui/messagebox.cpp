@@ -1,9 +1,10 @@
 #include "platform/ui/messagebox.h"
 
+#include <exception>
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
-#include <exception>
 
 #include "platform/core/error.h"
 
@@ -19,8 +20,7 @@ MessageBox::Sink& sink()
 QWidget* dialogParent(QObject* context)
 {
     for (QObject* o = context; o; o = o->parent()) {
-        if (auto* w = qobject_cast<QWidget*>(o))
-            return w->window();
+        if (auto* w = qobject_cast<QWidget*>(o)) return w->window();
     }
     return QApplication::activeWindow();
 }
@@ -28,19 +28,18 @@ QWidget* dialogParent(QObject* context)
 bool show(MessageKind kind, const QString& text, QObject* context = nullptr)
 {
     ShownMessage m{kind, MessageBox::caption(), text};
-    if (sink())
-        return sink()(m);
+    if (sink()) return sink()(m);
     QWidget* parent = dialogParent(context);
     switch (kind) {
-    case MessageKind::Information:
-        QMessageBox::information(parent, m.caption, text);
-        return true;
-    case MessageKind::Error:
-        QMessageBox::critical(parent, m.caption, text);
-        return true;
-    case MessageKind::Question:
-        return QMessageBox::question(parent, m.caption, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) == QMessageBox::Yes;
+        case MessageKind::Information:
+            QMessageBox::information(parent, m.caption, text);
+            return true;
+        case MessageKind::Error:
+            QMessageBox::critical(parent, m.caption, text);
+            return true;
+        case MessageKind::Question:
+            return QMessageBox::question(parent, m.caption, text, QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::Yes) == QMessageBox::Yes;
     }
     return false;
 }
@@ -61,8 +60,7 @@ bool MessageBox::hasTestSink() { return bool(sink()); }
 
 QString MessageBox::caption()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QGuiApplication::applicationDisplayName();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QGuiApplication::applicationDisplayName();
     return QCoreApplication::applicationName();
 }
 
@@ -79,8 +77,7 @@ MessageRecorder::~MessageRecorder() { MessageBox::setTestSink(std::move(previous
 QStringList MessageRecorder::texts() const
 {
     QStringList l;
-    for (const ShownMessage& m : messages_)
-        l << m.text;
+    for (const ShownMessage& m : messages_) l << m.text;
     return l;
 }
 
@@ -88,8 +85,7 @@ QStringList MessageRecorder::errors() const
 {
     QStringList l;
     for (const ShownMessage& m : messages_) {
-        if (m.kind == MessageKind::Error)
-            l << m.text;
+        if (m.kind == MessageKind::Error) l << m.text;
     }
     return l;
 }

@@ -8,13 +8,14 @@
 // connectGuarded() (or wrapped with guarded()) catch them and show the message
 // in the default error dialog; vx::ui::Application catches whatever still
 // reaches the event loop as a last resort.
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QPointer>
 #include <QString>
-#include <concepts>
-#include <functional>
-#include <utility>
-#include <vector>
 
 namespace vx::ui {
 
@@ -75,21 +76,33 @@ void handleCurrentException(QObject* context = nullptr);
 // loop when `app` is a vx::ui::Application).
 void installErrorDialog(QApplication& app);
 
-// Wraps a handler: an exception it raises is shown in the error dialog instead
-// of leaving the handler. The wrapper takes as many of the signal's arguments
-// as the handler accepts.
+// A handler whose exceptions are shown in the error dialog instead of leaving
+// it. It takes as many of a signal's arguments as the handler accepts.
 template <typename F>
-auto guarded(QObject* context, F fn)
-{
-    return [ctx = QPointer<QObject>(context), fn = std::move(fn)](auto&&... args) mutable
-               requires std::invocable<F&, decltype(args)...>
+class Guarded {
+public:
+    Guarded(QObject* context, F fn) : ctx_(context), fn_(std::move(fn)) {}
+
+    template <typename... Args>
+    requires std::is_invocable_v<F&, Args...>
+    void operator()(Args&&... args)
     {
         try {
-            std::invoke(fn, std::forward<decltype(args)>(args)...);
+            std::invoke(fn_, std::forward<Args>(args)...);
         } catch (...) {
-            handleCurrentException(ctx.data());
+            handleCurrentException(ctx_.data());
         }
-    };
+    }
+
+private:
+    QPointer<QObject> ctx_;
+    F fn_;
+};
+
+template <typename F>
+Guarded<F> guarded(QObject* context, F fn)
+{
+    return Guarded<F>(context, std::move(fn));
 }
 
 // QObject::connect of a handler wrapped with guarded(); the handler runs in

@@ -62,17 +62,14 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent)
 int Navigator::indexOf(Button b)
 {
     int i = 0;
-    for (unsigned v = unsigned(b); v > 1; v >>= 1)
-        ++i;
+    for (unsigned v = unsigned(b); v > 1; v >>= 1) ++i;
     return i;
 }
 
 void Navigator::setDataset(Dataset* ds)
 {
-    if (ds_ == ds)
-        return;
-    if (ds_)
-        disconnect(ds_, nullptr, this, nullptr);
+    if (ds_ == ds) return;
+    if (ds_) disconnect(ds_, nullptr, this, nullptr);
     ds_ = ds;
     if (ds_) {
         connect(ds_, &Dataset::reset, this, &Navigator::refreshState);
@@ -122,15 +119,13 @@ const QString& Navigator::deleteQuestion()
 
 int Navigator::count() const
 {
-    if (!ds_ || !ds_->isActive())
-        return 0;
+    if (!ds_ || !ds_->isActive()) return 0;
     return target_ ? target_->navigationCount() : ds_->recordCount();
 }
 
 int Navigator::position() const
 {
-    if (!ds_ || !ds_->isActive())
-        return -1;
+    if (!ds_ || !ds_->isActive()) return -1;
     return target_ ? target_->navigationPosition() : ds_->recNo();
 }
 
@@ -172,8 +167,7 @@ void Navigator::trigger(Button b)
 
 void Navigator::act(Button b)
 {
-    if (!ds_ || !button(b)->isEnabled())
-        return;
+    if (!ds_ || !button(b)->isEnabled()) return;
     const int n = count();
     const int pos = position();
     auto moveTo = [&](int p) {
@@ -183,37 +177,36 @@ void Navigator::act(Button b)
             ds_->moveTo(p);
     };
     switch (b) {
-    case First:
-        moveTo(0);
-        break;
-    case Prior:
-        moveTo(pos - 1);
-        break;
-    case Next:
-        moveTo(pos + 1);
-        break;
-    case Last:
-        moveTo(n - 1);
-        break;
-    case Insert:
-        ds_->insert();
-        break;
-    case Delete:
-        if (!confirmDelete_ || MessageBox::question(deleteQuestion()))
-            ds_->deleteRecord();
-        break;
-    case Edit:
-        ds_->edit();
-        break;
-    case Post:
-        ds_->post();
-        break;
-    case Cancel:
-        ds_->cancel();
-        break;
-    case Refresh:
-        ds_->refresh();
-        break;
+        case First:
+            moveTo(0);
+            break;
+        case Prior:
+            moveTo(pos - 1);
+            break;
+        case Next:
+            moveTo(pos + 1);
+            break;
+        case Last:
+            moveTo(n - 1);
+            break;
+        case Insert:
+            ds_->insert();
+            break;
+        case Delete:
+            if (!confirmDelete_ || MessageBox::question(deleteQuestion())) ds_->deleteRecord();
+            break;
+        case Edit:
+            ds_->edit();
+            break;
+        case Post:
+            ds_->post();
+            break;
+        case Cancel:
+            ds_->cancel();
+            break;
+        case Refresh:
+            ds_->refresh();
+            break;
     }
 }
 

@@ -6,10 +6,11 @@
 // On its own the navigator moves over the dataset's rows; inside a grid it
 // moves over the rows the grid shows (under its filter) through a
 // NavigationTarget.
+#include <array>
+
 #include <QFlags>
 #include <QPointer>
 #include <QWidget>
-#include <array>
 
 #include "platform/data/dataset.h"
 
