@@ -1,0 +1,74 @@
+#include "anaf/dmprocanaf.h"
+
+#include "app/dmcon.h"
+
+TdmProcAnaf* dmProcAnaf = nullptr;
+
+using vx::data::FieldDef;
+using vx::data::FieldType;
+
+TdmProcAnaf::TdmProcAnaf(QObject* parent) : QObject(parent)
+{
+    setObjectName("dmProcAnaf");
+    dmProcAnaf = this;
+
+    dsAnafETranspActiuni = new vx::data::Dataset("dsAnafETranspActiuni", this);
+    dsAnafETranspActiuni->setConnection(dmCon ? dmCon->conQuv : nullptr);
+    dsAnafETranspActiuni->setSql("select *\nfrom anaf_e_transp_actiuni\n;");
+    dsAnafETranspActiuni->setFetchNone(true);
+
+    auto field = [this](const char* column, FieldType type, int size = 0, bool required = false,
+                        bool readOnly = false) {
+        FieldDef def;
+        def.name = QStringLiteral("dsAnafETranspActiuni") + QLatin1String(column);
+        def.column = QLatin1String(column);
+        def.type = type;
+        def.size = size;
+        def.required = required;
+        def.readOnly = readOnly;
+        return &dsAnafETranspActiuni->addField(def);
+    };
+    dsAnafETranspActiunidata_doc = field("data_doc", FieldType::Date, 0, true);
+    dsAnafETranspActiunitip_doc = field("tip_doc", FieldType::String, 7, true);
+    dsAnafETranspActiuninr_doc = field("nr_doc", FieldType::String, 15, true);
+    // Filled by the database when the row is inserted.
+    dsAnafETranspActiunicand = field("cand", FieldType::DateTime, 0, false, true);
+    dsAnafETranspActiuniactiune = field("actiune", FieldType::String, 37, true);
+    dsAnafETranspActiunierr_incarcare = field("err_incarcare", FieldType::Memo);
+    dsAnafETranspActiunidata_incarcare = field("data_incarcare", FieldType::DateTime);
+    dsAnafETranspActiuniindex_incarcare = field("index_incarcare", FieldType::Memo);
+    dsAnafETranspActiuniuit = field("uit", FieldType::Memo);
+    dsAnafETranspActiunixml_e_transp = field("xml_e_transp", FieldType::Memo);
+    dsAnafETranspActiunierr_stare = field("err_stare", FieldType::Memo);
+    dsAnafETranspActiunidata_stare = field("data_stare", FieldType::DateTime);
+    dsAnafETranspActiunistare = field("stare", FieldType::String, 37);
+    dsAnafETranspActiuniscv = field("scv", FieldType::Integer, 0, true);
+    dsAnafETranspActiuninr_auto = field("nr_auto", FieldType::Memo);
+    dsAnafETranspActiuninr_remorca_1 = field("nr_remorca_1", FieldType::Memo);
+    dsAnafETranspActiuninr_remorca_2 = field("nr_remorca_2", FieldType::Memo);
+    dsAnafETranspActiunidata_modif_vehicul = field("data_modif_vehicul", FieldType::DateTime);
+    dsAnafETranspActiuniobs_modif_vehicul = field("obs_modif_vehicul", FieldType::String, 200);
+    dsAnafETranspActiuni->setUpdateTable(
+        "anaf_e_transp_actiuni",
+        {"dsAnafETranspActiunidata_doc", "dsAnafETranspActiunitip_doc", "dsAnafETranspActiuninr_doc",
+         "dsAnafETranspActiuniscv", "dsAnafETranspActiunicand"});
+
+    updateEtranspActiuneStare = new vx::data::Statement("updateEtranspActiuneStare", this);
+    updateEtranspActiuneStare->setConnection(dmCon ? dmCon->conQuv : nullptr);
+    updateEtranspActiuneStare->setSql("update anaf_e_transp_actiuni set\n"
+                                      " err_stare   = :pErrStare,\n"
+                                      " data_stare  = :pDataStare,\n"
+                                      " stare       = :pStare\n"
+                                      "where data_doc = :pDataDoc\n"
+                                      "  and tip_doc  = :pTipDoc\n"
+                                      "  and nr_doc   = :pNrDoc\n"
+                                      "  and scv      = :pScv\n"
+                                      "  and cand     = :pCand\n"
+                                      ";");
+}
+
+TdmProcAnaf::~TdmProcAnaf()
+{
+    if (dmProcAnaf == this)
+        dmProcAnaf = nullptr;
+}
