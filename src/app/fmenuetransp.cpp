@@ -83,6 +83,9 @@ TfMenueTransp::TfMenueTransp(const QStringList& arguments, QWidget* parent) : QW
         auto* button = new QPushButton(QString::fromUtf8(b.caption), ScrollBoxMenu);
         button->setObjectName(b.name);
         button->setGeometry(8, y, 139, 25);
+        QFont font = button->font();
+        font.setPixelSize(11);
+        button->setFont(font);
         auto handler = b.handler;
         connect(button, &QPushButton::clicked, this, [this, handler] { vx::guard([&] { (this->*handler)(); }); });
         *b.member = button;
