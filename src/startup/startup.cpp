@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "anaf/dmprocanaf.h"
+#include "anaf/fprocanaf.h"
 #include "app/dmcon.h"
 #include "app/fmenuetransp.h"
 #include "app/modules.h"
@@ -33,13 +35,13 @@ const std::vector<ModuleSpec>& specs()
         {"dmCon", [](const QStringList&) { return new TdmCon; }},
         {"fMenueTransp", [](const QStringList& args) { return new TfMenueTransp(args); }},
         {"feTransp", [](const QStringList&) { return placeholder("feTransp", true); }},
-        {"fProcAnaf", [](const QStringList&) { return placeholder("fProcAnaf", true); }},
+        {"fProcAnaf", [](const QStringList&) { return new TfProcAnaf; }},
         {"fLocalitateJudet", [](const QStringList&) { return placeholder("fLocalitateJudet", true); }},
         {"fTransportatori", [](const QStringList&) { return placeholder("fTransportatori", true); }},
         {"fArticole", [](const QStringList&) { return placeholder("fArticole", true); }},
         {"fGenCPV", [](const QStringList&) { return placeholder("fGenCPV", true); }},
         {"fGenNC", [](const QStringList&) { return placeholder("fGenNC", true); }},
-        {"dmProcAnaf", [](const QStringList&) { return placeholder("dmProcAnaf", false); }},
+        {"dmProcAnaf", [](const QStringList&) { return new TdmProcAnaf; }},
         {"fCertifDigitale", [](const QStringList&) { return placeholder("fCertifDigitale", true); }},
         {"fProcUtile", [](const QStringList&) { return placeholder("fProcUtile", true); }},
         {"fMailUIT", [](const QStringList&) { return placeholder("fMailUIT", true); }},
