@@ -177,6 +177,8 @@ DataGrid::DataGrid(QWidget* parent)
     view_->setWordWrap(false);
     view_->setTextElideMode(Qt::ElideRight);
     view_->horizontalHeader()->setHighlightSections(false);
+    // Sizing a column to its content looks at the first rows only.
+    view_->horizontalHeader()->setResizeContentsPrecision(100);
     view_->horizontalHeader()->setSectionsMovable(false);
     // The row indicator: a narrow fixed column with the current row's marker.
     QHeaderView* vh = view_->verticalHeader();
@@ -214,6 +216,8 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(filter_, &FilterModel::filterApplied, this, &DataGrid::onFilterApplied);
     connect(filter_, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
+    // Columns are sized to their content when the data is read, not when the filter changes.
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnLayout);
     connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
         markSumsDirty();
         syncViewToDataset();
@@ -481,7 +485,6 @@ void DataGrid::onFilterApplied()
 
 void DataGrid::onModelReset()
 {
-    applyColumnLayout();
     syncViewToDataset();
     markSumsDirty();
 }

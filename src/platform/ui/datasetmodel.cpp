@@ -246,6 +246,18 @@ QString DatasetModel::cellText(int row, int col) const
     return ds_->displayTextAt(r, c.fieldIndex_);
 }
 
+QString DatasetModel::filterText(int row, int col) const
+{
+    const int r = dsRow(row);
+    if (r < 0 || col < 0 || col >= int(columns_.size())) return {};
+    const GridColumn& c = *columns_[col];
+    const FieldType t = c.fieldType();
+    if ((t == FieldType::String || t == FieldType::Memo) && c.options_.displayFormat.isEmpty() &&
+        ds_->fieldAt(c.fieldIndex_).def().displayFormat.isEmpty())
+        return ds_->rawTextAt(r, c.fieldIndex_);
+    return cellText(row, col);
+}
+
 QVariant DatasetModel::cellValue(int row, int col) const
 {
     const int r = dsRow(row);

@@ -79,6 +79,9 @@ public:
     // dataset's rows outside change notifications).
     QString cellText(int row, int col) const;
     QVariant cellValue(int row, int col) const;
+    // The text a filter searches: the shown text (plain text fields are read
+    // without conversion).
+    QString filterText(int row, int col) const;
 
     // The row marker of the row indicator for a dataset row: "▶" current,
     // "✎" current in edit, "*" current in insert, empty otherwise.

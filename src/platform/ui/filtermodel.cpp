@@ -49,7 +49,7 @@ void FilterModel::dropCaches()
     }
 }
 
-QString FilterModel::folded(int row, int column) const { return src_->cellText(row, column).toCaseFolded(); }
+QString FilterModel::folded(int row, int column) const { return src_->filterText(row, column).toCaseFolded(); }
 
 void FilterModel::ensureCache(int column)
 {
