@@ -329,3 +329,38 @@ TEST_F(GridTest, DoubleClickOnAReadOnlyRowActivatesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigatorAlone, MovesOverTheDatasetsRowsAndFollowsItsState)
+{
+    auto t = people();
+    for (const char* n : {"Ana", "Bogdan", "Ioana"}) addRow(*t, {n});
+    Navigator nav;
+    nav.setDataset(t.get());
+    nav.setVisibleButtons(Navigator::AllButtons);
+    EXPECT_EQ(nav.infoText(), "Inregistrarea 3 din 3");
+    nav.trigger(Navigator::First);
+    EXPECT_EQ(t->recNo(), 0);
+    t->moveTo(1);  // moves made elsewhere show too
+    EXPECT_EQ(nav.infoText(), "Inregistrarea 2 din 3");
+    t->edit();
+    EXPECT_TRUE(nav.button(Navigator::Post)->isEnabled());
+    EXPECT_TRUE(nav.button(Navigator::Cancel)->isEnabled());
+    EXPECT_FALSE(nav.button(Navigator::Edit)->isEnabled());
+    t->fieldByName("name").clear();
+    t->fieldByName("name").setRequired(true);
+    MessageRecorder rec;
+    nav.trigger(Navigator::Post);  // refused: shown, the row stays in edit
+    EXPECT_EQ(rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_TRUE(t->isEditing());
+    nav.trigger(Navigator::Cancel);
+    EXPECT_EQ(t->fieldByName("name").asString(), "Bogdan");
+    t->setReadOnly(true);
+    nav.refreshState();
+    EXPECT_FALSE(nav.button(Navigator::Insert)->isEnabled());
+    EXPECT_FALSE(nav.button(Navigator::Delete)->isEnabled());
+    EXPECT_TRUE(nav.button(Navigator::Last)->isEnabled());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "platform/core/error.h"
+#include "platform/ui/savedialog.h"
 
 using namespace vx::ui;
 
@@ -88,6 +89,32 @@ TEST(MessageBoxTest, ApplicationCatchesWhatReachesTheEventLoop)
     Thrower w;
     QTest::mouseClick(&w, Qt::LeftButton);
     EXPECT_EQ(rec.errors(), QStringList({"Tip Operatiune lipsa"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveDialogTest, ProposesTheNameAndReturnsTheChoice)
+{
+    SaveDialog dlg;
+    dlg.setFilter("*.xlsx");
+    dlg.setFileName("/home/u/Documents/ToateArticolele.xlsx");
+    QString proposed, filter;
+    SaveDialog::setTestAnswer([&](const SaveDialog& d) {
+        proposed = d.fileName();
+        filter = d.filter();
+        return QString("/tmp/a.xlsx");
+    });
+    EXPECT_TRUE(dlg.execute());
+    EXPECT_EQ(proposed, "/home/u/Documents/ToateArticolele.xlsx");
+    EXPECT_EQ(filter, "*.xlsx");
+    EXPECT_EQ(dlg.fileName(), "/tmp/a.xlsx");
+
+    SaveDialog::setTestAnswer([](const SaveDialog&) { return QString(); });  // cancelled
+    EXPECT_FALSE(dlg.execute());
+    EXPECT_EQ(dlg.fileName(), "/tmp/a.xlsx");
+    SaveDialog::setTestAnswer(nullptr);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ void DbEdit::bind(Dataset* ds, const QString& fieldName)
         setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*([.,]\\d*)?")), this));
     else
         setValidator(nullptr);
-    if (isInteger(t) || isDecimal(t)) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Numbers to the right, unless the form chose an alignment.
+    if ((isInteger(t) || isDecimal(t)) && alignment() == (Qt::AlignLeft | Qt::AlignVCenter))
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     showValue();
 }
 
