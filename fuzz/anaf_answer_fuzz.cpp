@@ -9,14 +9,15 @@
 
 namespace {
 
+// mayBeEmpty: the message is ANAF's own text, which may be empty.
 template <typename F>
-void expectOnlyVxErrors(F&& f)
+void expectOnlyVxErrors(F&& f, bool mayBeEmpty = false)
 {
     try {
         f();
     } catch (const vx::Error& e) {
-        if (e.message().isEmpty())
-            std::abort();  // every refusal must say why
+        if (e.message().isEmpty() && !mayBeEmpty)
+            std::abort();  // our own refusals always say why
     }
 }
 
@@ -29,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     expectOnlyVxErrors([&] { vx::anaf::readActionAnswer(body, msg, true); });
     expectOnlyVxErrors([&] { vx::anaf::readStateAnswer(body, msg); });
-    expectOnlyVxErrors([&] {
-        vx::anaf::readMessageList(body);
-    });
+    expectOnlyVxErrors([&] { vx::anaf::readMessageList(body); }, true);
     expectOnlyVxErrors([&] {
         const vx::anaf::AnswerObject a = vx::anaf::AnswerObject::parse(body, msg);
         for (const char* name : {"dateResponse", "ExecutionStatus", "index_incarcare", "UIT", "Errors", "stare",
