@@ -3,7 +3,6 @@
 // "dd.mm.yyyy hh:nn"). Numbers use ',' to group thousands and '.' as the
 // decimal point.
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "platform/data/convert_p.h"
@@ -11,6 +10,15 @@
 
 namespace vx::data {
 namespace {
+
+bool hasNonZeroDigit(const QString& s)
+{
+    for (QChar c : s)
+        if (c >= '1' && c <= '9')
+            return true;
+    return false;
+}
+
 
 // Splits a mask on ';' outside quoted literals.
 QStringList sections(const QString& fmt)
@@ -122,7 +130,7 @@ QString formatNumberSection(double value, bool withSign, const QString& sec)
     if (thousands)
         for (int pos = int(ip.size()) - 3; pos > 0; pos -= 3)
             ip.insert(pos, ',');
-    const bool zero = !(ip + frac).contains(QRegularExpression("[1-9]"));
+    const bool zero = !hasNonZeroDigit(ip) && !hasNonZeroDigit(frac);
     QString out = ip;
     if (!frac.isEmpty())
         out += '.' + frac;
@@ -134,7 +142,7 @@ QString formatNumberSection(double value, bool withSign, const QString& sec)
 bool roundsToZero(double value, const QString& sec)
 {
     const QString s = formatNumberSection(value, false, sec);
-    return !s.contains(QRegularExpression("[1-9]"));
+    return !hasNonZeroDigit(s);
 }
 
 QString formatNumber(double value, const QString& fmt)
