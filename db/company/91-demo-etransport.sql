@@ -7,38 +7,38 @@ insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, nr
                            li_judet, li_localit, li_strada, li_alte, ld_judet, ld_localit, ld_strada, ld_alte,
                            tip_confirmare, obs_confirmare, cod_ptf_final, cod_birou_vamal_final, decl_post_avarie) values
   -- confirmed
-  (current_date - 3, 'FactCI', 'FCI-2001', 1, '30', 'CJ 10 TRR', 'CJ 90 REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
+  (current_date - 3, 'FactCI', 'FCI-2001', 1, '30', 'CJ10TRR', 'CJ90REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
    current_date - 3, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', 'rampa 2',
    'Bucuresti', 'Bucuresti Sector 3', 'Bd. Unirii nr. 20', null, '10', 'marfa receptionata integral', null, null, null),
   -- notified, transport starts today
-  (current_date, 'AVZ_C', 'AVC-1003', 1, '30', 'CJ 01 DMO', null, null, 'RO', '12345678', 'DEMO TRANS SRL',
+  (current_date, 'AVZ_C', 'AVC-1003', 1, '30', 'CJ01DMO', null, null, 'RO', '12345678', 'DEMO TRANS SRL',
    current_date, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    'Cluj', 'Turda', 'Str. Libertatii nr. 5', null, null, null, null, null, null),
   -- notified, then a correction that ANAF refused; starts later
-  (current_date - 5, 'FactCI', 'FCI-2003', 1, '30', 'B 100 ALG', 'B 200 ALG', null, 'RO', '22334455', 'AUTO LOGISTIC SA',
+  (current_date - 5, 'FactCI', 'FCI-2003', 1, '30', 'B100ALG', 'B200ALG', null, 'RO', '22334455', 'AUTO LOGISTIC SA',
    current_date + 2, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    'Iasi', 'Iasi', 'Sos. Pacurari nr. 120', 'depozit', null, null, null, null, null),
   -- notified, then deleted
-  (current_date - 6, 'FactCI', 'FCI-2004', 1, '30', 'CJ 11 TRR', null, null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
+  (current_date - 6, 'FactCI', 'FCI-2004', 1, '30', 'CJ11TRR', null, null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
    current_date - 6, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    'Bucuresti', 'Bucuresti Sector 3', 'Bd. Unirii nr. 20', null, null, null, null, null, null),
   -- intra-EU delivery to the Nadlac border crossing, state "nok"; a second truck not sent yet
   (current_date - 1, 'FactCE', 'FCE-3001', 1, '20', 'ABC-123', 'XYZ-987', null, 'HU', 'HU87654321', 'MAGYAR FUVAR KFT',
    current_date - 1, null, null, 'Cluj', 'Apahida', 'Str. Garii nr. 2', null,
    null, null, null, null, null, null, '4', null, null),
-  (current_date - 1, 'FactCE', 'FCE-3001', 2, '20', 'CJ 11 TRR', 'CJ 91 REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
+  (current_date - 1, 'FactCE', 'FCE-3001', 2, '20', 'CJ11TRR', 'CJ91REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
    current_date + 1, null, null, 'Cluj', 'Apahida', 'Str. Garii nr. 2', null,
    null, null, null, null, null, null, '1', null, null),
   -- a first notification that ANAF refused
-  (current_date - 13, 'FactCE', 'FCE-3002', 1, '20', 'CJ 10 TRR', 'CJ 90 REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
+  (current_date - 13, 'FactCE', 'FCE-3002', 1, '20', 'CJ10TRR', 'CJ90REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
    current_date - 12, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    null, null, null, null, null, null, '1', null, null),
   -- import through the Constanta Sud customs office; state never fetched
-  (current_date - 22, 'FactFE', 'FFE-8001', 1, '40', 'B 100 ALG', 'B 200 ALG', null, 'RO', '22334455', 'AUTO LOGISTIC SA',
+  (current_date - 22, 'FactFE', 'FFE-8001', 1, '40', 'B100ALG', 'B200ALG', null, 'RO', '22334455', 'AUTO LOGISTIC SA',
    current_date - 21, null, '13501', null, null, null, null,
    'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null, null, null, null, null, null),
   -- export to Moldova through Albita, declared after a breakdown, vehicle changed
-  (current_date - 2, 'FactCE', 'FCE-3007', 1, '50', 'CJ 10 TRR', 'CJ 90 REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
+  (current_date - 2, 'FactCE', 'FCE-3007', 1, '50', 'CJ10TRR', 'CJ90REM', null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
    current_date - 2, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    null, null, null, null, null, null, '16', '22801', 'D'),
   -- intra-EU acquisition entering at Bors, partially confirmed
@@ -46,24 +46,24 @@ insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, nr
    current_date - 21, '2', null, null, null, null, null,
    'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null, '20', 'lipsa 2 baxuri', null, null, null),
   -- saved, never sent
-  (current_date - 2, 'B_Casa', 'BC-5001', 1, '30', 'CJ 01 DMO', null, null, 'RO', '12345678', 'DEMO TRANS SRL',
+  (current_date - 2, 'B_Casa', 'BC-5001', 1, '30', 'CJ01DMO', null, null, 'RO', '12345678', 'DEMO TRANS SRL',
    current_date + 3, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    'Bucuresti', 'Bucuresti Sector 1', 'Calea Victoriei nr. 1', null, null, null, null, null, null),
   -- acquisition from a Romanian supplier, transport already under way
-  (current_date - 12, 'FactFI', 'FFI-7001', 1, '30', 'BH 05 OUA', null, null, 'RO', 'RO67890123', 'FURNIZOR OUA SRL',
+  (current_date - 12, 'FactFI', 'FFI-7001', 1, '30', 'BH05OUA', null, null, 'RO', 'RO67890123', 'FURNIZOR OUA SRL',
    current_date - 12, null, null, 'Bihor', 'Oradea', 'Calea Aradului nr. 40', null,
    'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null, null, null, null, null, null),
   -- older declarations for the recent-address and transporter pickers
-  (current_date - 100, 'FactCI', 'FCI-1801', 1, '30', 'CJ 11 TRR', null, null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
+  (current_date - 100, 'FactCI', 'FCI-1801', 1, '30', 'CJ11TRR', null, null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
    current_date - 100, null, null, 'Cluj', 'Floresti', 'Str. Avram Iancu nr. 7', null,
    'Cluj', 'Turda', 'Str. Fabricii nr. 3', null, null, null, null, null, null),
-  (current_date - 101, 'FactCI', 'FCI-1800', 1, '30', 'CJ 11 TRR', null, null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
+  (current_date - 101, 'FactCI', 'FCI-1800', 1, '30', 'CJ11TRR', null, null, 'RO', 'RO11223344', 'TRANS RAPID SRL',
    current_date - 101, null, null, 'Cluj', 'Dej', 'Str. 1 Mai nr. 2', null,
    'Cluj', 'Dej', 'Str. 1 Mai nr. 4', null, null, null, null, null, null),
   (current_date - 364, 'FactCE', 'FCE-1701', 1, '20', 'ABC-124', null, 'XYZ-988', 'HU', 'HU87654321', 'MAGYAR FUVAR KFT',
    current_date - 364, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    null, null, null, null, null, null, '4', null, null),
-  (current_date - 365, 'FactCE', 'FCE-1700', 1, '20', 'CJ 55 VEC', null, null, 'RO', 'RO99887766', 'TRANS VECHI SRL',
+  (current_date - 365, 'FactCE', 'FCE-1700', 1, '20', 'CJ55VEC', null, null, 'RO', 'RO99887766', 'TRANS VECHI SRL',
    current_date - 365, null, null, 'Cluj', 'Cluj-Napoca', 'Str. Fabricii nr. 10', null,
    null, null, null, null, null, null, '4', null, null);
 
@@ -131,9 +131,9 @@ insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune
                                    data_modif_vehicul, obs_modif_vehicul)
 values (current_date - 2, 'FactCE', 'FCE-3007', 1, (current_date - 1) + time '14:10:00.777777', 'modifVehicul',
         (current_date - 1) + time '14:10', '5001001207', '2F4H6K8M0P2R4T6V',
-        o_gen_xml_etransp_modif_vehicul('2F4H6K8M0P2R4T6V', (current_date - 1) + time '14:00', 'CJ 22 TRR',
-                                        'CJ 92 REM', '', 'defectiune tehnica la Iasi', 'D'),
-        'ok', (current_date - 1) + time '14:12', 'CJ 22 TRR', 'CJ 92 REM', null,
+        o_gen_xml_etransp_modif_vehicul('2F4H6K8M0P2R4T6V', (current_date - 1) + time '14:00', 'CJ22TRR',
+                                        'CJ92REM', '', 'defectiune tehnica la Iasi', 'D'),
+        'ok', (current_date - 1) + time '14:12', 'CJ22TRR', 'CJ92REM', null,
         (current_date - 1) + time '14:00', 'defectiune tehnica la Iasi');
 
 -- e-Factura and mail log samples.
