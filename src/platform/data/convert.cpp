@@ -10,7 +10,9 @@ namespace vx::data {
 namespace detail {
 namespace {
 
-bool parseLong(const char* p, int len, qint64& out)
+// A number in text with optional blanks around it and a leading "+".
+template <typename T>
+bool parseNumber(const char* p, int len, T& out)
 {
     while (len > 0 && *p == ' ') {
         ++p;
@@ -26,21 +28,8 @@ bool parseLong(const char* p, int len, qint64& out)
     return len > 0 && r.ec == std::errc() && r.ptr == p + len;
 }
 
-bool parseDouble(const char* p, int len, double& out)
-{
-    while (len > 0 && *p == ' ') {
-        ++p;
-        --len;
-    }
-    while (len > 0 && p[len - 1] == ' ')
-        --len;
-    if (len > 0 && *p == '+') {
-        ++p;
-        --len;
-    }
-    const auto r = std::from_chars(p, p + len, out);
-    return len > 0 && r.ec == std::errc() && r.ptr == p + len;
-}
+bool parseLong(const char* p, int len, qint64& out) { return parseNumber(p, len, out); }
+bool parseDouble(const char* p, int len, double& out) { return parseNumber(p, len, out); }
 
 // Whole number in text, also "12.00" or "1e3" when the value is integral.
 bool parseIntegral(const char* p, int len, qint64& out)
