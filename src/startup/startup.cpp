@@ -8,6 +8,9 @@
 #include "app/dmcon.h"
 #include "app/fmenuetransp.h"
 #include "app/modules.h"
+#include "forms/fetransp.h"
+#include "forms/flocalitatejudet.h"
+#include "forms/ftransportatori.h"
 #include "platform/core/error.h"
 
 namespace vx::app {
@@ -34,10 +37,10 @@ const std::vector<ModuleSpec>& specs()
     static const std::vector<ModuleSpec> s = {
         {"dmCon", [](const QStringList&) { return new TdmCon; }},
         {"fMenueTransp", [](const QStringList& args) { return new TfMenueTransp(args); }},
-        {"feTransp", [](const QStringList&) { return placeholder("feTransp", true); }},
+        {"feTransp", [](const QStringList&) { return new TfeTransp; }},
         {"fProcAnaf", [](const QStringList&) { return new TfProcAnaf; }},
-        {"fLocalitateJudet", [](const QStringList&) { return placeholder("fLocalitateJudet", true); }},
-        {"fTransportatori", [](const QStringList&) { return placeholder("fTransportatori", true); }},
+        {"fLocalitateJudet", [](const QStringList&) { return new TfLocalitateJudet; }},
+        {"fTransportatori", [](const QStringList&) { return new TfTransportatori; }},
         {"fArticole", [](const QStringList&) { return placeholder("fArticole", true); }},
         {"fGenCPV", [](const QStringList&) { return placeholder("fGenCPV", true); }},
         {"fGenNC", [](const QStringList&) { return placeholder("fGenNC", true); }},

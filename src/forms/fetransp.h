@@ -1,0 +1,217 @@
+#pragma once
+// The documents workspace: finds the documents that may need a UIT, keeps the
+// e-Transport declarations of each document under the editing rules, and
+// holds the controls of every ANAF action on them.
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "forms/editrules.h"
+#include "platform/data/dataset.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+
+namespace vx::ui {
+class DataGrid;
+class DbCheckBox;
+class DbDateEdit;
+class DbEdit;
+class DbLookupCombo;
+class DbMemo;
+class Navigator;
+class NullableDateEdit;
+}  // namespace vx::ui
+
+class TfeTransp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfeTransp(QWidget* parent = nullptr);
+    ~TfeTransp() override;
+
+    // Environment segment handed to every e-Transport operation.
+    QString v_eTranspMod;
+
+    // ---- datasets (each data source is the dataset itself) ----
+    vx::data::Dataset* dsDocETransport;
+    vx::data::Dataset* dsouDocETransport;
+    vx::data::Dataset* dsAnafETransp;
+    vx::data::Dataset* dsouAnafETransp;
+    vx::data::Dataset* dsDocPoz;
+    vx::data::Dataset* dsouDocPoz;
+    vx::data::Dataset* dseTranspTipOp;
+    vx::data::Dataset* dsoueTranspTipOp;
+    vx::data::MemTable* dsListaMsj;
+    vx::data::MemTable* dsouListaMsj;
+
+    // ---- layout ----
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QLabel* LabelTitlu;
+    QLabel* LabelImportant;
+    QPushButton* ButtonCauta;
+    vx::ui::NullableDateEdit* cxDateEditCautaDoc;
+    QSplitter* SplitterDoc;
+    vx::ui::DataGrid* cxGrid1;
+    QTabWidget* PageControl2;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+
+    // declaration editor
+    QGroupBox* GroupBox1;
+    vx::ui::Navigator* cxDBNavigator1;
+    QPushButton* Button4;
+    vx::ui::DbEdit* cxDBTextEditscv;
+    vx::ui::DbEdit* cxDBMemo4;
+    QPushButton* ButtonSendMail;
+    QLabel* Label31;
+    QPlainTextEdit* Memo1;
+    QPushButton* ButtonClear;
+    vx::ui::DbLookupCombo* cxDBLookupComboBoxTipOp;
+    vx::ui::DbCheckBox* cxDBCheckBoxDeclPostAvarie;
+    QLabel* Label28;
+    QGroupBox* GroupBoxDateTransport;
+    vx::ui::DbDateEdit* cxDBDateEditDateIncepTransp;
+    vx::ui::DbEdit* cxDBMemoTrDen;
+    vx::ui::DbEdit* cxDBMemoTrCod;
+    vx::ui::DbLookupCombo* cxDBLookupComboBoxTara;
+    QPushButton* Button3;
+    vx::ui::DbEdit* cxDBMemoNrVehicul;
+    vx::ui::DbEdit* cxDBMemoNrRem1;
+    vx::ui::DbEdit* cxDBMemoNrRem2;
+
+    QComboBox* ComboBoxSelectLocStart;
+    QLabel* LabelCodPtf;
+    vx::ui::DbLookupCombo* cxDBLookupComboBoxCodPtf;
+    QLabel* LabelCodBirouVamal;
+    vx::ui::DbLookupCombo* cxDBLookupComboBoxCodBirouVamal;
+    QPushButton* ButtonLocIncDesc;
+    QGroupBox* GroupBoxLocIncarcare;
+    vx::ui::DbEdit* cxDBMemoLiLocalit;
+    QPushButton* Button1;
+    vx::ui::DbEdit* cxDBMemoLiJudet;
+    vx::ui::DbEdit* cxDBMemoLiStrada;
+    vx::ui::DbEdit* cxDBMemoLiAlte;
+
+    QComboBox* ComboBoxSelectLocFinal;
+    QLabel* LabelCodPtfFinal;
+    vx::ui::DbLookupCombo* cxDBLookupComboBoxCodPtfFinal;
+    QLabel* LabelCodBirouVamalFinal;
+    vx::ui::DbLookupCombo* cxDBLookupComboBoxCodBirouVamalFinal;
+    QGroupBox* GroupBoxLocDescarcare;
+    vx::ui::DbEdit* cxDBMemoLdLocalit;
+    QPushButton* Button2;
+    vx::ui::DbEdit* cxDBMemoLdJudet;
+    vx::ui::DbEdit* cxDBMemoLdStrada;
+    vx::ui::DbEdit* cxDBMemoLdAlte;
+
+    QPushButton* ButtonTrimiteXml;
+    QPushButton* ButtonStergere;
+    QPushButton* ButtonPreluareStare;
+    QPushButton* ButtonModifVehicul;
+
+    // last action and vehicle change, shown read-only
+    vx::ui::DbEdit* cxDBTextEditActiune;
+    vx::ui::DbEdit* cxDBTextEditIndexIncarcare;
+    vx::ui::DbEdit* cxDBDateEditDataIncarcare;
+    vx::ui::DbEdit* cxDBTextEditStare;
+    vx::ui::DbEdit* cxDBDateEditDataStare;
+    vx::ui::DbMemo* cxDBMemoErrIncarcare;
+    vx::ui::DbMemo* cxDBMemoErrStare;
+    vx::ui::DbEdit* cxDBTextEditNrAutoModif;
+    vx::ui::DbEdit* cxDBTextEditNrRem1Modif;
+    vx::ui::DbEdit* cxDBTextEditNrRem2Modif;
+    vx::ui::DbEdit* cxDBDateEditDataModifVehicul;
+    vx::ui::DbEdit* cxDBTextEditObsModifVehicul;
+
+    QGroupBox* GroupBoxTipConfirmare;
+    vx::ui::DbLookupCombo* cxDBLookupComboBoxTipConf;
+    QPushButton* ButtonTrimiteConfirmare;
+    vx::ui::DbEdit* cxDBDateEdit2;
+    vx::ui::DbEdit* cxDBTextEdit1;
+
+    // positions
+    QPushButton* ButtonExportExcel;
+    QLabel* LabelUltimulFisier;
+    QLabel* LabelPathSave;
+    QLabel* Label30;
+    vx::ui::DataGrid* cxGrid3;
+
+    // ANAF messages
+    QPushButton* ButtonListaMesaje;
+    QLabel* LabelNrZile;
+    QComboBox* ComboBoxNrZile;
+    vx::ui::DataGrid* cxGrid2;
+    QPlainTextEdit* Memo2;
+
+    // ---- handlers ----
+    void FormCreate();
+    void ButtonCautaClick();
+    void ButtonClearClick();
+    void dsAnafETranspAfterScroll();
+    void cxDBLookupComboBoxTipOpPropertiesChange();
+    void ComboBoxSelectLocStartChange();
+    void ComboBoxSelectLocFinalChange();
+    void dsAnafETranspBeforeInsert();
+    void dsAnafETranspNewRecord();
+    void dsAnafETranspAfterPost();
+    void cxDBCheckBoxDeclPostAvarieClick();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
+    // The state the last move set (none before the first move to a row).
+    std::optional<vx::forms::DeclarationEditState> declarationEditState() const { return editState_; }
+
+    // The two paragraphs shown after saving a declaration that has a UIT.
+    static QString declaredTransportNotice();
+
+private:
+    // The editors of one end of the route; both ends share every rule, their
+    // differences are these data.
+    struct RouteEnd {
+        QComboBox* kinds;
+        QGroupBox* address;
+        QLabel* ptfLabel;
+        vx::ui::DbLookupCombo* ptf;
+        QLabel* customsLabel;
+        vx::ui::DbLookupCombo* customs;
+        const char* addressColumn;
+        const char* ptfColumn;
+        const char* customsColumn;
+        std::vector<vx::forms::LocationKind> vx::forms::OperationRoute::*allowed;
+        bool emptiesTextOnRebuild;  // the start list forgets its text, the end list keeps it
+        bool decidesLocIncDesc;     // the end's kind alone shows or hides "Locatii adresa"
+    };
+
+    void buildDatasets();
+    void buildWindow();
+    QWidget* buildDocumentsTab();
+    QWidget* buildDeclarationEditor();
+    QWidget* buildPositionsTab();
+    QWidget* buildMessagesTab();
+
+    void hideRoute(RouteEnd& end);
+    void showKind(RouteEnd& end, std::optional<vx::forms::LocationKind> kind);
+    void rebuildKinds(RouteEnd& end, const vx::forms::OperationRoute& op);
+    void kindRule(RouteEnd& end);
+    void hideAllRouteEditors();
+    void operationTypeRule(const QString& text);
+    void applyEditState(vx::forms::DeclarationEditState s);
+    bool fieldFilled(const char* name) const;
+    void writeDeclaration(const std::vector<std::pair<const char*, QVariant>>& values);
+    void pickLocality(const char* localitField, const char* judetField);
+
+    RouteEnd start_{};
+    RouteEnd final_{};
+    int ruleDepth_ = 0;  // rules are changing the kind lists: not the user's own change
+    std::optional<vx::forms::DeclarationEditState> editState_;
+};
+
+extern TfeTransp* feTransp;

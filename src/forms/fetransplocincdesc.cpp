@@ -1,0 +1,214 @@
+#include "forms/fetransplocincdesc.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/dmcon.h"
+#include "forms/formkit.h"
+#include "platform/core/busy.h"
+#include "platform/core/error.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/messagebox.h"
+
+TfeTranspLocIncDesc* feTranspLocIncDesc = nullptr;
+
+using vx::data::FieldType;
+
+namespace {
+
+// Declarations of the operation type dated from 100 days before the server's
+// date on; each address once.
+const char* const kLocIncSql = R"(select distinct on (t.li_judet, t.li_localit, t.li_strada)
+       t.li_judet, t.li_localit, t.li_strada
+from anaf_e_transp t
+where t.data_doc >= current_date - 100
+  and t.cod_tip_op_transp = :pCodTipOpTransp
+order by t.li_judet, t.li_localit, t.li_strada)";
+
+// The same for the unloading addresses, each with the partner of one of the
+// documents that used it.
+const char* const kLocDescSql = R"(select x.ld_judet, x.ld_localit, x.ld_strada, x.partener
+from (
+  select distinct on (t.ld_judet, t.ld_localit, t.ld_strada)
+         t.ld_judet, t.ld_localit, t.ld_strada, d.partener
+  from anaf_e_transp t
+  left outer join doc d on d.data_doc = t.data_doc and d.tip_doc = t.tip_doc and d.nr_doc = t.nr_doc
+  where t.data_doc >= current_date - 100
+    and t.cod_tip_op_transp = :pCodTipOpTransp
+  order by t.ld_judet, t.ld_localit, t.ld_strada
+) x
+order by x.partener, x.ld_judet, x.ld_localit, x.ld_strada)";
+
+struct OperationOffer {
+    const char* text;
+    TfeTranspLocIncDesc::Offer offer;
+};
+
+const OperationOffer kOffers[] = {
+    {"10 - Achizitie intracomunitara", {false, true}},
+    {"20 - Livrare intracomunitara", {true, false}},
+    {"30 - Transport pe teritoriul national", {true, true}},
+    {"40 - Import", {false, true}},
+    {"50 - Export", {true, false}},
+    {"60 - Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport", {false, true}},
+    {"70 - Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport", {true, false}},
+};
+
+vx::data::Dataset* addressList(const char* name, const char* sql, QObject* parent)
+{
+    auto* ds = new vx::data::Dataset(QString::fromLatin1(name), parent);
+    ds->setConnection(dmCon ? dmCon->conQuv : nullptr);
+    ds->setSql(QString::fromUtf8(sql));
+    ds->setReadOnly(true);
+    return ds;
+}
+
+vx::ui::DataGrid* addressGrid(const char* name, vx::data::Dataset* ds, QWidget* parent)
+{
+    auto* grid = vx::forms::make<vx::ui::DataGrid>(parent, name);
+    vx::forms::setupListGrid(grid, ds, true);
+    return grid;
+}
+
+// The current row's value of a field; empty when the list is closed or empty.
+QString currentText(vx::data::Dataset* ds, const char* field)
+{
+    if (!ds->isActive() || ds->isEmpty())
+        return {};
+    return ds->fieldByName(field).asString();
+}
+
+QLabel* boldLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = vx::forms::label(parent, name, text);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+}  // namespace
+
+TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("feTranspLocIncDesc");
+    setWindowTitle("feTranspLocIncDesc");
+    setModal(true);
+    feTranspLocIncDesc = this;
+    resize(980, 640);
+
+    dsLocInc = addressList("dsLocInc", kLocIncSql, this);
+    dsLocInc->addField("li_judet", FieldType::String);
+    dsLocInc->addField("li_localit", FieldType::String);
+    dsLocInc->addField("li_strada", FieldType::String);
+
+    dsLocDesc = addressList("dsLocDesc", kLocDescSql, this);
+    dsLocDesc->addField("ld_judet", FieldType::String);
+    dsLocDesc->addField("ld_localit", FieldType::String);
+    dsLocDesc->addField("ld_strada", FieldType::String);
+    dsLocDesc->addField("partener", FieldType::String, 100, false, true);
+
+    PageControl1 = vx::forms::make<QTabWidget>(this, "PageControl1");
+    auto* tab = vx::forms::make<QWidget>(PageControl1, "TabSheet1");
+    PageControl1->addTab(tab, "Locatii adresa incarcare descarcare - Toate");
+
+    cxGridLocInc = addressGrid("cxGridLocInc", dsLocInc, tab);
+    cxGridLocInc->addColumn("li_localit", "Localitate", 220);
+    cxGridLocInc->addColumn("li_judet", "Judet", 140);
+    cxGridLocInc->addColumn("li_strada", "Strada", 360);
+
+    cxGridLocDesc = addressGrid("cxGridLocDesc", dsLocDesc, tab);
+    cxGridLocDesc->addColumn("partener", "Partener", 220);
+    cxGridLocDesc->addColumn("ld_localit", "Localitate", 200);
+    cxGridLocDesc->addColumn("ld_judet", "Judet", 130);
+    cxGridLocDesc->addColumn("ld_strada", "Strada", 300);
+
+    Button6 = vx::forms::button(tab, "Button6", "OK", [this] {
+        Button6Click();
+        accept();
+    });
+    Button6->setMinimumWidth(90);
+
+    auto* tabLayout = new QVBoxLayout(tab);
+    tabLayout->addWidget(boldLabel(tab, "LabelLocInc", "Locuri incarcare"));
+    tabLayout->addWidget(cxGridLocInc, 1);
+    tabLayout->addWidget(boldLabel(tab, "LabelLocDesc", "Locuri descarcare"));
+    tabLayout->addWidget(cxGridLocDesc, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button6);
+    tabLayout->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+}
+
+TfeTranspLocIncDesc::~TfeTranspLocIncDesc()
+{
+    if (feTranspLocIncDesc == this)
+        feTranspLocIncDesc = nullptr;
+}
+
+TfeTranspLocIncDesc::Offer TfeTranspLocIncDesc::offerFor(const QString& operationText)
+{
+    for (const OperationOffer& o : kOffers)
+        if (operationText == QLatin1String(o.text))
+            return o.offer;
+    return {};
+}
+
+void TfeTranspLocIncDesc::FormShow()
+{
+    vx::BusyCursor busy;
+    if (dsLocInc->isActive())
+        dsLocInc->close();
+    if (dsLocDesc->isActive())
+        dsLocDesc->close();
+    const Offer offer = offerFor(pCodTipOpTransp);
+    const QString code = pCodTipOpTransp.left(2);
+    if (offer.loading) {
+        dsLocInc->paramByName("pCodTipOpTransp").setString(code);
+        dsLocInc->open();
+    }
+    if (offer.unloading) {
+        dsLocDesc->paramByName("pCodTipOpTransp").setString(code);
+        dsLocDesc->open();
+    }
+}
+
+void TfeTranspLocIncDesc::Button6Click()
+{
+    pLiLocalitate = currentText(dsLocInc, "li_localit");
+    pLiJudet = currentText(dsLocInc, "li_judet");
+    pLiStrada = currentText(dsLocInc, "li_strada");
+    pLdLocalitate = currentText(dsLocDesc, "ld_localit");
+    pLdJudet = currentText(dsLocDesc, "ld_judet");
+    pLdStrada = currentText(dsLocDesc, "ld_strada");
+}
+
+void TfeTranspLocIncDesc::FormClose()
+{
+    if (dsLocInc->isActive())
+        dsLocInc->close();
+    if (dsLocDesc->isActive())
+        dsLocDesc->close();
+}
+
+void TfeTranspLocIncDesc::done(int result)
+{
+    vx::guard([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TfeTranspLocIncDesc::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        vx::guard([this] { FormShow(); });
+}

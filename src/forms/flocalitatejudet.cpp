@@ -1,0 +1,70 @@
+#include "forms/flocalitatejudet.h"
+
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/dmcon.h"
+#include "forms/formkit.h"
+#include "platform/core/error.h"
+#include "platform/ui/datagrid.h"
+
+TfLocalitateJudet* fLocalitateJudet = nullptr;
+
+using vx::data::FieldType;
+
+TfLocalitateJudet::TfLocalitateJudet(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("fLocalitateJudet");
+    fLocalitateJudet = this;
+    setWindowTitle("fLocalitateJudet");
+    setModal(true);
+
+    dsLocalitateJudet =
+        vx::forms::query(this, "dsLocalitateJudet", dmCon ? dmCon->conQuv : nullptr, "localitate_judet");
+    dsLocalitateJudetlocalitate = &vx::forms::field(dsLocalitateJudet, "localitate", FieldType::Memo, 0, true);
+    dsLocalitateJudetjudet = &vx::forms::field(dsLocalitateJudet, "judet", FieldType::Memo, 0, true);
+    dsLocalitateJudetcod_num_judet = &vx::forms::field(dsLocalitateJudet, "cod_num_judet", FieldType::Memo, 0, false, true);
+    dsLocalitateJudet->setUpdateTable(QString(), {"localitate", "judet"});
+
+    auto* v = new QVBoxLayout(this);
+    LabelTitlu = vx::forms::label(this, "LabelTitlu", "Localitati si judete");
+    {
+        QFont f = LabelTitlu->font();
+        f.setBold(true);
+        f.setPointSize(f.pointSize() + 2);
+        LabelTitlu->setFont(f);
+    }
+    v->addWidget(LabelTitlu);
+    cxGrid1 = vx::forms::make<vx::ui::DataGrid>(this, "cxGrid1");
+    vx::forms::setupListGrid(cxGrid1, dsLocalitateJudet, true);
+    cxGrid1->addColumn("localitate", "localitate", 260);
+    cxGrid1->addColumn("judet", "judet", 180);
+    cxGrid1->addColumn("cod_num_judet", "cod_num_judet", 110);
+    v->addWidget(cxGrid1, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    ButtonOK = vx::forms::button(this, "ButtonOK", "OK", [this] { accept(); });
+    ButtonOK->setMinimumWidth(90);
+    bottom->addWidget(ButtonOK);
+    v->addLayout(bottom);
+    connect(cxGrid1, &vx::ui::DataGrid::rowActivated, this, [this] { accept(); });
+    resize(640, 560);
+}
+
+TfLocalitateJudet::~TfLocalitateJudet()
+{
+    if (fLocalitateJudet == this)
+        fLocalitateJudet = nullptr;
+}
+
+void TfLocalitateJudet::FormShow() { dsLocalitateJudet->openOrRefresh(); }
+
+void TfLocalitateJudet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        vx::guard([this] { FormShow(); });
+}

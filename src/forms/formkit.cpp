@@ -1,0 +1,109 @@
+#include "forms/formkit.h"
+
+#include <QFile>
+#include <QMouseEvent>
+
+#include "app/dmcon.h"
+#include "platform/core/error.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/gridstyle.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/navigator.h"
+
+namespace vx::forms {
+namespace {
+
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QLabel::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
+            vx::ui::guarded(this, clicked)();
+    }
+};
+
+}  // namespace
+
+QString sqlText(const QString& name)
+{
+    QFile f(QStringLiteral(":/forms/sql/%1.sql").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw vx::Error(QStringLiteral("SQL text '%1' not found").arg(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+vx::data::Dataset* query(QObject* owner, const char* name, vx::data::Connection* con, const QString& sqlName)
+{
+    auto* ds = new vx::data::Dataset(QString::fromLatin1(name), owner);
+    ds->setConnection(con);
+    ds->setSql(sqlText(sqlName));
+    return ds;
+}
+
+vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldType type, int size, bool required,
+                       bool readOnly)
+{
+    return ds->addField(QString::fromLatin1(name), type, size, required, readOnly);
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLabel* linkLabel(QWidget* parent, const char* name, const QString& caption, std::function<void()> onClick)
+{
+    auto* l = new ClickLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    QFont f = l->font();
+    f.setUnderline(true);
+    l->setFont(f);
+    l->setCursor(Qt::PointingHandCursor);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor("#1a4fa0"));
+    l->setPalette(p);
+    l->clicked = std::move(onClick);
+    return l;
+}
+
+void onClick(QPushButton* b, std::function<void()> handler)
+{
+    QObject::connect(b, &QPushButton::clicked, b, vx::ui::guarded(b, std::move(handler)));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, std::function<void()> handler)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (handler)
+        onClick(b, std::move(handler));
+    return b;
+}
+
+void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, bool browseOnly)
+{
+    grid->setDataset(ds);
+    grid->setFilterRowVisible(true);
+    grid->setNavigatorVisible(true);
+    if (browseOnly) {
+        grid->setReadOnly(true);
+        grid->navigator()->setVisibleButtons(vx::ui::Navigator::MoveButtons | vx::ui::Navigator::Refresh);
+    }
+    vx::ui::applyGridStyle(grid, QString::fromLatin1(TdmCon::GridTableViewStyleSheetDevExpress));
+}
+
+void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int editorSpan)
+{
+    lay->addWidget(caption, row, 0);
+    lay->addWidget(editor, row, 1, 1, editorSpan);
+}
+
+}  // namespace vx::forms

@@ -1,0 +1,53 @@
+#pragma once
+// Small helpers the windows share to build their components: every component
+// gets its name as objectName, handlers are bound guarded (an exception ends
+// in the default error dialog), and the SQL texts come from the resources.
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+
+#include "platform/data/dataset.h"
+
+namespace vx::ui {
+class DataGrid;
+}
+
+namespace vx::forms {
+
+// The SQL text stored under :/forms/sql/<name>.sql.
+QString sqlText(const QString& name);
+
+// A query of the company or general database with the SQL of a resource.
+vx::data::Dataset* query(QObject* owner, const char* name, vx::data::Connection* con, const QString& sqlName);
+
+// Declares a field; the shorthand the windows use for their field lists.
+vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldType type, int size = 0,
+                       bool required = false, bool readOnly = false);
+
+template <typename W, typename... Args>
+W* make(QWidget* parent, const char* name, Args&&... args)
+{
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption);
+// An underlined label with a hand cursor that runs `onClick` when clicked.
+QLabel* linkLabel(QWidget* parent, const char* name, const QString& caption, std::function<void()> onClick);
+// A push button whose click runs `onClick` guarded.
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, std::function<void()> onClick = {});
+
+// Binds a guarded handler to a button's click (for handlers set later).
+void onClick(QPushButton* b, std::function<void()> handler);
+
+// A read-only grid over a dataset with the house style: filter row, navigator
+// with its record-count panel and browse buttons only.
+void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, bool browseOnly);
+
+// Adds "caption" and an editor as one row of a two-column grid layout.
+void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int editorSpan = 1);
+
+}  // namespace vx::forms

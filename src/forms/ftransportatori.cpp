@@ -1,0 +1,173 @@
+#include "forms/ftransportatori.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/dmcon.h"
+#include "forms/formkit.h"
+#include "platform/core/error.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/dbeditors.h"
+
+TfTransportatori* fTransportatori = nullptr;
+
+using vx::data::Dataset;
+using vx::data::FieldType;
+using vx::forms::make;
+
+namespace {
+
+// A plate list of the current transporter (master-detail on tr_den).
+Dataset* plates(QObject* owner, const char* name, Dataset* master, const char* sqlName, const char* valueField)
+{
+    Dataset* d = vx::forms::query(owner, name, dmCon ? dmCon->conQuv : nullptr, sqlName);
+    vx::forms::field(d, "tr_den", FieldType::Memo, 0, false, true);
+    vx::forms::field(d, valueField, FieldType::Memo, 0, false, true);
+    d->setUpdateTable(QString(), {"tr_den", valueField});
+    d->setMaster(master, {{"tr_den", "tr_den", {}}});
+    return d;
+}
+
+}  // namespace
+
+TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("fTransportatori");
+    fTransportatori = this;
+    setWindowTitle("fTransportatori");
+    setModal(true);
+
+    dsTransportatori =
+        vx::forms::query(this, "dsTransportatori", dmCon ? dmCon->conQuv : nullptr, "transportatori");
+    dsTransportatoritr_den = &vx::forms::field(dsTransportatori, "tr_den", FieldType::Memo, 0, false, true);
+    dsTransportatoritr_cod_tara = &vx::forms::field(dsTransportatori, "tr_cod_tara", FieldType::String, 2, false, true);
+    dsTransportatoritr_cod = &vx::forms::field(dsTransportatori, "tr_cod", FieldType::Memo, 0, false, true);
+    dsTransportatori->setUpdateTable(QString(), {"tr_den"});
+    dsNrAutoTransp = plates(this, "dsNrAutoTransp", dsTransportatori, "nr_auto_transp", "nr_auto");
+    dsNrRemorca1Transp = plates(this, "dsNrRemorca1Transp", dsTransportatori, "nr_remorca_transp", "nr_remorca");
+    dsNrRemorca2Transp = plates(this, "dsNrRemorca2Transp", dsTransportatori, "nr_remorca_transp", "nr_remorca");
+
+    auto* v = new QVBoxLayout(this);
+    LabelTitlu = vx::forms::label(this, "LabelTitlu", "Transportatori");
+    {
+        QFont f = LabelTitlu->font();
+        f.setBold(true);
+        f.setPointSize(f.pointSize() + 2);
+        LabelTitlu->setFont(f);
+    }
+    v->addWidget(LabelTitlu);
+
+    cxGrid1 = make<vx::ui::DataGrid>(this, "cxGrid1");
+    vx::forms::setupListGrid(cxGrid1, dsTransportatori, true);
+    cxGrid1->addColumn("tr_den", "tr_den", 360);
+    cxGrid1->addColumn("tr_cod_tara", "tr_cod_tara", 90);
+    cxGrid1->addColumn("tr_cod", "tr_cod", 180);
+    v->addWidget(cxGrid1, 3);
+
+    auto* lists = new QHBoxLayout;
+    auto plateGrid = [&](vx::ui::DataGrid*& grid, const char* name, const char* title, Dataset* ds,
+                         const char* fieldName, const char* caption) {
+        auto* col = new QVBoxLayout;
+        col->addWidget(vx::forms::label(this, (std::string("Label") + name).c_str(), title));
+        grid = make<vx::ui::DataGrid>(this, name);
+        vx::forms::setupListGrid(grid, ds, true);
+        grid->addColumn(fieldName, caption, 200);
+        col->addWidget(grid, 1);
+        lists->addLayout(col, 1);
+    };
+    plateGrid(cxGrid2, "cxGrid2", "Nr. inmatriculare vehicul", dsNrAutoTransp, "nr_auto", "nr_auto");
+    plateGrid(cxGrid3, "cxGrid3", "Nr. inmatriculare remorca 1", dsNrRemorca1Transp, "nr_remorca", "nrRemorca 1");
+    plateGrid(cxGrid4, "cxGrid4", "Nr. inmatriculare remorca 2", dsNrRemorca2Transp, "nr_remorca", "nrRemorca 2");
+    v->addLayout(lists, 2);
+
+    // The chosen values: each box follows its list, and can be emptied alone.
+    GroupBoxDateSelectate = make<QGroupBox>(this, "GroupBoxDateSelectate");
+    GroupBoxDateSelectate->setTitle("Date selectate");
+    auto* g = new QGridLayout(GroupBoxDateSelectate);
+    g->setColumnStretch(1, 1);
+    auto box = [&](vx::ui::DbEdit*& e, const char* name, Dataset* ds, const char* fieldName) {
+        e = make<vx::ui::DbEdit>(GroupBoxDateSelectate, name);
+        e->bind(ds, fieldName);
+        e->setReadOnly(true);
+    };
+    box(cxDBMemoDenTransp, "cxDBMemoDenTransp", dsTransportatori, "tr_den");
+    box(cxDBMemoNrAuto, "cxDBMemoNrAuto", dsNrAutoTransp, "nr_auto");
+    box(cxDBMemoNrRem1, "cxDBMemoNrRem1", dsNrRemorca1Transp, "nr_remorca");
+    box(cxDBMemoNrRem2, "cxDBMemoNrRem2", dsNrRemorca2Transp, "nr_remorca");
+    Button2 = vx::forms::button(GroupBoxDateSelectate, "Button2", "Sterge", [this] { Button2Click(); });
+    Button3 = vx::forms::button(GroupBoxDateSelectate, "Button3", "Sterge", [this] { Button3Click(); });
+    QWidget* gb = GroupBoxDateSelectate;
+    vx::forms::addRow(g, 0, vx::forms::label(gb, "LabelDenTransp", "Transportator"), cxDBMemoDenTransp);
+    vx::forms::addRow(g, 1, vx::forms::label(gb, "LabelNrAuto", "Nr.Auto"), cxDBMemoNrAuto);
+    vx::forms::addRow(g, 2, vx::forms::label(gb, "LabelNrRem1", "Nr.Remorca 1"), cxDBMemoNrRem1);
+    g->addWidget(Button2, 2, 2);
+    vx::forms::addRow(g, 3, vx::forms::label(gb, "LabelNrRem2", "Nr.Remorca 2"), cxDBMemoNrRem2);
+    g->addWidget(Button3, 3, 2);
+    v->addWidget(GroupBoxDateSelectate);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    ButtonOK = vx::forms::button(this, "ButtonOK", "OK", [this] { ButtonOKClick(); });
+    ButtonOK->setMinimumWidth(90);
+    bottom->addWidget(ButtonOK);
+    v->addLayout(bottom);
+    resize(760, 640);
+}
+
+TfTransportatori::~TfTransportatori()
+{
+    if (fTransportatori == this)
+        fTransportatori = nullptr;
+}
+
+void TfTransportatori::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        vx::guard([this] { FormShow(); });
+}
+
+void TfTransportatori::FormShow()
+{
+    for (Dataset* ds : {dsTransportatori, dsNrAutoTransp, dsNrRemorca1Transp, dsNrRemorca2Transp})
+        ds->openOrRefresh();
+
+    // Each step needs the earlier inputs, not that their search succeeded.
+    struct Step {
+        vx::ui::DbEdit* box;
+        Dataset* list;
+        const char* field;
+        const QString& wanted;
+        std::vector<const QString*> needs;
+    };
+    const Step steps[] = {
+        {cxDBMemoDenTransp, dsTransportatori, "tr_den", pDenTransp, {}},
+        {cxDBMemoNrAuto, dsNrAutoTransp, "nr_auto", pNrAuto, {&pDenTransp}},
+        {cxDBMemoNrRem1, dsNrRemorca1Transp, "nr_remorca", pNrRemorca1, {&pDenTransp, &pNrAuto}},
+        {cxDBMemoNrRem2, dsNrRemorca2Transp, "nr_remorca", pNrRemorca2, {&pDenTransp, &pNrAuto, &pNrRemorca1}},
+    };
+    for (const Step& s : steps) {
+        bool given = !s.wanted.isEmpty();
+        for (const QString* n : s.needs)
+            given = given && !n->isEmpty();
+        const bool found = given && s.list->locate({s.field}, {s.wanted});
+        s.box->setText(found ? s.wanted : QString());
+    }
+}
+
+void TfTransportatori::ButtonOKClick()
+{
+    pDenTransp = cxDBMemoDenTransp->text();
+    pNrAuto = cxDBMemoNrAuto->text();
+    pNrRemorca1 = cxDBMemoNrRem1->text();
+    pNrRemorca2 = cxDBMemoNrRem2->text();
+    accept();
+}
+
+void TfTransportatori::Button2Click() { cxDBMemoNrRem1->clear(); }
+void TfTransportatori::Button3Click() { cxDBMemoNrRem2->clear(); }

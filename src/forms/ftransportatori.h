@@ -1,0 +1,62 @@
+#pragma once
+// The transporter picker: transporters of the company's declarations of the
+// last 365 days with the vehicles and trailers used with each; it preselects
+// the caller's values and returns the four chosen texts.
+#include <QDialog>
+#include <QString>
+
+#include "platform/data/dataset.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace vx::ui {
+class DataGrid;
+class DbEdit;
+}  // namespace vx::ui
+
+class TfTransportatori : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfTransportatori(QWidget* parent = nullptr);
+    ~TfTransportatori() override;
+
+    // In: the declaration's values; out after OK: the four boxes' texts.
+    QString pDenTransp;
+    QString pNrAuto;
+    QString pNrRemorca1;
+    QString pNrRemorca2;
+
+    vx::data::Dataset* dsTransportatori;
+    vx::data::Field* dsTransportatoritr_den;
+    vx::data::Field* dsTransportatoritr_cod_tara;
+    vx::data::Field* dsTransportatoritr_cod;
+    vx::data::Dataset* dsNrAutoTransp;
+    vx::data::Dataset* dsNrRemorca1Transp;
+    vx::data::Dataset* dsNrRemorca2Transp;
+
+    QLabel* LabelTitlu;
+    vx::ui::DataGrid* cxGrid1;  // transporters
+    vx::ui::DataGrid* cxGrid2;  // vehicles
+    vx::ui::DataGrid* cxGrid3;  // first trailers
+    vx::ui::DataGrid* cxGrid4;  // second trailers
+    QGroupBox* GroupBoxDateSelectate;
+    vx::ui::DbEdit* cxDBMemoDenTransp;
+    vx::ui::DbEdit* cxDBMemoNrAuto;
+    vx::ui::DbEdit* cxDBMemoNrRem1;
+    vx::ui::DbEdit* cxDBMemoNrRem2;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* ButtonOK;
+
+    void FormShow();
+    void ButtonOKClick();
+    void Button2Click();
+    void Button3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+extern TfTransportatori* fTransportatori;

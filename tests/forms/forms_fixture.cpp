@@ -1,0 +1,78 @@
+#include "forms_fixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "platform/ui/dateedit.h"
+
+void WorkspaceTest::SetUp()
+{
+    static bool installed = false;
+    if (!installed) {
+        vx::ui::installErrorDialog(*qApp);
+        installed = true;
+    }
+    dbs = std::make_unique<vx::test::Databases>(vx::test::freshDatabases("forms"));
+    vx::test::writeSettings(dbs->general());
+    boxes = std::make_unique<vx::ui::MessageRecorder>();
+    con = new TdmCon;
+    con->conQuv->setServer("127.0.0.1");
+    con->conQuv->setPort(vx::test::PgEnv::get().port);
+    con->conQuv->setDatabase(QString::fromStdString(dbs->company()));
+    // In the order of the start-up: the workspace first, its pickers and the log after it.
+    ws = new TfeTransp;
+    new TfLocalitateJudet;
+    new TfTransportatori;
+    new TdmProcAnaf;
+}
+
+void WorkspaceTest::TearDown()
+{
+    delete dmProcAnaf;
+    delete fTransportatori;
+    delete fLocalitateJudet;
+    delete ws;
+    delete con;
+    dmCon = nullptr;
+    boxes.reset();
+    dbs.reset();
+}
+
+void WorkspaceTest::search(int daysBack)
+{
+    ws->cxDateEditCautaDoc->setValue(QDate::currentDate().addDays(-daysBack));
+    boxes->clear();
+    ws->ButtonCauta->click();
+    ASSERT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+}
+
+bool WorkspaceTest::selectDoc(const QString& nrDoc)
+{
+    return ws->dsDocETransport->locate({"nr_doc"}, {nrDoc});
+}
+
+void WorkspaceTest::selectDecl(int scv)
+{
+    ASSERT_TRUE(ws->dsAnafETransp->locate({"scv"}, {scv})) << "declaration " << scv;
+}
+
+QString WorkspaceTest::doc(const char* field) { return ws->dsDocETransport->fieldByName(field).asString(); }
+QString WorkspaceTest::decl(const char* field) { return ws->dsAnafETransp->fieldByName(field).asString(); }
+
+void WorkspaceTest::withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
+{
+    bool acted = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && !acted) {
+            acted = true;
+            timer.stop();
+            act(w);
+        }
+    });
+    timer.start();
+    open();
+    timer.stop();
+    EXPECT_TRUE(acted) << "no dialog was shown";
+}

@@ -1,0 +1,144 @@
+// Pictures of the workspace and of both pickers at their working size, saved
+// for review, and a check that no shown control is cut off or overlaps its
+// neighbours.
+#include <QCheckBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QTabWidget>
+#include <QTest>
+
+#include "forms_fixture.h"
+#include "platform/ui/gridstyle.h"
+
+namespace {
+
+QString shotPath(const QString& name)
+{
+    QDir().mkpath(VX_SHOT_DIR);
+    return QStringLiteral(VX_SHOT_DIR "/%1.png").arg(name);
+}
+
+bool insideGrid(const QWidget* w, const QWidget* root)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (qobject_cast<const vx::ui::DataGrid*>(p))
+            return true;
+    return false;
+}
+
+bool isControl(const QWidget* w)
+{
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w);
+}
+
+// Named controls of `root` (outside the grids, which lay out their own parts)
+// whose text does not fit, that are smaller than they need, stick out of
+// their parent or overlap a sibling.
+QStringList layoutProblems(QWidget* root)
+{
+    QStringList problems;
+    std::vector<QWidget*> shown;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (isControl(w) && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w->isVisibleTo(root) &&
+            !insideGrid(w, root))
+            shown.push_back(w);
+    for (QWidget* w : shown) {
+        const QString name = w->objectName();
+        QString text;
+        int padding = 0;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            text = b->text();
+            padding = qobject_cast<QPushButton*>(w) ? 8 : 0;
+            if (qobject_cast<QCheckBox*>(w))
+                padding = 20;
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap()) {
+            text = l->text();
+        }
+        const int need = w->fontMetrics().horizontalAdvance(text) + padding;
+        if (!text.isEmpty() && w->width() < need)
+            problems << QString("%1 shows \"%2\" in %3 of %4 pixels").arg(name, text).arg(w->width()).arg(need);
+        if (w->height() < w->fontMetrics().height())
+            problems << QString("%1 is %2 pixels high").arg(name).arg(w->height());
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->width() < e->minimumSizeHint().width())
+            problems << QString("%1 is narrower than it needs").arg(name);
+        if (QWidget* p = w->parentWidget(); p && !p->rect().contains(w->geometry()))
+            problems << QString("%1 sticks out of %2").arg(name, p->objectName());
+        for (QWidget* s : shown)
+            if (s != w && s->parentWidget() == w->parentWidget() && s->objectName() < name &&
+                s->geometry().intersects(w->geometry()))
+                problems << QString("%1 overlaps %2").arg(name, s->objectName());
+    }
+    return problems;
+}
+
+void settle(QWidget* w)
+{
+    w->show();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+}  // namespace
+
+class ScreenshotTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        vx::ui::applyApplicationFont(*qApp);
+    }
+};
+
+TEST_F(ScreenshotTest, WorkspaceAfterASearch)
+{
+    ws->resize(1280, 800);
+    settle(ws);
+    search(30);
+    ASSERT_TRUE(selectDoc("FCE-3007"));  // export: route end at a customs office, vehicle changed
+    ws->Memo1->setPlainText("nrDoc=FCE-3007, scv. 1, content={\"ExecutionStatus\":0,\"index_incarcare\":5001001207}");
+    settle(ws);
+    EXPECT_EQ(ws->size(), QSize(1280, 800));
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace")));
+    EXPECT_EQ(layoutProblems(ws), QStringList());
+
+    ASSERT_TRUE(selectDoc("FCE-3001"));
+    selectDecl(2);  // intra-EU delivery to a border crossing point
+    settle(ws);
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-border")));
+    EXPECT_EQ(layoutProblems(ws), QStringList());
+
+    ws->PageControl2->setCurrentWidget(ws->TabSheet4);
+    settle(ws);
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-positions")));
+    EXPECT_EQ(layoutProblems(ws), QStringList());
+
+    ws->PageControl1->setCurrentWidget(ws->TabSheet2);
+    settle(ws);
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-messages")));
+    EXPECT_EQ(layoutProblems(ws), QStringList());
+}
+
+TEST_F(ScreenshotTest, Pickers)
+{
+    fTransportatori->pDenTransp = "TRANS RAPID SRL";
+    fTransportatori->pNrAuto = "CJ11TRR";
+    fTransportatori->pNrRemorca1 = "CJ91REM";
+    settle(fTransportatori);
+    EXPECT_EQ(fTransportatori->cxDBMemoDenTransp->text(), "TRANS RAPID SRL");
+    EXPECT_TRUE(fTransportatori->grab().save(shotPath("transportatori")));
+    EXPECT_EQ(layoutProblems(fTransportatori), QStringList());
+    fTransportatori->hide();
+
+    settle(fLocalitateJudet);
+    EXPECT_GT(fLocalitateJudet->dsLocalitateJudet->recordCount(), 0);
+    EXPECT_TRUE(fLocalitateJudet->grab().save(shotPath("localitati")));
+    EXPECT_EQ(layoutProblems(fLocalitateJudet), QStringList());
+    fLocalitateJudet->hide();
+}
