@@ -13,10 +13,15 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 
 #include "anaf/dmprocanaf.h"
 #include "app/dmcon.h"
+#include "anaf/fprocanaf.h"
+#include "forms/fetransplocincdesc.h"
 #include "forms/flocalitatejudet.h"
+#include "forms/fmodifvehicul.h"
 #include "forms/formkit.h"
 #include "forms/ftransportatori.h"
 #include "platform/core/busy.h"
@@ -246,6 +251,7 @@ void TfeTransp::buildDatasets()
     // ANAF's message list, filled by code.
     dsListaMsj = new vx::data::MemTable("dsListaMsj", this);
     field(dsListaMsj, "mesaje", FieldType::Memo, 2000);
+    dsListaMsj->afterScroll = [this](Dataset&) { vx::guard([this] { dsListaMsjAfterScroll(); }); };
     dsouListaMsj = dsListaMsj;
 }
 
@@ -309,20 +315,31 @@ QWidget* TfeTransp::buildDocumentsTab()
     SplitterDoc->setChildrenCollapsible(false);
     cxGrid1 = make<DataGrid>(SplitterDoc, "cxGrid1");
     vx::forms::setupListGrid(cxGrid1, dsDocETransport, true);
-    cxGrid1->addColumn("data_doc", "DataDoc");
-    cxGrid1->addColumn("tip_doc", "TipDoc");
-    cxGrid1->addColumn("nr_doc", "NrDoc");
-    cxGrid1->addColumn("se_trimite", "Trebuie UIT ?");
-    cxGrid1->addColumn("uit", "UIT", 150);
-    cxGrid1->addColumn("magazie_sursa", "Mag");
-    cxGrid1->addColumn("partener", "Partener", 200);
-    cxGrid1->addColumn("adr_cod_iso_tara", "TaraPartener");
-    cxGrid1->addColumn("moneda", "Moneda");
-    cxGrid1->addColumn("greutate_bruta", "GrBruta", 0, {kSumFormat});
-    cxGrid1->addColumn("total_valoare_fara_tva", "ValFaraTva(Lei)", 0, {kSumFormat});
-    cxGrid1->addColumn("data_fact_din_bcasa", "DataFactDinBcasa");
-    cxGrid1->addColumn("nr_fact_din_bcasa", "NrFactDinBcasa");
-    cxGrid1->addColumn("greutate_neta", "GrNeta", 0, {kSumFormat});
+    // Fixed widths: sizing to the content would read every row at each search.
+    struct Column {
+        const char* field;
+        const char* caption;
+        int width;
+        const char* format;
+    };
+    const Column docColumns[] = {
+        {"data_doc", "DataDoc", 80, nullptr},
+        {"tip_doc", "TipDoc", 70, nullptr},
+        {"nr_doc", "NrDoc", 95, nullptr},
+        {"se_trimite", "Trebuie UIT ?", 150, nullptr},
+        {"uit", "UIT", 150, nullptr},
+        {"magazie_sursa", "Mag", 45, nullptr},
+        {"partener", "Partener", 210, nullptr},
+        {"adr_cod_iso_tara", "TaraPartener", 95, nullptr},
+        {"moneda", "Moneda", 62, nullptr},
+        {"greutate_bruta", "GrBruta", 80, kSumFormat},
+        {"total_valoare_fara_tva", "ValFaraTva(Lei)", 115, kSumFormat},
+        {"data_fact_din_bcasa", "DataFactDinBcasa", 120, nullptr},
+        {"nr_fact_din_bcasa", "NrFactDinBcasa", 110, nullptr},
+        {"greutate_neta", "GrNeta", 80, kSumFormat},
+    };
+    for (const Column& c : docColumns)
+        cxGrid1->addColumn(c.field, c.caption, c.width, {c.format ? QString(c.format) : QString()});
     cxGrid1->setMinimumHeight(150);
     SplitterDoc->addWidget(cxGrid1);
 
@@ -528,7 +545,8 @@ QWidget* TfeTransp::buildDeclarationEditor()
                            "cxDBLookupComboBoxCodBirouVamal", "cod_birou_vamal", "GroupBoxLocIncarcare",
                            "Loc incarcare", "li", "cxDBMemoLiLocalit", "cxDBMemoLiJudet", "cxDBMemoLiStrada",
                            "cxDBMemoLiAlte", "Button1", &TfeTransp::Button1Click);
-    ButtonLocIncDesc = vx::forms::button(g, "ButtonLocIncDesc", "Locatii adresa");
+    ButtonLocIncDesc =
+        vx::forms::button(g, "ButtonLocIncDesc", "Locatii adresa", [this] { ButtonLocIncDescClick(); });
     c2->addWidget(ButtonLocIncDesc, 0, Qt::AlignLeft);
     c2->addStretch(1);
     cols->addLayout(c2, 0, 1);
@@ -557,7 +575,8 @@ QWidget* TfeTransp::buildDeclarationEditor()
                                            dmCon ? dmCon->dsouTipConfirmare : nullptr, "cod_tip_confirm",
                                            "cod_den_tip_confirm");
         cxDBLookupComboBoxTipConf->setMinimumWidth(100);
-        ButtonTrimiteConfirmare = vx::forms::button(p, "ButtonTrimiteConfirmare", "Trimite confirmare");
+        ButtonTrimiteConfirmare = vx::forms::button(p, "ButtonTrimiteConfirmare", "Trimite confirmare",
+                                                    [this] { ButtonTrimiteConfirmareClick(); });
         cxDBDateEdit2 = edit(p, "cxDBDateEdit2", "data_incarcare_confirmare", true);
         cxDBTextEdit1 = edit(p, "cxDBTextEdit1", "obs_confirmare");
         vx::forms::addRow(grid, 0, label(p, "LabelTipConf", "Tip confirmare"), cxDBLookupComboBoxTipConf);
@@ -615,10 +634,14 @@ QWidget* TfeTransp::buildDeclarationEditor()
     {
         auto* actions = new QGridLayout;
         actions->setSpacing(4);
-        ButtonTrimiteXml = vx::forms::button(g, "ButtonTrimiteXml", "Notificare/Corectie");
-        ButtonStergere = vx::forms::button(g, "ButtonStergere", "Stergere notificare");
-        ButtonPreluareStare = vx::forms::button(g, "ButtonPreluareStare", "Preluare stare");
-        ButtonModifVehicul = vx::forms::button(g, "ButtonModifVehicul", "Modificare vehicul");
+        ButtonTrimiteXml =
+            vx::forms::button(g, "ButtonTrimiteXml", "Notificare/Corectie", [this] { ButtonTrimiteXmlClick(); });
+        ButtonStergere =
+            vx::forms::button(g, "ButtonStergere", "Stergere notificare", [this] { ButtonStergereClick(); });
+        ButtonPreluareStare =
+            vx::forms::button(g, "ButtonPreluareStare", "Preluare stare", [this] { ButtonPreluareStareClick(); });
+        ButtonModifVehicul =
+            vx::forms::button(g, "ButtonModifVehicul", "Modificare vehicul", [this] { ButtonModifVehiculClick(); });
         actions->addWidget(ButtonTrimiteXml, 0, 0);
         actions->addWidget(ButtonStergere, 0, 1);
         actions->addWidget(ButtonPreluareStare, 1, 0);
@@ -730,14 +753,14 @@ QWidget* TfeTransp::buildMessagesTab()
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;
-    ButtonListaMesaje = vx::forms::button(tab, "ButtonListaMesaje", "Obtine lista mesaje");
-    LabelNrZile = label(tab, "LabelNrZile", "Numarul de zile pentru care se afiseaza raspunsurile");
+    ButtonGetLista = vx::forms::button(tab, "ButtonGetLista", "Obtine lista mesaje", [this] { ButtonGetListaClick(); });
+    Label27 = label(tab, "Label27", "Numarul de zile pentru care se afiseaza raspunsurile");
     ComboBoxNrZile = make<QComboBox>(tab, "ComboBoxNrZile");
     ComboBoxNrZile->addItems({"1", "2", "3", "5", "10", "30", "60"});
     ComboBoxNrZile->setCurrentIndex(0);
-    top->addWidget(ButtonListaMesaje);
+    top->addWidget(ButtonGetLista);
     top->addSpacing(12);
-    top->addWidget(LabelNrZile);
+    top->addWidget(Label27);
     top->addWidget(ComboBoxNrZile);
     top->addStretch(1);
     v->addLayout(top);
@@ -991,4 +1014,276 @@ void TfeTransp::Button3Click()
                       {"nr_auto", fTransportatori->pNrAuto},
                       {"nr_remorca_1", fTransportatori->pNrRemorca1},
                       {"nr_remorca_2", fTransportatori->pNrRemorca2}});
+}
+
+// ============================================================ ANAF actions
+
+namespace {
+
+const char* const kNoDeclaration = "Completati informatiile de eTransport si tastati commit !";
+const char* const kNoUit = "Nu exista cod UIT.";
+const char* const kStateNotOk = "Starea nu este \"ok\". Apasati butonul \"Preluare stare\"";
+const char* const kNoIndex = "(PreluareStare_eTrans) Nu exista index de incarcare, nu se poate prelua starea.";
+
+// The declaration an action is about, as read from the current row.
+struct Declaration {
+    QDate dataDoc;
+    QString tipDoc, nrDoc;
+    int scv = 0;
+    QString uit;  // empty when it has none
+    QString indexIncarcare;
+    vx::data::Timestamp cand;
+
+    static Declaration read(Dataset& ds)
+    {
+        Declaration d;
+        d.dataDoc = ds.fieldByName("data_doc").asDate();
+        d.tipDoc = ds.fieldByName("tip_doc").asString();
+        d.nrDoc = ds.fieldByName("nr_doc").asString();
+        d.scv = ds.fieldByName("scv").asInteger();
+        d.uit = ds.fieldByName("uit").asString();
+        d.indexIncarcare = ds.fieldByName("index_incarcare").asString();
+        d.cand = ds.fieldByName("cand").asTimestamp();
+        return d;
+    }
+};
+
+// "nrDoc=N, scv. S", the beginning of every answer line.
+QString named(const QString& nrDoc, int scv) { return "nrDoc=" + nrDoc + ", scv. " + QString::number(scv); }
+
+// The same for the current row, without failing when there is none.
+QString namedCurrent(Dataset& ds)
+{
+    if (!ds.isActive() || ds.recNo() < 0)
+        return named(QString(), 0);
+    return named(ds.fieldByName("nr_doc").asString(), ds.fieldByName("scv").asInteger());
+}
+
+}  // namespace
+
+// What sets one action apart from the others.
+struct TfeTransp::AnafAction {
+    bool needsSavedRow;            // a declaration row whose changes are saved
+    const char* confirmedMessage;  // refuses a confirmed declaration; nullptr: no check
+    bool needsUit;                 // refuses a declaration without UIT
+    enum class Gate { None, WhenUit, Always } gate;
+    bool needsIndex;     // refuses a declaration without an accepted action
+    bool rereadInGuard;  // re-reads the declarations once more inside the guarded step
+    bool rereadDocuments;
+    enum class Lines { Content, ContentAndStatus, StateAndContent } lines;
+    std::function<void(const Declaration&, const QString& urlMod, int&, QString&, QString&)> call;
+};
+
+bool TfeTransp::declarationConfirmed() const
+{
+    return !dsAnafETransp->fieldByName("data_incarcare_confirmare").isNull();
+}
+
+bool TfeTransp::declarationHasUit() const { return !dsAnafETransp->fieldByName("uit").isNull(); }
+
+void TfeTransp::requireUnsavedChangesCommitted() const
+{
+    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty())
+        throw vx::Error(kNoDeclaration);
+    if (dsAnafETransp->isEditing() && dsAnafETransp->isModified())
+        throw vx::Error("tastati commit !");
+}
+
+void TfeTransp::actionStateGate() const
+{
+    const vx::data::Field& stare = dsAnafETransp->fieldByName("stare");
+    const QString s = stare.asString();
+    if (stare.isNull() || (s != QLatin1String("ok") && s != QLatin1String("nok")))
+        throw vx::Error(kStateNotOk);
+}
+
+void TfeTransp::rereadDeclarations() { dsAnafETransp->refresh(); }
+
+void TfeTransp::rereadDocuments()
+{
+    // Re-reading the documents reads the declarations of the current one again
+    // from their first row: the declaration that was current stays current.
+    std::optional<int> scv;
+    if (dsAnafETransp->isActive() && dsAnafETransp->recNo() >= 0)
+        scv = dsAnafETransp->fieldByName("scv").asInteger();
+    dsDocETransport->refresh();
+    if (scv && dsAnafETransp->isActive())
+        dsAnafETransp->locate({"scv"}, {*scv});
+}
+
+void TfeTransp::runAnafAction(const AnafAction& a)
+{
+    vx::BusyCursor busy;
+    if (a.needsSavedRow)
+        requireUnsavedChangesCommitted();
+    rereadDeclarations();
+    if (a.confirmedMessage && declarationConfirmed())
+        throw vx::Error(a.confirmedMessage);
+    if (a.needsUit && !declarationHasUit())
+        throw vx::Error(kNoUit);
+    if (a.gate == AnafAction::Gate::Always || (a.gate == AnafAction::Gate::WhenUit && declarationHasUit()))
+        actionStateGate();
+    if (a.needsIndex && dsAnafETransp->fieldByName("index_incarcare").isNull())
+        throw vx::Error(kNoIndex);
+
+    std::optional<Declaration> d;
+    try {
+        if (a.rereadInGuard)
+            rereadDeclarations();
+        d = Declaration::read(*dsAnafETransp);
+        int statusCode = 0;
+        QString statusText, content;
+        a.call(*d, v_eTranspMod, statusCode, statusText, content);
+        Memo1->clear();
+        const QString who = named(d->nrDoc, d->scv);
+        if (statusCode != 200) {
+            Memo1->appendPlainText("EROARE HTTP : " + who + ", StatusCode=" + QString::number(statusCode) +
+                                   ", StatusText=" + statusText + ", content=" + content);
+        } else {
+            if (a.lines == AnafAction::Lines::StateAndContent)
+                Memo1->appendPlainText(who + ", stare actualizata");
+            Memo1->appendPlainText(who + ", content=" + content);
+            if (a.lines == AnafAction::Lines::ContentAndStatus)
+                Memo1->appendPlainText("StatusCode=" + QString::number(statusCode));
+        }
+    } catch (const std::exception& e) {
+        const QString who = d ? named(d->nrDoc, d->scv) : namedCurrent(*dsAnafETransp);
+        Memo1->appendPlainText("EROARE : " + who + ", err=" + vx::exceptionMessage(e));
+    }
+
+    rereadDeclarations();
+    if (a.rereadDocuments)
+        rereadDocuments();
+}
+
+void TfeTransp::ButtonTrimiteXmlClick()
+{
+    AnafAction a{true, "notificare deja confirmata", false, AnafAction::Gate::WhenUit, false, true, true,
+                 AnafAction::Lines::Content,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->Upload_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                  d.uit, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonTrimiteConfirmareClick()
+{
+    AnafAction a{true, "notificare deja confirmata", true, AnafAction::Gate::Always, false, false, true,
+                 AnafAction::Lines::Content,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->Confirmare_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                      d.uit, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonStergereClick()
+{
+    AnafAction a{false, "notificare deja confirmata", true, AnafAction::Gate::Always, false, false, true,
+                 AnafAction::Lines::ContentAndStatus,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->StergeNotif_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc,
+                                                       d.scv, d.cand, d.uit, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonPreluareStareClick()
+{
+    AnafAction a{false, nullptr, false, AnafAction::Gate::None, true, false, false,
+                 AnafAction::Lines::StateAndContent,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->GetStare_eTranspApi(urlMod, d.indexIncarcare, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                    d.cand, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonModifVehiculClick()
+{
+    {
+        vx::BusyCursor busy;
+        rereadDeclarations();
+    }
+    if (declarationConfirmed())
+        throw vx::Error("Notificare deja confirmata");
+    if (!declarationHasUit())
+        throw vx::Error(kNoUit);
+    if (!fModifVehicul)
+        return;
+    const Declaration d = Declaration::read(*dsAnafETransp);
+    fModifVehicul->pPartener = dsDocETransport->fieldByName("partener").asString();
+    fModifVehicul->pUIT = d.uit;
+    fModifVehicul->pDataDoc = d.dataDoc;
+    fModifVehicul->pTipDoc = d.tipDoc;
+    fModifVehicul->pNrDoc = d.nrDoc;
+    fModifVehicul->pScv = d.scv;
+    fModifVehicul->exec();
+    vx::BusyCursor busy;
+    rereadDeclarations();
+}
+
+// ============================================================ ANAF messages
+
+void TfeTransp::ButtonGetListaClick()
+{
+    int statusCode = 0;
+    QString statusText, content;
+    fProcAnaf->GetListaMesaje_eTranspApi(v_eTranspMod, ComboBoxNrZile->currentText(), dmCon->glEuCuiNum, statusCode,
+                                         statusText, content);
+    Memo2->clear();
+    if (statusCode != 200) {
+        Memo2->appendPlainText("StatusCode=" + QString::number(statusCode));
+        Memo2->appendPlainText("StatusText=" + statusText);
+        Memo2->appendPlainText("ListaMesaje=" + content);
+        return;
+    }
+    {
+        // The grid stops following the table while it is filled, and follows it
+        // again whatever the outcome.
+        struct Controls {
+            Dataset* ds;
+            ~Controls() { ds->enableControls(); }
+        } controls{dsListaMsj};
+        dsListaMsj->disableControls();
+        fProcAnaf->ListaMesajeToDs_eTransp(content, *dsListaMsj);
+    }
+    // An answer without messages before any list was loaded leaves the table
+    // closed: the grid and the memo stay empty.
+    if (dsListaMsj->isActive())
+        dsListaMsj->first();
+}
+
+void TfeTransp::dsListaMsjAfterScroll()
+{
+    Memo2->clear();
+    Memo2->appendPlainText(dsListaMsj->fieldByName("mesaje").asString());
+}
+
+// ============================================================ recent addresses
+
+void TfeTransp::ButtonLocIncDescClick()
+{
+    const QString operation = cxDBLookupComboBoxTipOp->shownText();
+    if (operation.isEmpty())
+        throw vx::Error("Alegeti \"Tip Operatiune\"");
+    if (!feTranspLocIncDesc)
+        return;
+    feTranspLocIncDesc->pCodTipOpTransp = operation;
+    if (feTranspLocIncDesc->exec() != QDialog::Accepted)
+        return;
+    // A shown address group takes the picked triple; a list the picker did not
+    // offer for this operation leaves its group as it was.
+    const TfeTranspLocIncDesc::Offer offer = TfeTranspLocIncDesc::offerFor(operation);
+    const TfeTranspLocIncDesc& p = *feTranspLocIncDesc;
+    std::vector<std::pair<const char*, QVariant>> values;
+    if (!GroupBoxLocIncarcare->isHidden() && offer.loading)
+        values.insert(values.end(), {{"li_localit", p.pLiLocalitate}, {"li_judet", p.pLiJudet},
+                                     {"li_strada", p.pLiStrada}});
+    if (!GroupBoxLocDescarcare->isHidden() && offer.unloading)
+        values.insert(values.end(), {{"ld_localit", p.pLdLocalitate}, {"ld_judet", p.pLdJudet},
+                                     {"ld_strada", p.pLdStrada}});
+    if (!values.empty())
+        writeDeclaration(values);
 }

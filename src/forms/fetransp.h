@@ -144,8 +144,8 @@ public:
     vx::ui::DataGrid* cxGrid3;
 
     // ANAF messages
-    QPushButton* ButtonListaMesaje;
-    QLabel* LabelNrZile;
+    QPushButton* ButtonGetLista;
+    QLabel* Label27;
     QComboBox* ComboBoxNrZile;
     vx::ui::DataGrid* cxGrid2;
     QPlainTextEdit* Memo2;
@@ -165,6 +165,18 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+
+    // ANAF actions on the current declaration; each answer goes into Memo1.
+    void ButtonTrimiteXmlClick();
+    void ButtonTrimiteConfirmareClick();
+    void ButtonStergereClick();
+    void ButtonPreluareStareClick();
+    void ButtonModifVehiculClick();
+    // ANAF's message list.
+    void ButtonGetListaClick();
+    void dsListaMsjAfterScroll();
+    // Recent addresses of the operation type.
+    void ButtonLocIncDescClick();
 
     // The state the last move set (none before the first move to a row).
     std::optional<vx::forms::DeclarationEditState> declarationEditState() const { return editState_; }
@@ -207,6 +219,16 @@ private:
     bool fieldFilled(const char* name) const;
     void writeDeclaration(const std::vector<std::pair<const char*, QVariant>>& values);
     void pickLocality(const char* localitField, const char* judetField);
+
+    // The four actions that call ANAF share one road; their differences are data.
+    struct AnafAction;
+    void runAnafAction(const AnafAction& action);
+    void rereadDeclarations();
+    void rereadDocuments();
+    bool declarationConfirmed() const;
+    bool declarationHasUit() const;
+    void requireUnsavedChangesCommitted() const;
+    void actionStateGate() const;
 
     RouteEnd start_{};
     RouteEnd final_{};

@@ -9,7 +9,9 @@
 #include "app/fmenuetransp.h"
 #include "app/modules.h"
 #include "forms/fetransp.h"
+#include "forms/fetransplocincdesc.h"
 #include "forms/flocalitatejudet.h"
+#include "forms/fmodifvehicul.h"
 #include "forms/ftransportatori.h"
 #include "platform/core/error.h"
 
@@ -49,8 +51,8 @@ const std::vector<ModuleSpec>& specs()
         {"fProcUtile", [](const QStringList&) { return placeholder("fProcUtile", true); }},
         {"fMailUIT", [](const QStringList&) { return placeholder("fMailUIT", true); }},
         {"fAnafETransp", [](const QStringList&) { return placeholder("fAnafETransp", true); }},
-        {"feTranspLocIncDesc", [](const QStringList&) { return placeholder("feTranspLocIncDesc", true); }},
-        {"fModifVehicul", [](const QStringList&) { return placeholder("fModifVehicul", true); }},
+        {"feTranspLocIncDesc", [](const QStringList&) { return new TfeTranspLocIncDesc; }},
+        {"fModifVehicul", [](const QStringList&) { return new TfModifVehicul; }},
     };
     return s;
 }

@@ -1,0 +1,169 @@
+#include "actions_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/settings.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/dateedit.h"
+
+namespace vx::actions::test {
+
+using vx::sandbox::AnafSandbox;
+using vx::sandbox::ClientCertOptions;
+using vx::sandbox::SandboxOptions;
+using vx::sandbox::ScriptedAnswer;
+
+std::unique_ptr<AnafSandbox> ActionsTest::sandbox_;
+std::unique_ptr<QTemporaryDir> ActionsTest::certDir_;
+QString ActionsTest::caFile_;
+
+void ActionsTest::SetUpTestSuite()
+{
+    if (sandbox_)
+        return;
+    vx::ui::installErrorDialog(*qApp);
+    SandboxOptions o;
+    o.acceptedTokens = {"demo-token"};  // the token the demo data stores for QUV
+    sandbox_ = std::make_unique<AnafSandbox>(o);
+    sandbox_->start();
+
+    certDir_ = std::make_unique<QTemporaryDir>();
+    QDir(certDir_->path()).mkpath("certs");
+    caFile_ = certDir_->filePath("ca.crt");
+    sandbox_->writeCaCertificate(caFile_.toStdString());
+    ClientCertOptions c;
+    c.serialHex = kSerial;
+    c.commonName = "DEMO TRANS SRL";
+    sandbox_->issueClientCertificate(c).writePem(certDir_->filePath("certs/firma.crt").toStdString(),
+                                                 certDir_->filePath("certs/firma.key").toStdString());
+}
+
+void ActionsTest::SetUp()
+{
+    sandbox_->reset();
+    dbs_.emplace(vx::test::freshDatabases("actions"));
+    vx::test::writeSettings(dbs_->general());
+    vx::Settings::setValue("anaf/apiBaseUrl", QString::fromStdString(sandbox_->apiBaseUrl()));
+    vx::Settings::setValue("anaf/certBaseUrl", QString::fromStdString(sandbox_->certBaseUrl()));
+    vx::Settings::setValue("anaf/publicBaseUrl", QString::fromStdString(sandbox_->publicBaseUrl()));
+    vx::Settings::setValue("anaf/caFile", caFile_);
+    vx::Settings::setValue("certificates/folder", certDir_->filePath("certs"));
+    exec("insert into digital_certif (serial_no, obs) values ('" + std::string(kSerial) + "', 'certificat test')");
+
+    boxes = std::make_unique<vx::ui::MessageRecorder>();
+    program_ = std::make_unique<vx::walk::Program>(
+        QStringList{"127.0.0.1", QString::fromStdString(db()), QString::number(vx::test::PgEnv::get().port), "QUV",
+                    "qpx"});
+    program_->loginAndOpenWorkspace();
+    ws = feTransp;
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+}
+
+void ActionsTest::TearDown()
+{
+    program_.reset();
+    boxes.reset();
+    dbs_.reset();
+}
+
+void ActionsTest::search()
+{
+    ws->cxDateEditCautaDoc->setValue(QDate::currentDate().addDays(-30));
+    boxes->clear();
+    ws->ButtonCauta->click();
+    ASSERT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+}
+
+void ActionsTest::selectDoc(const QString& nrDoc)
+{
+    vx::data::Dataset* docs = ws->dsDocETransport;
+    const int field = docs->fieldByName("nr_doc").index();
+    int row = -1;
+    for (int i = 0; i < docs->recordCount(); ++i)
+        if (docs->valueAt(i, field).toString() == nrDoc)
+            row = i;
+    ASSERT_GE(row, 0) << nrDoc.toStdString() << " is not listed";
+    vx::ui::DataGrid* grid = ws->cxGrid1;
+    grid->view()->setCurrentIndex(grid->view()->model()->index(grid->shownRow(row), 0));
+    ASSERT_EQ(doc("nr_doc"), nrDoc);
+}
+
+void ActionsTest::selectDecl(int scv)
+{
+    ASSERT_TRUE(ws->dsAnafETransp->locate({"scv"}, {scv})) << "declaration " << scv;
+}
+
+QString ActionsTest::decl(const char* field) const { return ws->dsAnafETransp->fieldByName(field).asString(); }
+QString ActionsTest::doc(const char* field) const { return ws->dsDocETransport->fieldByName(field).asString(); }
+
+void ActionsTest::press(QPushButton* button)
+{
+    emit button->clicked(false);
+    QApplication::processEvents();
+}
+
+QStringList ActionsTest::memo1() const { return ws->Memo1->toPlainText().split('\n'); }
+QStringList ActionsTest::memo2() const { return ws->Memo2->toPlainText().split('\n'); }
+
+QStringList ActionsTest::takeErrors()
+{
+    const QStringList e = boxes->errors();
+    boxes->clear();
+    return e;
+}
+
+vx::test::Rows ActionsTest::actions(const QString& nrDoc, int scv) const
+{
+    return vx::test::sql(db(), "select actiune, coalesce(uit, ''), coalesce(stare, '') from anaf_e_transp_actiuni "
+                               "where nr_doc = '" + nrDoc.toStdString() + "' and scv = " + std::to_string(scv) +
+                                   " order by cand");
+}
+
+void ActionsTest::script(int status, const std::string& body, int count, const std::string& reason)
+{
+    ScriptedAnswer s;
+    s.status = status;
+    s.body = body;
+    s.reason = reason;
+    s.count = count;
+    s.pathPattern = "/prod/ETRANSPORT/*";
+    sandbox_->script(s);
+}
+
+std::string ActionsTest::accepted(const std::string& uit)
+{
+    nlohmann::ordered_json j;
+    j["dateResponse"] = "202410281530";
+    j["ExecutionStatus"] = 0;
+    j["index_incarcare"] = "5009000001";
+    if (!uit.empty())
+        j["UIT"] = uit;
+    return j.dump();
+}
+
+std::string ActionsTest::refused(const std::string& message)
+{
+    nlohmann::ordered_json j;
+    j["dateResponse"] = "202410281530";
+    j["ExecutionStatus"] = 1;
+    j["index_incarcare"] = "5009000002";
+    j["Errors"] = nlohmann::json::array({{{"errorMessage", message}}});
+    return j.dump();
+}
+
+int ActionsTest::anafRequests() const
+{
+    int n = 0;
+    for (const vx::sandbox::RecordedRequest& r : sandbox_->received())
+        if (r.listener != "public")
+            ++n;
+    return n;
+}
+
+}  // namespace vx::actions::test

@@ -1,0 +1,1 @@
+#include "actions_fixture.h"
