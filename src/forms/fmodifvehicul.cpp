@@ -82,7 +82,7 @@ TfModifVehicul::TfModifVehicul(QWidget* parent) : QDialog(parent)
     cxDateEditDataModif = vx::forms::make<vx::ui::NullableDateEdit>(this, "cxDateEditDataModif");
     cxDateEditDataModif->setWithTime(true);
     cxDateEditDataModif->setToolTip("Indica data si momentul de timp la care modificarea vehiculului va avea loc");
-    cxDateEditDataModif->setMinimumWidth(170);
+    cxDateEditDataModif->setMinimumWidth(200);
     auto* noteDataModif = new QLabel("(Data si momentul de timp la care modificarea vehiculului va avea loc.)", this);
     noteDataModif->setWordWrap(true);
 

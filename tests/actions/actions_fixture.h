@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "anaf-sandbox/sandbox.h"
@@ -18,6 +19,10 @@
 #include "pg_env.h"
 #include "platform/ui/messagebox.h"
 #include "program.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace vx::actions::test {
 

@@ -1,1 +1,189 @@
+// The vehicle change dialog, opened from the workspace on a declared
+// transport: heading, capitals, the post-accident "D", the answer lines, a
+// send per press, and what a second opening finds.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
 #include "actions_fixture.h"
+#include "forms/fmodifvehicul.h"
+#include "platform/ui/dateedit.h"
+
+namespace vx::actions::test {
+namespace {
+
+class Vehicle : public ActionsTest {
+protected:
+    void SetUp() override
+    {
+        ActionsTest::SetUp();
+        // AVC-1003: notified, state "ok", transport starts today.
+        search();
+        selectDoc("AVC-1003");
+    }
+
+    // Opens the dialog from the workspace and runs `act` in it.
+    void inDialog(const std::function<void(TfModifVehicul&)>& act)
+    {
+        const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); }, [&](QWidget* w) {
+            EXPECT_EQ(w, fModifVehicul);
+            act(*fModifVehicul);
+            w->close();
+        });
+        EXPECT_TRUE(shown);
+    }
+
+    static QStringList answer(const TfModifVehicul& d) { return d.MemoRaspunsAnaf->toPlainText().split('\n'); }
+
+    // The vehicle change requests received, oldest first.
+    std::vector<std::string> bodies() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : received())
+            if (r.method == "POST")
+                out.push_back(r.body);
+        return out;
+    }
+};
+
+TEST_F(Vehicle, SendsWhatTheUserTypedAsOftenAsPressed)
+{
+    inDialog([&](TfModifVehicul& d) {
+        EXPECT_EQ(d.Label8->text(), "UIT: 5A7C9E1G3J5L7N9Q, CONSTRUCT MATERIALE SA");
+        QTest::keyClicks(d.EditNrVehicul, "cj22nou");
+        QTest::keyClicks(d.EditNrRem1, "cj92rem");
+        EXPECT_EQ(d.EditNrVehicul->text(), "CJ22NOU");
+        EXPECT_EQ(d.EditNrRem1->text(), "CJ92REM");
+        d.cxDateEditDataModif->setValue(QDateTime(QDate(2024, 10, 28), QTime(14, 5, 30), Qt::UTC));
+        QTest::keyClicks(d.MemoObs, "pana la Turda");
+
+        script(200, accepted());
+        d.CheckBoxPostAvarieAnaf->setChecked(true);
+        d.ButtonTrimiteModif->click();
+        EXPECT_EQ(answer(d), QStringList{"Raspuns = " + QString::fromStdString(accepted())});
+
+        script(200, accepted());
+        d.CheckBoxPostAvarieAnaf->setChecked(false);
+        d.ButtonTrimiteModif->click();
+        EXPECT_EQ(answer(d), QStringList{"Raspuns = " + QString::fromStdString(accepted())});
+        EXPECT_TRUE(d.isVisible());
+    });
+    EXPECT_EQ(takeErrors(), QStringList{});
+
+    const std::vector<std::string> b = bodies();
+    ASSERT_EQ(b.size(), 2u);
+    for (const std::string& body : b) {
+        EXPECT_NE(body.find("nrVehicul=\"CJ22NOU\""), std::string::npos) << body;
+        EXPECT_NE(body.find("nrRemorca1=\"CJ92REM\""), std::string::npos) << body;
+        EXPECT_NE(body.find("dataModificare=\"2024-10-28T14:05:30\""), std::string::npos) << body;
+        EXPECT_NE(body.find("observatii=\"pana la Turda\""), std::string::npos) << body;
+        EXPECT_NE(body.find("uit=\"5A7C9E1G3J5L7N9Q\""), std::string::npos) << body;
+        // An empty trailer is left out, not sent empty.
+        EXPECT_EQ(body.find("nrRemorca2"), std::string::npos) << body;
+    }
+    EXPECT_NE(b[0].find("declPostAvarie=\"D\""), std::string::npos) << b[0];
+    EXPECT_EQ(b[1].find("declPostAvarie"), std::string::npos) << b[1];
+
+    // Two changes recorded; the workspace shows the new vehicle once the dialog is closed.
+    EXPECT_EQ(actions("AVC-1003"),
+              (vx::test::Rows{{"notificare", "5A7C9E1G3J5L7N9Q", "ok"},
+                              {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""},
+                              {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""}}));
+    EXPECT_EQ(decl("actiune"), "modifVehicul");
+    EXPECT_EQ(decl("nr_auto_modif_vehicul"), "CJ22NOU");
+    EXPECT_EQ(decl("nr_remorca_1_modif_vehicul"), "CJ92REM");
+    EXPECT_EQ(decl("obs_modif_vehicul"), "pana la Turda");
+}
+
+TEST_F(Vehicle, StatusAndErrorLines)
+{
+    const std::string forbidden = R"({"message":"acces interzis"})";
+    inDialog([&](TfModifVehicul& d) {
+        QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
+        script(403, forbidden, 1, "Forbidden");
+        d.ButtonTrimiteModif->click();
+        EXPECT_EQ(answer(d),
+                  QStringList{"EROARE HTTP : StatusCode=403, StatusText=Forbidden, content=" +
+                              QString::fromStdString(forbidden)});
+        // An error of the call follows the line before it.
+        script(200, "<html>gateway</html>");
+        d.ButtonTrimiteModif->click();
+        EXPECT_EQ(answer(d), (QStringList{"EROARE HTTP : StatusCode=403, StatusText=Forbidden, content=" +
+                                              QString::fromStdString(forbidden),
+                                          "EROARE : (ModifVehicul_eTranspApi) Eroare la parsare Json"}));
+        // ANAF's refusal of the change is an answer like any other.
+        d.ButtonTrimiteModif->click();
+        ASSERT_EQ(answer(d).size(), 1);
+        EXPECT_TRUE(answer(d)[0].startsWith("Raspuns = {")) << answer(d)[0].toStdString();
+        EXPECT_TRUE(answer(d)[0].contains("\"ExecutionStatus\":1")) << answer(d)[0].toStdString();
+    });
+    EXPECT_EQ(takeErrors(), QStringList{});
+    // Only the refusal was recorded.
+    EXPECT_EQ(actions("AVC-1003").back()[0], "eroare modifVehicul");
+    EXPECT_EQ(actions("AVC-1003").size(), 2u);
+}
+
+TEST_F(Vehicle, EnterDoesNotBreakTheRemarkNorSend)
+{
+    inDialog([&](TfModifVehicul& d) {
+        QTest::keyClicks(d.MemoObs, "un rand");
+        QTest::keyClick(d.MemoObs, Qt::Key_Return);
+        QTest::keyClick(d.MemoObs, Qt::Key_Enter);
+        QTest::keyClick(d.EditNrVehicul, Qt::Key_Return);
+        EXPECT_EQ(d.MemoObs->toPlainText(), "un rand");
+        EXPECT_TRUE(d.isVisible());
+    });
+    EXPECT_EQ(anafRequests(), 0);
+}
+
+TEST_F(Vehicle, ASecondOpeningStartsEmptyButForTheCheckBox)
+{
+    inDialog([&](TfModifVehicul& d) {
+        // At the first showing the date holds the moment the program created the dialog.
+        const QDateTime shown = d.cxDateEditDataModif->value().toDateTime();
+        const QDateTime now(QDate::currentDate(), QTime::currentTime(), Qt::UTC);
+        EXPECT_LE(std::llabs(shown.secsTo(now)), 300) << shown.toString().toStdString();
+        EXPECT_EQ(shown.time().msec(), 0);
+        QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
+        QTest::keyClicks(d.EditNrRem2, "CJ93REM");
+        QTest::keyClicks(d.MemoObs, "obs");
+        d.CheckBoxPostAvarieAnaf->setChecked(true);
+        script(200, accepted());
+        d.ButtonTrimiteModif->click();
+    });
+    inDialog([&](TfModifVehicul& d) {
+        EXPECT_EQ(d.EditNrVehicul->text(), "");
+        EXPECT_EQ(d.EditNrRem1->text(), "");
+        EXPECT_EQ(d.EditNrRem2->text(), "");
+        EXPECT_EQ(d.MemoObs->toPlainText(), "");
+        EXPECT_EQ(d.MemoRaspunsAnaf->toPlainText(), "");
+        EXPECT_TRUE(d.cxDateEditDataModif->isNull());
+        EXPECT_TRUE(d.CheckBoxPostAvarieAnaf->isChecked());
+        // Sent as it is: an empty date is left out of the request, and ANAF judges it.
+        QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
+        d.ButtonTrimiteModif->click();
+        EXPECT_TRUE(answer(d)[0].startsWith("Raspuns = {")) << answer(d)[0].toStdString();
+    });
+    const auto b = bodies();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[1].find("dataModificare"), std::string::npos) << b[1];
+    EXPECT_NE(b[1].find("declPostAvarie=\"D\""), std::string::npos) << b[1];
+}
+
+TEST_F(Vehicle, AConfirmedOrUndeclaredTransportIsNotHandedOver)
+{
+    fModifVehicul->pUIT = "neschimbat";
+    selectDoc("FCI-2001");
+    press(ws->ButtonModifVehicul);
+    EXPECT_EQ(takeErrors(), QStringList{"Notificare deja confirmata"});
+    selectDoc("BC-5001");
+    press(ws->ButtonModifVehicul);
+    EXPECT_EQ(takeErrors(), QStringList{"Nu exista cod UIT."});
+    EXPECT_EQ(fModifVehicul->pUIT, "neschimbat");
+    EXPECT_FALSE(fModifVehicul->isVisible());
+}
+
+}  // namespace
+}  // namespace vx::actions::test
