@@ -1081,7 +1081,7 @@ bool TfeTransp::declarationConfirmed() const
 
 bool TfeTransp::declarationHasUit() const { return !dsAnafETransp->fieldByName("uit").isNull(); }
 
-void TfeTransp::requireUnsavedChangesCommitted() const
+void TfeTransp::requireSavedDeclaration() const
 {
     if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty())
         throw vx::Error(kNoDeclaration);
@@ -1115,7 +1115,7 @@ void TfeTransp::runAnafAction(const AnafAction& a)
 {
     vx::BusyCursor busy;
     if (a.needsSavedRow)
-        requireUnsavedChangesCommitted();
+        requireSavedDeclaration();
     rereadDeclarations();
     if (a.confirmedMessage && declarationConfirmed())
         throw vx::Error(a.confirmedMessage);
@@ -1228,6 +1228,7 @@ void TfeTransp::ButtonModifVehiculClick()
 
 void TfeTransp::ButtonGetListaClick()
 {
+    vx::BusyCursor busy;
     int statusCode = 0;
     QString statusText, content;
     fProcAnaf->GetListaMesaje_eTranspApi(v_eTranspMod, ComboBoxNrZile->currentText(), dmCon->glEuCuiNum, statusCode,

@@ -227,7 +227,7 @@ private:
     void rereadDocuments();
     bool declarationConfirmed() const;
     bool declarationHasUit() const;
-    void requireUnsavedChangesCommitted() const;
+    void requireSavedDeclaration() const;
     void actionStateGate() const;
 
     RouteEnd start_{};
