@@ -79,8 +79,7 @@ vx::ui::DataGrid* addressGrid(const char* name, vx::data::Dataset* ds, QWidget* 
 // The current row's value of a field; empty when the list is closed or empty.
 QString currentText(vx::data::Dataset* ds, const char* field)
 {
-    if (!ds->isActive() || ds->isEmpty())
-        return {};
+    if (!ds->isActive() || ds->isEmpty()) return {};
     return ds->fieldByName(field).asString();
 }
 
@@ -151,25 +150,21 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
 
 TfeTranspLocIncDesc::~TfeTranspLocIncDesc()
 {
-    if (feTranspLocIncDesc == this)
-        feTranspLocIncDesc = nullptr;
+    if (feTranspLocIncDesc == this) feTranspLocIncDesc = nullptr;
 }
 
 TfeTranspLocIncDesc::Offer TfeTranspLocIncDesc::offerFor(const QString& operationText)
 {
     for (const OperationOffer& o : kOffers)
-        if (operationText == QLatin1String(o.text))
-            return o.offer;
+        if (operationText == QLatin1String(o.text)) return o.offer;
     return {};
 }
 
 void TfeTranspLocIncDesc::FormShow()
 {
     vx::BusyCursor busy;
-    if (dsLocInc->isActive())
-        dsLocInc->close();
-    if (dsLocDesc->isActive())
-        dsLocDesc->close();
+    if (dsLocInc->isActive()) dsLocInc->close();
+    if (dsLocDesc->isActive()) dsLocDesc->close();
     const Offer offer = offerFor(pCodTipOpTransp);
     const QString code = pCodTipOpTransp.left(2);
     if (offer.loading) {
@@ -194,10 +189,8 @@ void TfeTranspLocIncDesc::Button6Click()
 
 void TfeTranspLocIncDesc::FormClose()
 {
-    if (dsLocInc->isActive())
-        dsLocInc->close();
-    if (dsLocDesc->isActive())
-        dsLocDesc->close();
+    if (dsLocInc->isActive()) dsLocInc->close();
+    if (dsLocDesc->isActive()) dsLocDesc->close();
 }
 
 void TfeTranspLocIncDesc::done(int result)
@@ -209,6 +202,5 @@ void TfeTranspLocIncDesc::done(int result)
 void TfeTranspLocIncDesc::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        vx::guard([this] { FormShow(); });
+    if (!event->spontaneous()) vx::guard([this] { FormShow(); });
 }

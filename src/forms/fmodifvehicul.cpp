@@ -11,8 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "anaf/fprocanaf.h"
 #include "app/dmcon.h"
@@ -94,8 +94,8 @@ TfModifVehicul::TfModifVehicul(QWidget* parent) : QDialog(parent)
     MemoObs->setFixedHeight(60);
 
     // Enter in an editor must not send: the button is never the default one.
-    ButtonTrimiteModif = vx::forms::button(this, "ButtonTrimiteModif", "Trimite modificarea",
-                                           [this] { ButtonTrimiteModifClick(); });
+    ButtonTrimiteModif =
+        vx::forms::button(this, "ButtonTrimiteModif", "Trimite modificarea", [this] { ButtonTrimiteModifClick(); });
 
     MemoRaspunsAnaf = vx::forms::make<QPlainTextEdit>(this, "MemoRaspunsAnaf");
     MemoRaspunsAnaf->setPlainText(QString());
@@ -139,8 +139,7 @@ TfModifVehicul::TfModifVehicul(QWidget* parent) : QDialog(parent)
 
 TfModifVehicul::~TfModifVehicul()
 {
-    if (fModifVehicul == this)
-        fModifVehicul = nullptr;
+    if (fModifVehicul == this) fModifVehicul = nullptr;
 }
 
 void TfModifVehicul::FormCreate()
@@ -157,14 +156,13 @@ void TfModifVehicul::ButtonTrimiteModifClick()
     const QString declPostAvarie = CheckBoxPostAvarieAnaf->isChecked() ? QStringLiteral("D") : QString();
     try {
         vx::BusyCursor busy;
-        if (!feTransp || !fProcAnaf || !dmCon)
-            throw vx::Error("Modulele programului nu sunt create.");
+        if (!feTransp || !fProcAnaf || !dmCon) throw vx::Error("Modulele programului nu sunt create.");
         // An empty editor gives an invalid date-time, sent as a null value.
         const QDateTime dataModificare = cxDateEditDataModif->value().toDateTime();
         int statusCode = 0;
         QString statusText, content;
-        fProcAnaf->ModifVehicul_eTranspApi(feTransp->v_eTranspMod, dmCon->glEuCuiNum, pDataDoc, pTipDoc, pNrDoc,
-                                           pScv, pUIT, dataModificare, EditNrVehicul->text(), EditNrRem1->text(),
+        fProcAnaf->ModifVehicul_eTranspApi(feTransp->v_eTranspMod, dmCon->glEuCuiNum, pDataDoc, pTipDoc, pNrDoc, pScv,
+                                           pUIT, dataModificare, EditNrVehicul->text(), EditNrRem1->text(),
                                            EditNrRem2->text(), MemoObs->toPlainText(), declPostAvarie, statusCode,
                                            statusText, content);
         MemoRaspunsAnaf->clear();
@@ -197,8 +195,7 @@ void TfModifVehicul::done(int result)
 void TfModifVehicul::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        vx::guard([this] { FormShow(); });
+    if (!event->spontaneous()) vx::guard([this] { FormShow(); });
 }
 
 bool TfModifVehicul::eventFilter(QObject* watched, QEvent* event)
@@ -206,8 +203,7 @@ bool TfModifVehicul::eventFilter(QObject* watched, QEvent* event)
     // The remark is one paragraph: Enter neither breaks the line nor sends.
     if (watched == MemoObs && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,10 +1,11 @@
 #include "actions_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/settings.h"
 #include "platform/data/dataset.h"
@@ -24,8 +25,7 @@ QString ActionsTest::caFile_;
 
 void ActionsTest::SetUpTestSuite()
 {
-    if (sandbox_)
-        return;
+    if (sandbox_) return;
     vx::ui::installErrorDialog(*qApp);
     SandboxOptions o;
     o.acceptedTokens = {"demo-token"};  // the token the demo data stores for QUV
@@ -56,9 +56,8 @@ void ActionsTest::SetUp()
     exec("insert into digital_certif (serial_no, obs) values ('" + std::string(kSerial) + "', 'certificat test')");
 
     boxes = std::make_unique<vx::ui::MessageRecorder>();
-    program_ = std::make_unique<vx::walk::Program>(
-        QStringList{"127.0.0.1", QString::fromStdString(db()), QString::number(vx::test::PgEnv::get().port), "QUV",
-                    "qpx"});
+    program_ = std::make_unique<vx::walk::Program>(QStringList{
+        "127.0.0.1", QString::fromStdString(db()), QString::number(vx::test::PgEnv::get().port), "QUV", "qpx"});
     program_->loginAndOpenWorkspace();
     ws = feTransp;
     ASSERT_NE(ws, nullptr);
@@ -86,8 +85,7 @@ void ActionsTest::selectDoc(const QString& nrDoc)
     const int field = docs->fieldByName("nr_doc").index();
     int row = -1;
     for (int i = 0; i < docs->recordCount(); ++i)
-        if (docs->valueAt(i, field).toString() == nrDoc)
-            row = i;
+        if (docs->valueAt(i, field).toString() == nrDoc) row = i;
     ASSERT_GE(row, 0) << nrDoc.toStdString() << " is not listed";
     vx::ui::DataGrid* grid = ws->cxGrid1;
     grid->view()->setCurrentIndex(grid->view()->model()->index(grid->shownRow(row), 0));
@@ -120,9 +118,10 @@ QStringList ActionsTest::takeErrors()
 
 vx::test::Rows ActionsTest::actions(const QString& nrDoc, int scv) const
 {
-    return vx::test::sql(db(), "select actiune, coalesce(uit, ''), coalesce(stare, '') from anaf_e_transp_actiuni "
-                               "where nr_doc = '" + nrDoc.toStdString() + "' and scv = " + std::to_string(scv) +
-                                   " order by cand");
+    return vx::test::sql(db(),
+                         "select actiune, coalesce(uit, ''), coalesce(stare, '') from anaf_e_transp_actiuni "
+                         "where nr_doc = '" +
+                             nrDoc.toStdString() + "' and scv = " + std::to_string(scv) + " order by cand");
 }
 
 void ActionsTest::script(int status, const std::string& body, int count, const std::string& reason)
@@ -142,8 +141,7 @@ std::string ActionsTest::accepted(const std::string& uit)
     j["dateResponse"] = "202410281530";
     j["ExecutionStatus"] = 0;
     j["index_incarcare"] = "5009000001";
-    if (!uit.empty())
-        j["UIT"] = uit;
+    if (!uit.empty()) j["UIT"] = uit;
     return j.dump();
 }
 
@@ -161,8 +159,7 @@ int ActionsTest::anafRequests() const
 {
     int n = 0;
     for (const vx::sandbox::RecordedRequest& r : sandbox_->received())
-        if (r.listener != "public")
-            ++n;
+        if (r.listener != "public") ++n;
     return n;
 }
 

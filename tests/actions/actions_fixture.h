@@ -3,16 +3,16 @@
 // with the documents workspace open, talking to the in-process ANAF sandbox
 // (one per test program, reset before each test).
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 
 #include <QDate>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
-#include <optional>
-#include <ostream>
-#include <string>
 
 #include "anaf-sandbox/sandbox.h"
 #include "forms/fetransp.h"

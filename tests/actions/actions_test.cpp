@@ -27,14 +27,10 @@ protected:
     // The buttons by the name the cases use.
     QPushButton* button(const std::string& name) const
     {
-        if (name == "notificare")
-            return ws->ButtonTrimiteXml;
-        if (name == "confirmare")
-            return ws->ButtonTrimiteConfirmare;
-        if (name == "stergere")
-            return ws->ButtonStergere;
-        if (name == "stare")
-            return ws->ButtonPreluareStare;
+        if (name == "notificare") return ws->ButtonTrimiteXml;
+        if (name == "confirmare") return ws->ButtonTrimiteConfirmare;
+        if (name == "stergere") return ws->ButtonStergere;
+        if (name == "stare") return ws->ButtonPreluareStare;
         return ws->ButtonModifVehicul;
     }
 
@@ -50,8 +46,9 @@ protected:
     // Forgets the actions recorded after the demo's notification of AVC-1003.
     void forgetNewActions()
     {
-        exec("delete from anaf_e_transp_actiuni where nr_doc = 'AVC-1003' and index_incarcare is distinct from "
-             "'5001001002'");
+        exec(
+            "delete from anaf_e_transp_actiuni where nr_doc = 'AVC-1003' and index_incarcare is distinct from "
+            "'5001001002'");
     }
 
     void setMemo(const QString& text) { ws->Memo1->setPlainText(text); }
@@ -237,7 +234,8 @@ TEST_F(Actions, AStatusOtherThan200IsOneLineAndNoRecord)
         press(button(name));
         EXPECT_EQ(takeErrors(), QStringList{});
         EXPECT_EQ(memo1(), QStringList{"EROARE HTTP : nrDoc=AVC-1003, scv. 1, StatusCode=401, StatusText=Unauthorized, "
-                                       "content=" + QString::fromStdString(body)});
+                                       "content=" +
+                                       QString::fromStdString(body)});
         EXPECT_EQ(actions(kDoc).size(), before);
         EXPECT_EQ(decl("stare"), "ok");
     }
@@ -270,7 +268,8 @@ TEST_F(Actions, AnErrorInTheCallFollowsTheEarlierLines)
     ASSERT_FALSE(dmCon->glUseAnafAPI);
     setMemo("rand anterior");
     press(ws->ButtonTrimiteXml);
-    EXPECT_EQ(memo1(), (QStringList{"rand anterior", "EROARE : nrDoc=AVC-1003, scv. 1, err=Nu exista nici un certificat valid"}));
+    EXPECT_EQ(memo1(), (QStringList{"rand anterior",
+                                    "EROARE : nrDoc=AVC-1003, scv. 1, err=Nu exista nici un certificat valid"}));
 }
 
 TEST_F(Actions, AnAcceptedDeletionLeavesNoUit)
@@ -279,8 +278,8 @@ TEST_F(Actions, AnAcceptedDeletionLeavesNoUit)
     script(200, accepted());
     press(ws->ButtonStergere);
     EXPECT_EQ(takeErrors(), QStringList{});
-    EXPECT_EQ(memo1(), (QStringList{"nrDoc=AVC-1003, scv. 1, content=" + QString::fromStdString(accepted()),
-                                    "StatusCode=200"}));
+    EXPECT_EQ(memo1(),
+              (QStringList{"nrDoc=AVC-1003, scv. 1, content=" + QString::fromStdString(accepted()), "StatusCode=200"}));
     EXPECT_EQ(actions(kDoc).back(), (vx::test::Row{"stergere", "", ""}));
     EXPECT_EQ(decl("uit"), "");
     EXPECT_EQ(decl("actiune"), "stergere");

@@ -5,8 +5,9 @@
 //   vx_demo_walk SHOT_DIR SERVER DATABASE PORT OPERATOR PASSWORD [--certificate]
 //
 // Exit status 0 when every check passed, 1 otherwise.
-#include <QApplication>
 #include <cstdio>
+
+#include <QApplication>
 
 #include "forms/fetransp.h"
 #include "platform/ui/messagebox.h"

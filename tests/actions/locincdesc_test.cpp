@@ -38,17 +38,17 @@ protected:
         auto text = [](const char* v) { return v ? "'" + std::string(v) + "'" : std::string("null"); };
         exec("insert into doc (data_doc, tip_doc, nr_doc, partener) values (" + date + ", 'FactCI', '" + nr + "', '" +
              partener + "')");
-        exec("insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, li_localit, li_judet, "
-             "li_strada, ld_localit, ld_judet, ld_strada) values (" +
-             date + ", 'FactCI', '" + nr + "', 1, '" + op + "', " + text(li.localit) + ", " + text(li.judet) + ", " +
-             text(li.strada) + ", " + text(ld.localit) + ", " + text(ld.judet) + ", " + text(ld.strada) + ")");
+        exec(
+            "insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, li_localit, li_judet, "
+            "li_strada, ld_localit, ld_judet, ld_strada) values (" +
+            date + ", 'FactCI', '" + nr + "', 1, '" + op + "', " + text(li.localit) + ", " + text(li.judet) + ", " +
+            text(li.strada) + ", " + text(ld.localit) + ", " + text(ld.judet) + ", " + text(ld.strada) + ")");
     }
 
     // The rows of a list as "localitate/judet/strada[/partener]"; "closed" when it is not open.
     static QStringList rows(vx::data::Dataset* ds, const char* prefix)
     {
-        if (!ds->isActive())
-            return {"closed"};
+        if (!ds->isActive()) return {"closed"};
         QStringList out;
         const QString p = QLatin1String(prefix);
         for (int r = 0; r < ds->recordCount(); ++r) {
@@ -72,14 +72,15 @@ protected:
         Shown s;
         TfeTranspLocIncDesc& p = *feTranspLocIncDesc;
         p.pCodTipOpTransp = operation;
-        const bool shown = vx::walk::withModal([&] { p.exec(); }, [&](QWidget*) {
-            s.loading = rows(p.dsLocInc, "li");
-            s.unloading = rows(p.dsLocDesc, "ld");
-            if (act)
-                act(p);
-            else
-                p.Button6->click();
-        });
+        const bool shown = vx::walk::withModal([&] { p.exec(); },
+                                               [&](QWidget*) {
+                                                   s.loading = rows(p.dsLocInc, "li");
+                                                   s.unloading = rows(p.dsLocDesc, "ld");
+                                                   if (act)
+                                                       act(p);
+                                                   else
+                                                       p.Button6->click();
+                                               });
         EXPECT_TRUE(shown);
         EXPECT_FALSE(p.dsLocInc->isActive());
         EXPECT_FALSE(p.dsLocDesc->isActive());
@@ -141,8 +142,8 @@ TEST_F(RecentAddresses, OkReturnsTheCurrentRowOfEachListAndEmptyForAListNotOpene
         p.Button6->click();
     });
     // The unloading list by partner, then county: Turda (Cluj) before Iasi.
-    EXPECT_EQ(results(p), (QStringList{"Turda", "Cluj", "Str. Libertatii nr. 5", "Iasi", "Iasi",
-                                       "Sos. Pacurari nr. 120"}));
+    EXPECT_EQ(results(p),
+              (QStringList{"Turda", "Cluj", "Str. Libertatii nr. 5", "Iasi", "Iasi", "Sos. Pacurari nr. 120"}));
     pick("20 - Livrare intracomunitara");
     EXPECT_EQ(results(p), (QStringList{"Iasi", "Iasi", "Sos. Pacurari nr. 120", "", "", ""}));
     // Closed without OK: the results stay.
@@ -161,8 +162,8 @@ TEST_F(RecentAddresses, OneRowPerAddressWithOneOfItsPartners)
     // A declaration without an address is one empty row.
     declaration("T-4", 6, "AGRO FRUCT SRL", "30", {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr});
     const Shown s = pick("30 - Transport pe teritoriul national");
-    EXPECT_EQ(s.loading, (QStringList{"Cluj-Napoca/Cluj/Str. Fabricii nr. 10", "Turda/Cluj/Str. Libertatii nr. 5",
-                                      "//"}));
+    EXPECT_EQ(s.loading,
+              (QStringList{"Cluj-Napoca/Cluj/Str. Fabricii nr. 10", "Turda/Cluj/Str. Libertatii nr. 5", "//"}));
     ASSERT_EQ(s.unloading.size(), 3);
     // Ordered by partner: the Iasi address carries one of its two partners.
     EXPECT_TRUE(s.unloading.contains("Iasi/Iasi/Sos. Pacurari nr. 120/AGRO FRUCT SRL") ||
@@ -203,10 +204,11 @@ protected:
         declaration("T-1", 3, "AGRO FRUCT SRL", "30", cluj, turda);
         declaration("T-2", 4, "AGRO FRUCT SRL", "20", iasi, iasi);
         // BC-5001's declaration again, with other addresses.
-        exec("insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, li_localit, li_judet, "
-             "li_strada, ld_localit, ld_judet, ld_strada) select data_doc, tip_doc, nr_doc, 1, '30', 'Dej', 'Cluj', "
-             "'Str. 1 Mai nr. 2', 'Bucuresti Sector 1', 'Bucuresti', 'Calea Victoriei nr. 1' from doc "
-             "where nr_doc = 'BC-5001'");
+        exec(
+            "insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, li_localit, li_judet, "
+            "li_strada, ld_localit, ld_judet, ld_strada) select data_doc, tip_doc, nr_doc, 1, '30', 'Dej', 'Cluj', "
+            "'Str. 1 Mai nr. 2', 'Bucuresti Sector 1', 'Bucuresti', 'Calea Victoriei nr. 1' from doc "
+            "where nr_doc = 'BC-5001'");
         search();
         selectDoc("BC-5001");
     }
@@ -220,8 +222,8 @@ protected:
     }
     QStringList route() const
     {
-        return {decl("li_localit"), decl("li_judet"), decl("li_strada"), decl("ld_localit"), decl("ld_judet"),
-                decl("ld_strada")};
+        return {decl("li_localit"), decl("li_judet"), decl("li_strada"),
+                decl("ld_localit"), decl("ld_judet"), decl("ld_strada")};
     }
     void chooseOperation(const char* code)
     {
@@ -246,8 +248,8 @@ TEST_F(LocatiiAdresa, BothShownGroupsTakeTheirTriplesUnsaved)
     EXPECT_EQ(takeErrors(), QStringList{});
     EXPECT_EQ(feTranspLocIncDesc->pCodTipOpTransp, "30 - Transport pe teritoriul national");
     // The current rows: the first of each list (its own declaration's addresses are among them).
-    EXPECT_EQ(route(), (QStringList{"Cluj-Napoca", "Cluj", "Str. Fabricii nr. 10", "Turda", "Cluj",
-                                    "Str. Libertatii nr. 5"}));
+    EXPECT_EQ(route(),
+              (QStringList{"Cluj-Napoca", "Cluj", "Str. Fabricii nr. 10", "Turda", "Cluj", "Str. Libertatii nr. 5"}));
     EXPECT_EQ(ws->dsAnafETransp->state(), vx::data::DatasetState::Edit);
     EXPECT_EQ(value("select li_localit || '/' || ld_localit from anaf_e_transp where nr_doc = 'BC-5001'"),
               "Dej/Bucuresti Sector 1");

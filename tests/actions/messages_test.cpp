@@ -14,14 +14,16 @@ namespace {
 // Messages with their members in alphabetical order, as they are written back.
 QString message(int i, const char* tip)
 {
-    return QStringLiteral(R"({"cif":"12345678","data_creare":"20241028153%1","detalii":"mesaj %1","id_solicitare":"%1","tip":"%2"})")
+    return QStringLiteral(
+               R"({"cif":"12345678","data_creare":"20241028153%1","detalii":"mesaj %1","id_solicitare":"%1","tip":"%2"})")
         .arg(i)
         .arg(QLatin1String(tip));
 }
 
 std::string listOf(const QStringList& messages)
 {
-    return ("{\"mesaje\":[" + messages.join(',') + "],\"serial\":\"1234AA456\",\"cui\":\"12345678\","
+    return ("{\"mesaje\":[" + messages.join(',') +
+            "],\"serial\":\"1234AA456\",\"cui\":\"12345678\","
             "\"titlu\":\"Lista Mesaje disponibile din ultimele 1 zile\"}")
         .toStdString();
 }
@@ -44,8 +46,7 @@ protected:
     {
         QStringList rows;
         QAbstractItemModel* m = ws->cxGrid2->view()->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            rows << m->index(r, 0).data(Qt::EditRole).toString();
+        for (int r = 0; r < m->rowCount(); ++r) rows << m->index(r, 0).data(Qt::EditRole).toString();
         return rows;
     }
     void moveTo(int shownRow)
@@ -102,7 +103,8 @@ TEST_F(Messages, ErrorAnswersReachTheErrorDialogAndTheGridStaysAlive)
     load(listOf(three));
     load(R"({"eroare":"Nu exista mesaje in intervalul selectat"})");
     EXPECT_EQ(takeErrors(), QStringList{"Nu exista mesaje in intervalul selectat"});
-    load(R"({"Errors":[{"errorMessage":"Numarul de zile trebuie sa fie intre 1 si 60"},{"errorMessage":"al doilea"}]})");
+    load(
+        R"({"Errors":[{"errorMessage":"Numarul de zile trebuie sa fie intre 1 si 60"},{"errorMessage":"al doilea"}]})");
     EXPECT_EQ(takeErrors(), QStringList{"Numarul de zile trebuie sa fie intre 1 si 60"});
     EXPECT_EQ(gridRows(), three);
     EXPECT_FALSE(ws->dsListaMsj->controlsDisabled());

@@ -25,8 +25,7 @@ Program::Program(const QStringList& arguments)
 Program::~Program()
 {
     const QStringList names = vx::app::moduleNames();
-    for (auto it = names.crbegin(); it != names.crend(); ++it)
-        delete vx::app::module(*it);
+    for (auto it = names.crbegin(); it != names.crend(); ++it) delete vx::app::module(*it);
     vx::app::forgetModules();
 }
 
@@ -61,20 +60,17 @@ QStringList queryRow(const QString& sql, const QVariantList& params)
     vx::data::Dataset ds;
     ds.setConnection(dmCon->conQuv);
     ds.setSql(sql);
-    for (int i = 0; i < params.size() && i < ds.params().count(); ++i)
-        ds.params().at(i).setValue(params.at(i));
+    for (int i = 0; i < params.size() && i < ds.params().count(); ++i) ds.params().at(i).setValue(params.at(i));
     ds.open();
     QStringList row;
     if (!ds.isEmpty())
-        for (int i = 0; i < ds.fieldCount(); ++i)
-            row << ds.fieldAt(i).asString();
+        for (int i = 0; i < ds.fieldCount(); ++i) row << ds.fieldAt(i).asString();
     return row;
 }
 
 QString saveShot(QWidget* window, const QString& dir, const QString& name)
 {
-    if (dir.isEmpty() || !window)
-        return {};
+    if (dir.isEmpty() || !window) return {};
     QDir().mkpath(dir);
     QApplication::processEvents();
     const QString path = QDir(dir).filePath(name + ".png");

@@ -3,12 +3,13 @@
 // driven through its windows: what the end-to-end walk and the action tests
 // share. Nothing here knows of a test framework: a failed check is handed to
 // the caller's report.
-#include <QDate>
-#include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
 
 #include "platform/ui/messagebox.h"
 

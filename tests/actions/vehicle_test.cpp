@@ -27,11 +27,12 @@ protected:
     // Opens the dialog from the workspace and runs `act` in it.
     void inDialog(const std::function<void(TfModifVehicul&)>& act)
     {
-        const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); }, [&](QWidget* w) {
-            EXPECT_EQ(w, fModifVehicul);
-            act(*fModifVehicul);
-            w->close();
-        });
+        const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); },
+                                               [&](QWidget* w) {
+                                                   EXPECT_EQ(w, fModifVehicul);
+                                                   act(*fModifVehicul);
+                                                   w->close();
+                                               });
         EXPECT_TRUE(shown);
     }
 
@@ -42,8 +43,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& r : received())
-            if (r.method == "POST")
-                out.push_back(r.body);
+            if (r.method == "POST") out.push_back(r.body);
         return out;
     }
 };
@@ -87,10 +87,9 @@ TEST_F(Vehicle, SendsWhatTheUserTypedAsOftenAsPressed)
     EXPECT_EQ(b[1].find("declPostAvarie"), std::string::npos) << b[1];
 
     // Two changes recorded; the workspace shows the new vehicle once the dialog is closed.
-    EXPECT_EQ(actions("AVC-1003"),
-              (vx::test::Rows{{"notificare", "5A7C9E1G3J5L7N9Q", "ok"},
-                              {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""},
-                              {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""}}));
+    EXPECT_EQ(actions("AVC-1003"), (vx::test::Rows{{"notificare", "5A7C9E1G3J5L7N9Q", "ok"},
+                                                   {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""},
+                                                   {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""}}));
     EXPECT_EQ(decl("actiune"), "modifVehicul");
     EXPECT_EQ(decl("nr_auto_modif_vehicul"), "CJ22NOU");
     EXPECT_EQ(decl("nr_remorca_1_modif_vehicul"), "CJ92REM");
@@ -104,9 +103,8 @@ TEST_F(Vehicle, StatusAndErrorLines)
         QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
         script(403, forbidden, 1, "Forbidden");
         d.ButtonTrimiteModif->click();
-        EXPECT_EQ(answer(d),
-                  QStringList{"EROARE HTTP : StatusCode=403, StatusText=Forbidden, content=" +
-                              QString::fromStdString(forbidden)});
+        EXPECT_EQ(answer(d), QStringList{"EROARE HTTP : StatusCode=403, StatusText=Forbidden, content=" +
+                                         QString::fromStdString(forbidden)});
         // An error of the call follows the line before it.
         script(200, "<html>gateway</html>");
         d.ButtonTrimiteModif->click();

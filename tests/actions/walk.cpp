@@ -39,8 +39,7 @@ private:
     // ---- checks ----
     void check(bool ok, const QString& what)
     {
-        if (ok)
-            return;
+        if (ok) return;
         ++failures_;
         r_.fail(QStringLiteral("[%1] %2").arg(step_, what));
     }
@@ -50,14 +49,13 @@ private:
     }
     void checkStarts(const QString& actual, const QString& prefix, const QString& what)
     {
-        check(actual.startsWith(prefix), QStringLiteral("%1: \"%2\" does not begin with \"%3\"")
-                                             .arg(what, actual.left(300), prefix));
+        check(actual.startsWith(prefix),
+              QStringLiteral("%1: \"%2\" does not begin with \"%3\"").arg(what, actual.left(300), prefix));
     }
     void step(const QString& name)
     {
         step_ = name;
-        if (r_.step)
-            r_.step(name);
+        if (r_.step) r_.step(name);
         boxes_.clear();
     }
     // No error box since the step began.
@@ -65,8 +63,9 @@ private:
     // Exactly these error boxes since the step began.
     void checkErrors(const QStringList& expected)
     {
-        check(boxes_.errors() == expected,
-              QStringLiteral("error boxes: [%1], expected [%2]").arg(boxes_.errors().join(" | "), expected.join(" | ")));
+        check(
+            boxes_.errors() == expected,
+            QStringLiteral("error boxes: [%1], expected [%2]").arg(boxes_.errors().join(" | "), expected.join(" | ")));
         boxes_.clear();
     }
 
@@ -78,10 +77,11 @@ private:
     // The newest action row of the current declaration: actiune, uit, stare, index_incarcare, nr_auto.
     QStringList lastAction() const
     {
-        return queryRow("select actiune, uit, stare, index_incarcare, nr_auto from anaf_e_transp_actiuni\n"
-                        "where data_doc = :d and tip_doc = :t and nr_doc = :n and scv = :s\n"
-                        "order by cand desc limit 1",
-                        {dataDoc_, tipDoc_, o_.nrDoc, scv_});
+        return queryRow(
+            "select actiune, uit, stare, index_incarcare, nr_auto from anaf_e_transp_actiuni\n"
+            "where data_doc = :d and tip_doc = :t and nr_doc = :n and scv = :s\n"
+            "order by cand desc limit 1",
+            {dataDoc_, tipDoc_, o_.nrDoc, scv_});
     }
     void shot(QWidget* w, const QString& name) { saveShot(w, o_.shotDir, o_.shotPrefix + name); }
 
@@ -116,8 +116,7 @@ private:
     }
     void type(QWidget* editor, const QString& text)
     {
-        if (auto* e = qobject_cast<QLineEdit*>(editor))
-            e->selectAll();
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->selectAll();
         QTest::keyClicks(editor, text);
     }
 
@@ -139,16 +138,13 @@ int Walker::run()
 {
     step("login");
     check(feTransp && feTransp->isVisible(), "the workspace is not shown");
-    if (!feTransp || !fMenueTransp)
-        return failures_;
-    if (fMenueTransp->CheckBoxUseAPI->isChecked() != o_.useAnafApi)
-        fMenueTransp->CheckBoxUseAPI->click();
+    if (!feTransp || !fMenueTransp) return failures_;
+    if (fMenueTransp->CheckBoxUseAPI->isChecked() != o_.useAnafApi) fMenueTransp->CheckBoxUseAPI->click();
     check(dmCon->glUseAnafAPI == o_.useAnafApi, "the API check box did not choose the route");
     today_ = QDate::fromString(queryRow("select current_date").value(0), Qt::ISODate);
 
     search();
-    if (!selectDocument())
-        return failures_;
+    if (!selectDocument()) return failures_;
 
     step("new declaration");
     newDeclaration("TRANS RAPID SRL", "CJ10TRR");
@@ -207,11 +203,9 @@ bool Walker::selectDocument()
     vx::data::Dataset* docs = feTransp->dsDocETransport;
     int row = -1;
     for (int i = 0; i < docs->recordCount(); ++i)
-        if (docs->valueAt(i, docs->fieldByName("nr_doc").index()).toString() == o_.nrDoc)
-            row = i;
+        if (docs->valueAt(i, docs->fieldByName("nr_doc").index()).toString() == o_.nrDoc) row = i;
     check(row >= 0, o_.nrDoc + " is not listed");
-    if (row < 0)
-        return false;
+    if (row < 0) return false;
     // As a click on the row does.
     vx::ui::DataGrid* grid = feTransp->cxGrid1;
     grid->view()->setCurrentIndex(grid->view()->model()->index(grid->shownRow(row), 0));
@@ -263,17 +257,21 @@ void Walker::pickRecentAddresses()
 {
     TfeTransp* ws = feTransp;
     check(ws->ButtonLocIncDesc->isVisible(), "\"Locatii adresa\" is not shown");
-    const bool shown = withModal([&] { ws->ButtonLocIncDesc->click(); }, [&](QWidget* w) {
-        TfeTranspLocIncDesc* picker = feTranspLocIncDesc;
-        check(w == picker, "another window than the recent addresses picker");
-        check(picker->dsLocInc->isActive() && picker->dsLocInc->recordCount() > 0, "no loading address offered");
-        check(picker->dsLocDesc->isActive() && picker->dsLocDesc->recordCount() > 0, "no unloading address offered");
-        // The loading place is the company's own warehouse, the unloading place the last one listed.
-        picker->dsLocInc->locate({"li_localit"}, {"Cluj-Napoca"});
-        picker->dsLocDesc->last();
-        shot(picker, "recent-addresses");
-        picker->Button6->click();
-    });
+    const bool shown = withModal([&] { ws->ButtonLocIncDesc->click(); },
+                                 [&](QWidget* w) {
+                                     TfeTranspLocIncDesc* picker = feTranspLocIncDesc;
+                                     check(w == picker, "another window than the recent addresses picker");
+                                     check(picker->dsLocInc->isActive() && picker->dsLocInc->recordCount() > 0,
+                                           "no loading address offered");
+                                     check(picker->dsLocDesc->isActive() && picker->dsLocDesc->recordCount() > 0,
+                                           "no unloading address offered");
+                                     // The loading place is the company's own warehouse, the unloading place the last
+                                     // one listed.
+                                     picker->dsLocInc->locate({"li_localit"}, {"Cluj-Napoca"});
+                                     picker->dsLocDesc->last();
+                                     shot(picker, "recent-addresses");
+                                     picker->Button6->click();
+                                 });
     check(shown, "the recent addresses picker was not shown");
     checkNoErrors();
     check(!decl("li_localit").isEmpty() && decl("li_localit") == feTranspLocIncDesc->pLiLocalitate,
@@ -352,27 +350,29 @@ void Walker::changeVehicle()
     TfeTransp* ws = feTransp;
     const QString memoBefore = ws->Memo1->toPlainText();
     const QString partener = doc("partener");
-    const bool shown = withModal([&] { click(ws->ButtonModifVehicul); }, [&](QWidget* w) {
-        TfModifVehicul* d = fModifVehicul;
-        check(w == d, "another window than the vehicle change dialog");
-        checkEq(d->Label8->text(), "UIT: " + uit_ + ", " + partener, "heading");
-        QTest::keyClicks(d->EditNrVehicul, "cj22nou");
-        checkEq(d->EditNrVehicul->text(), "CJ22NOU", "vehicle typed in small letters");
-        QTest::keyClicks(d->EditNrRem1, "cj92rem");
-        const QTime t = QTime::currentTime();
-        d->cxDateEditDataModif->setValue(QDateTime(today_, QTime(t.hour(), t.minute(), 0), Qt::UTC));
-        QTest::keyClicks(d->MemoObs, "defectiune tehnica");
-        QTest::keyClick(d->MemoObs, Qt::Key_Return);
-        QTest::keyClicks(d->MemoObs, " la Turda");
-        checkEq(d->MemoObs->toPlainText(), "defectiune tehnica la Turda", "remark after Enter");
-        d->ButtonTrimiteModif->click();
-        const QStringList m = lines(d->MemoRaspunsAnaf->toPlainText());
-        check(m.size() == 1, QStringLiteral("%1 answer lines").arg(m.size()));
-        checkStarts(m.value(0), "Raspuns = {", "answer");
-        check(m.value(0).contains("\"ExecutionStatus\":0"), "ANAF refused the change: " + m.value(0));
-        shot(d, "vehicle-change");
-        d->close();
-    });
+    const bool shown =
+        withModal([&] { click(ws->ButtonModifVehicul); },
+                  [&](QWidget* w) {
+                      TfModifVehicul* d = fModifVehicul;
+                      check(w == d, "another window than the vehicle change dialog");
+                      checkEq(d->Label8->text(), "UIT: " + uit_ + ", " + partener, "heading");
+                      QTest::keyClicks(d->EditNrVehicul, "cj22nou");
+                      checkEq(d->EditNrVehicul->text(), "CJ22NOU", "vehicle typed in small letters");
+                      QTest::keyClicks(d->EditNrRem1, "cj92rem");
+                      const QTime t = QTime::currentTime();
+                      d->cxDateEditDataModif->setValue(QDateTime(today_, QTime(t.hour(), t.minute(), 0), Qt::UTC));
+                      QTest::keyClicks(d->MemoObs, "defectiune tehnica");
+                      QTest::keyClick(d->MemoObs, Qt::Key_Return);
+                      QTest::keyClicks(d->MemoObs, " la Turda");
+                      checkEq(d->MemoObs->toPlainText(), "defectiune tehnica la Turda", "remark after Enter");
+                      d->ButtonTrimiteModif->click();
+                      const QStringList m = lines(d->MemoRaspunsAnaf->toPlainText());
+                      check(m.size() == 1, QStringLiteral("%1 answer lines").arg(m.size()));
+                      checkStarts(m.value(0), "Raspuns = {", "answer");
+                      check(m.value(0).contains("\"ExecutionStatus\":0"), "ANAF refused the change: " + m.value(0));
+                      shot(d, "vehicle-change");
+                      d->close();
+                  });
     check(shown, "the vehicle change dialog was not shown");
     checkNoErrors();
     check(!fModifVehicul->isVisible(), "the dialog stays open");
@@ -408,28 +408,17 @@ void Walker::confirm()
 void Walker::confirmedRefusals()
 {
     TfeTransp* ws = feTransp;
-    // The buttons keep their state until the next move; pressed now they refuse.
-    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere})
-        if (b->isEnabled())
-            b->click();
-    QStringList expected;
-    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere})
-        if (b->isEnabled())
-            expected << "notificare deja confirmata";
-    if (ws->ButtonModifVehicul->isEnabled()) {
-        ws->ButtonModifVehicul->click();
-        expected << "Notificare deja confirmata";
-    }
-    checkErrors(expected);
-    // After a move to the row the edit state disables all four.
-    ws->dsAnafETransp->refresh();
-    ws->dsAnafETransp->first();
-    ws->dsAnafETransp->locate({"scv"}, {scv_});
-    QApplication::processEvents();
-    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
-                           ws->ButtonModifVehicul})
+    // The edit state disables all four; pressed all the same, each refuses.
+    for (QPushButton* b :
+         {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere, ws->ButtonModifVehicul}) {
         check(!b->isEnabled(), b->objectName() + " is enabled on a confirmed declaration");
+        emit b->clicked(false);
+    }
+    checkErrors({"notificare deja confirmata", "notificare deja confirmata", "notificare deja confirmata",
+                 "Notificare deja confirmata"});
+    check(!fModifVehicul->isVisible(), "the vehicle change dialog was shown");
     // The state can still be fetched.
+    check(ws->ButtonPreluareStare->isEnabled(), "\"Preluare stare\" is disabled");
     fetchState();
 }
 
@@ -458,8 +447,7 @@ void Walker::listMessages()
     checkNoErrors();
     vx::data::Dataset* list = ws->dsListaMsj;
     check(list->isActive(), "the message list is empty");
-    if (!list->isActive())
-        return;
+    if (!list->isActive()) return;
     check(list->recordCount() >= uploads_,
           QStringLiteral("%1 messages for %2 uploads").arg(list->recordCount()).arg(uploads_));
     check(list->recNo() == 0, "the list is not on its first message");

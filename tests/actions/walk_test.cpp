@@ -1,7 +1,8 @@
 // The road of a declaration end to end through the windows, on both ways of
 // reaching ANAF: the bearer token and the client certificate.
-#include "actions_fixture.h"
 #include "walk.h"
+
+#include "actions_fixture.h"
 
 namespace vx::actions::test {
 namespace {
@@ -22,20 +23,18 @@ TEST_P(WalkTest, DeclaresCorrectsChangesConfirmsAndDeletes)
     // Every upload went the chosen way, with the token or the certificate.
     int uploads = 0;
     for (const vx::sandbox::RecordedRequest& r : received()) {
-        if (r.listener == "public")
-            continue;
+        if (r.listener == "public") continue;
         EXPECT_EQ(r.listener, o.useAnafApi ? "api" : "cert") << r.path;
         EXPECT_EQ(r.hasHeader("Authorization"), o.useAnafApi) << r.path;
-        if (!o.useAnafApi)
-            EXPECT_EQ(r.clientCertSerial, kSerial) << r.path;
-        if (r.method == "POST")
-            ++uploads;
+        if (!o.useAnafApi) EXPECT_EQ(r.clientCertSerial, kSerial) << r.path;
+        if (r.method == "POST") ++uploads;
     }
     // notification, correction, vehicle change, confirmation; notification and deletion of the second
     EXPECT_EQ(uploads, 6);
     // The log holds exactly the accepted actions, in order.
-    EXPECT_EQ(vx::test::sql(db(), "select scv, actiune from anaf_e_transp_actiuni where nr_doc = 'AVC-1001' "
-                                  "order by cand"),
+    EXPECT_EQ(vx::test::sql(db(),
+                            "select scv, actiune from anaf_e_transp_actiuni where nr_doc = 'AVC-1001' "
+                            "order by cand"),
               (vx::test::Rows{{"1", "notificare"},
                               {"1", "corectie"},
                               {"1", "modifVehicul"},
