@@ -21,10 +21,10 @@ struct ButtonSpec {
 
 // Glyphs that DejaVu Sans draws.
 const ButtonSpec kButtons[] = {
-    {Navigator::First, "btnFirst", "|\u25C0", "Prima inregistrare"},
+    {Navigator::First, "btnFirst", "\u21E4", "Prima inregistrare"},
     {Navigator::Prior, "btnPrior", "\u25C0", "Inregistrarea anterioara"},
     {Navigator::Next, "btnNext", "\u25B6", "Inregistrarea urmatoare"},
-    {Navigator::Last, "btnLast", "\u25B6|", "Ultima inregistrare"},
+    {Navigator::Last, "btnLast", "\u21E5", "Ultima inregistrare"},
     {Navigator::Insert, "btnInsert", "+", "Adauga o inregistrare"},
     {Navigator::Delete, "btnDelete", "\u2212", "Sterge inregistrarea"},
     {Navigator::Edit, "btnEdit", "\u270E", "Modifica inregistrarea"},
