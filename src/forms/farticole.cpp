@@ -1,0 +1,408 @@
+#include "forms/farticole.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/dmcon.h"
+#include "forms/fgencpv.h"
+#include "forms/fgennc.h"
+#include "forms/formkit.h"
+#include "platform/core/error.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/gridstyle.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/savedialog.h"
+
+TfArticole* fArticole = nullptr;
+
+using vx::data::Dataset;
+using vx::data::FieldType;
+using vx::forms::make;
+
+// ============================================================ cell editor
+
+namespace vx::forms {
+namespace {
+
+// The line edit of a cell, with the ellipsis button beside it when asked.
+class CellEditor : public QWidget {
+public:
+    CellEditor(QWidget* parent, bool withButton) : QWidget(parent)
+    {
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        text = new QLineEdit(this);
+        text->setFrame(false);
+        h->addWidget(text, 1);
+        if (withButton) {
+            button = new QToolButton(this);
+            button->setObjectName("ellipsis");
+            button->setText(QStringLiteral("..."));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setCursor(Qt::ArrowCursor);
+            h->addWidget(button);
+        }
+        setFocusProxy(text);
+        setAutoFillBackground(true);
+    }
+    QLineEdit* text = nullptr;
+    QToolButton* button = nullptr;
+};
+
+}  // namespace
+
+TextCellDelegate::TextCellDelegate(vx::ui::DataGrid* grid, Options options)
+    : QStyledItemDelegate(grid), grid_(grid), options_(std::move(options))
+{
+}
+
+TextCellDelegate* TextCellDelegate::install(vx::ui::DataGrid* grid, const QString& fieldName, Options options)
+{
+    const int col = grid->columnIndex(fieldName);
+    if (col < 0)
+        throw vx::Error(QStringLiteral("Field '%1' not found").arg(fieldName));
+    auto* d = new TextCellDelegate(grid, std::move(options));
+    grid->view()->setItemDelegateForColumn(col, d);
+    return d;
+}
+
+QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    auto* e = new CellEditor(parent, bool(options_.onButton));
+    const vx::ui::GridColumn& c = grid_->column(index.column());
+    e->text->setAlignment(c.alignment());
+    if (Dataset* ds = grid_->dataset(); ds && c.fieldIndex() >= 0 && ds->fieldAt(c.fieldIndex()).def().size > 0)
+        e->text->setMaxLength(ds->fieldAt(c.fieldIndex()).def().size);
+    if (options_.upperCase) {
+        QLineEdit* t = e->text;
+        connect(t, &QLineEdit::textEdited, t, [t](const QString& s) {
+            const QString up = s.toUpper();
+            if (up == s)
+                return;
+            const int pos = t->cursorPosition();
+            t->setText(up);
+            t->setCursorPosition(pos);
+        });
+    }
+    if (e->button) {
+        auto* self = const_cast<TextCellDelegate*>(this);
+        connect(e->button, &QToolButton::clicked, self, [self, e] {
+            // The typed text is kept; the pick then writes over it, so the
+            // editor must be gone first or it would commit its old text later.
+            emit self->commitData(e);
+            emit self->closeEditor(e, QAbstractItemDelegate::NoHint);
+            QPointer<vx::ui::DataGrid> grid = self->grid_;
+            QTimer::singleShot(0, self, [self, grid] {
+                if (grid && self->options_.onButton)
+                    vx::ui::guarded(grid.data(), self->options_.onButton)();
+            });
+        });
+    }
+    return e;
+}
+
+void TextCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    static_cast<CellEditor*>(editor)->text->setText(v.isValid() && !v.isNull() ? v.toString() : QString());
+}
+
+void TextCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    QString text = static_cast<CellEditor*>(editor)->text->text();
+    if (options_.upperCase)
+        text = text.toUpper();
+    const QVariant v = text.isEmpty() ? QVariant() : QVariant(text);
+    // An unchanged value must not start an edit.
+    const QVariant old = index.data(Qt::EditRole);
+    if (old.isNull() == v.isNull() && (v.isNull() || old.toString() == v.toString()))
+        return;
+    model->setData(index, v, Qt::EditRole);
+}
+
+void TextCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}
+
+// Until the grid pack's workbook export is linked in, an export is refused
+// with a message instead of writing nothing and reporting success.
+void writeGridWorkbook(const QString& fileName, vx::ui::DataGrid* grid, bool expandDetails)
+{
+    Q_UNUSED(grid);
+    Q_UNUSED(expandDetails);
+    throw vx::Error(QStringLiteral("Fisierul %1 nu a putut fi scris: exportul in Excel nu este disponibil.")
+                        .arg(fileName));
+}
+
+void openExportedFile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+}  // namespace vx::forms
+
+// ============================================================ articles
+
+// The articles sold (invoiced to customers at home or in the EU) since the
+// same day six calendar months ago, by the server's date. The code names come
+// from the general database; an NC code may stand on several rows of the
+// nomenclature, so each code contributes its first name only, else the
+// article would be listed once per row.
+const char* const TfArticole::kSqlUltimele6Luni = R"(select a.articol, a.um, a.detaliu_articol, a.cod_ean,
+       a.risc_evaziune_fiscala, a.risc_evaziune_fiscala_etransport, a.cod_cpv,
+       a.da_nu_stocabil, a.discontinued, a.cod_nc, a.greutate_bruta, a.greutate_neta,
+       n_cpv.den_cpv_ro, nc.dm_ro as den_nc_ro
+from articol a
+inner join (select distinct p.articol
+            from doc_poz p
+            where p.tip_doc in ('FactCI', 'FactCE')
+              and p.data_doc >= (current_date - interval '6 months')::date) v on v.articol = a.articol
+left join dblink(o_quv_gen_connstr(), 'select cod_cpv, den_cpv_ro from n_cpv')
+          as n_cpv(cod_cpv text, den_cpv_ro text) on a.cod_cpv = n_cpv.cod_cpv
+left join dblink(o_quv_gen_connstr(), 'select distinct on (cod_nc) cod_nc, dm_ro from nc order by cod_nc, cnkey')
+          as nc(cod_nc text, dm_ro text) on a.cod_nc = nc.cod_nc
+order by a.articol)";
+
+const char* const TfArticole::kSqlToate = R"(select a.articol, a.um, a.detaliu_articol, a.cod_ean,
+       a.risc_evaziune_fiscala, a.risc_evaziune_fiscala_etransport, a.cod_cpv,
+       a.da_nu_stocabil, a.discontinued, a.cod_nc, a.greutate_bruta, a.greutate_neta,
+       n_cpv.den_cpv_ro, nc.dm_ro as den_nc_ro
+from articol a
+left join dblink(o_quv_gen_connstr(), 'select cod_cpv, den_cpv_ro from n_cpv')
+          as n_cpv(cod_cpv text, den_cpv_ro text) on a.cod_cpv = n_cpv.cod_cpv
+left join dblink(o_quv_gen_connstr(), 'select distinct on (cod_nc) cod_nc, dm_ro from nc order by cod_nc, cnkey')
+          as nc(cod_nc text, dm_ro text) on a.cod_nc = nc.cod_nc
+order by a.articol)";
+
+namespace {
+
+vx::forms::CodePicker* cpvPicker()
+{
+    if (!fGenCPV)
+        new TfGenCPV;
+    return fGenCPV;
+}
+
+vx::forms::CodePicker* ncPicker()
+{
+    if (!fGenNC)
+        new TfGenNC;
+    return fGenNC;
+}
+
+}  // namespace
+
+const TfArticole::CodePick TfArticole::kCpvPick{cpvPicker, "cod_cpv", "den_cpv_ro", "den_cpv_ro"};
+const TfArticole::CodePick TfArticole::kNcPick{ncPicker, "cod_nc", "den_nc_ro", "dm_ro"};
+
+Dataset* TfArticole::makeList(const char* name, const char* sql)
+{
+    auto* ds = new Dataset(QString::fromLatin1(name), this);
+    ds->setConnection(dmCon ? dmCon->conQuv : nullptr);
+    ds->setSql(QString::fromUtf8(sql));
+    struct F {
+        const char* name;
+        FieldType type;
+        int size;
+        bool required;
+        const char* caption;
+    };
+    static const F fields[] = {
+        {"articol", FieldType::String, 200, true, "articol"},
+        {"um", FieldType::String, 5, false, "um"},
+        {"detaliu_articol", FieldType::String, 100, false, "detaliuArticol"},
+        {"cod_ean", FieldType::String, 20, false, "codEan"},
+        {"risc_evaziune_fiscala", FieldType::Boolean, 0, false, "riscEvaziune(eFact)"},
+        {"risc_evaziune_fiscala_etransport", FieldType::Boolean, 0, true, "riscEvaziune(eTransp)"},
+        {"cod_cpv", FieldType::String, 20, false, "codCpv"},
+        {"da_nu_stocabil", FieldType::Boolean, 0, false, "daNuStocabil"},
+        {"discontinued", FieldType::Boolean, 0, false, "discontinued"},
+        {"cod_nc", FieldType::String, 23, false, "codNc"},
+        {"greutate_bruta", FieldType::Float, 0, false, "greutateBruta"},
+        {"greutate_neta", FieldType::Float, 0, false, "greutateNeta"},
+        {"den_cpv_ro", FieldType::Memo, 0, false, "denCpvRo"},
+        {"den_nc_ro", FieldType::Memo, 0, false, "denNcRo"},
+    };
+    for (const F& f : fields)
+        vx::forms::field(ds, f.name, f.type, f.size, f.required).setCaption(QString::fromLatin1(f.caption));
+    // The two names are not columns of the table: the data layer leaves them
+    // out of every write.
+    ds->setUpdateTable("articol", {"articol"});
+    return ds;
+}
+
+QWidget* TfArticole::makeTab(const char* tabName, Dataset* ds, vx::ui::DataGrid*& grid, const char* gridName,
+                             QPushButton*& search, const char* searchName, QPushButton*& exportButton,
+                             const char* exportName, QLabel*& caption, const char* captionName, QLabel*& path,
+                             const char* pathName, std::function<void()> onSearch, std::function<void()> onExport,
+                             std::function<void()> onPathClick, std::function<void()> onCpv,
+                             std::function<void()> onNc)
+{
+    auto* tab = make<QWidget>(PageControl1, tabName);
+    auto* v = new QVBoxLayout(tab);
+    auto* top = new QHBoxLayout;
+    search = vx::forms::button(tab, searchName, "Cauta", std::move(onSearch));
+    search->setMinimumWidth(90);
+    exportButton = vx::forms::button(tab, exportName, "Export in Excel", std::move(onExport));
+    caption = vx::forms::label(tab, captionName, "Ultimul fisier exportat:");
+    path = vx::forms::linkLabel(tab, pathName, "Ultimul fisier exportat:", std::move(onPathClick));
+    top->addWidget(search);
+    top->addSpacing(12);
+    top->addWidget(exportButton);
+    top->addSpacing(12);
+    top->addWidget(caption);
+    top->addWidget(path, 1);
+    v->addLayout(top);
+
+    grid = make<vx::ui::DataGrid>(tab, gridName);
+    grid->setDataset(ds);
+    grid->setFilterRowVisible(true);
+    grid->setNavigatorVisible(true);
+    grid->navigator()->setVisibleButtons(vx::ui::Navigator::AllButtons);
+    vx::ui::applyGridStyle(grid, QString::fromLatin1(TdmCon::GridTableViewStyleSheetDevExpress));
+    struct C {
+        const char* field;
+        int width;
+    };
+    static const C columns[] = {
+        {"articol", 230},        {"cod_ean", 110},          {"cod_cpv", 100},
+        {"den_cpv_ro", 170},     {"cod_nc", 90},            {"den_nc_ro", 170},
+        {"risc_evaziune_fiscala", 0}, {"risc_evaziune_fiscala_etransport", 0},
+        {"greutate_bruta", 95},  {"greutate_neta", 95},     {"da_nu_stocabil", 0},
+        {"discontinued", 0},     {"um", 45},                {"detaliu_articol", 180},
+    };
+    for (const C& c : columns)
+        grid->addColumn(QString::fromLatin1(c.field), QString(), c.width);
+    vx::forms::TextCellDelegate::install(grid, "cod_cpv", {false, std::move(onCpv)});
+    vx::forms::TextCellDelegate::install(grid, "cod_nc", {false, std::move(onNc)});
+    v->addWidget(grid, 1);
+    return tab;
+}
+
+TfArticole::TfArticole(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("fArticole");
+    fArticole = this;
+    setWindowTitle("fArticole");
+
+    dsArticoleUltimele6Luni = makeList("dsArticoleUltimele6Luni", kSqlUltimele6Luni);
+    dsArticole = makeList("dsArticole", kSqlToate);
+    SaveDialog1 = new vx::ui::SaveDialog(this);
+    SaveDialog1->setObjectName("SaveDialog1");
+
+    auto* v = new QVBoxLayout(this);
+    Label1 = vx::forms::label(this, "Label1", "Articole");
+    QFont f = Label1->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    Label1->setFont(f);
+    v->addWidget(Label1);
+
+    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    TabSheet1 = makeTab(
+        "TabSheet1", dsArticoleUltimele6Luni, cxGrid1, "cxGrid1", ButtonCautaArt6Luni, "ButtonCautaArt6Luni",
+        ButtonExportExcelArt6, "ButtonExportExcelArt6", LabelUltimulFisierArt6, "LabelUltimulFisierArt6",
+        LabelPathSaveFileArt6, "LabelPathSaveFileArt6", [this] { ButtonCautaArt6LuniClick(); },
+        [this] { ButtonExportExcelArt6Click(); }, [this] { LabelPathSaveFileArt6Click(); },
+        [this] { cxGrid1DBTableView1cod_cpvPropertiesButtonClick(); }, [this] { ButtonEdit(); });
+    TabSheet2 = makeTab(
+        "TabSheet2", dsArticole, cxGrid2, "cxGrid2", ButtonCautaArtToate, "ButtonCautaArtToate",
+        ButtonExportExcelArtToate, "ButtonExportExcelArtToate", LabelUltimulFisierArtToate,
+        "LabelUltimulFisierArtToate", LabelPathSaveFileArtToate, "LabelPathSaveFileArtToate",
+        [this] { ButtonCautaArtToateClick(); }, [this] { ButtonExportExcelArtToateClick(); },
+        [this] { LabelPathSaveFileArtToateClick(); }, [this] { cxGrid2DBTableView1cod_cpvPropertiesButtonClick(); },
+        [this] { cxGrid2DBTableView1cod_ncPropertiesButtonClick(); });
+    PageControl1->addTab(TabSheet1, "Articole Vandute in ultimele 6 luni");
+    PageControl1->addTab(TabSheet2, "Toate Articolele");
+    v->addWidget(PageControl1, 1);
+    resize(1280, 800);
+    FormCreate();
+}
+
+TfArticole::~TfArticole()
+{
+    if (fArticole == this)
+        fArticole = nullptr;
+}
+
+void TfArticole::FormCreate()
+{
+    LabelPathSaveFileArt6->clear();
+    LabelPathSaveFileArtToate->clear();
+}
+
+void TfArticole::ButtonCautaArt6LuniClick() { dsArticoleUltimele6Luni->openOrRefresh(); }
+void TfArticole::ButtonCautaArtToateClick() { dsArticole->openOrRefresh(); }
+
+void TfArticole::pickCode(Dataset* articles, const CodePick& pick)
+{
+    vx::forms::CodePicker* picker = pick.picker();
+    if (picker->exec() != QDialog::Accepted)
+        return;
+    // A filter that hides every row leaves nothing chosen: OK then changes nothing.
+    if (!picker->hasChoice())
+        return;
+    Dataset* list = picker->list();
+    articles->edit();
+    articles->fieldByName(pick.code).setValue(list->fieldByName(pick.code).value());
+    articles->fieldByName(pick.name).setValue(list->fieldByName(pick.listName).value());
+}
+
+void TfArticole::cxGrid1DBTableView1cod_cpvPropertiesButtonClick() { pickCode(dsArticoleUltimele6Luni, kCpvPick); }
+void TfArticole::ButtonEdit() { pickCode(dsArticoleUltimele6Luni, kNcPick); }
+void TfArticole::cxGrid2DBTableView1cod_cpvPropertiesButtonClick() { pickCode(dsArticole, kCpvPick); }
+void TfArticole::cxGrid2DBTableView1cod_ncPropertiesButtonClick() { pickCode(dsArticole, kNcPick); }
+
+void TfArticole::exportTab(const ExportTab& tab)
+{
+    if (!tab.ds->isActive() || tab.ds->isEmpty())
+        throw vx::Error(QStringLiteral("Apasati butonul \"Cauta\"."));
+    SaveDialog1->setFilter(QStringLiteral("*.xlsx"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    SaveDialog1->setFileName(QDir::toNativeSeparators(folder + QLatin1Char('/') + QLatin1String(tab.fileName)));
+    if (!SaveDialog1->execute(this))
+        return;
+    // The workbook always carries ".xlsx"; the label names the file written.
+    QString target = SaveDialog1->fileName();
+    const QFileInfo info(target);
+    if (info.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        target = (info.suffix().isEmpty() ? target : target.left(target.size() - info.suffix().size() - 1)) +
+                 QStringLiteral(".xlsx");
+    vx::forms::writeGridWorkbook(target, tab.grid, true);
+    tab.pathLabel->setText(target);
+    vx::ui::MessageBox::showMessage(QStringLiteral("Fisierul a fost exportat."));
+}
+
+void TfArticole::openExported(QLabel* pathLabel) { vx::forms::openExportedFile(pathLabel->text()); }
+
+void TfArticole::ButtonExportExcelArt6Click()
+{
+    exportTab({dsArticoleUltimele6Luni, cxGrid1, LabelPathSaveFileArt6, "ArticoleVanduteInUltimele6Luni.xlsx"});
+}
+
+void TfArticole::ButtonExportExcelArtToateClick()
+{
+    exportTab({dsArticole, cxGrid2, LabelPathSaveFileArtToate, "ToateArticolele.xlsx"});
+}
+
+void TfArticole::LabelPathSaveFileArt6Click() { openExported(LabelPathSaveFileArt6); }
+void TfArticole::LabelPathSaveFileArtToateClick() { openExported(LabelPathSaveFileArtToate); }

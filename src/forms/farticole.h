@@ -1,0 +1,132 @@
+#pragma once
+// The articles with the codes e-Transport and e-Factura need (NC, CPV), their
+// fiscal-risk flags, weights and other attributes: the articles sold in the
+// last six months on one tab, every article on the other. Rows are edited in
+// place; the code cells open the NC and CPV pickers.
+#include <QStyledItemDelegate>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "platform/data/dataset.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace vx::ui {
+class DataGrid;
+class SaveDialog;
+}  // namespace vx::ui
+
+namespace vx::forms {
+
+class CodePicker;
+
+// Writes the rows a grid shows, in its visible columns, to an XLSX workbook
+// (details expanded or not); throws when the file cannot be written.
+void writeGridWorkbook(const QString& fileName, vx::ui::DataGrid* grid, bool expandDetails);
+// Asks the desktop to open a file written earlier; an empty name does nothing.
+void openExportedFile(const QString& fileName);
+
+// A text cell editor for a grid column: optional upper-case typing and an
+// optional ellipsis button beside the text. The button commits the typed
+// text, closes the editor and then runs `onButton`. Empty text writes null;
+// the field's size limits the length.
+class TextCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    struct Options {
+        bool upperCase = false;
+        std::function<void()> onButton;
+    };
+    TextCellDelegate(vx::ui::DataGrid* grid, Options options);
+
+    // Puts the delegate on the grid's column of `fieldName`.
+    static TextCellDelegate* install(vx::ui::DataGrid* grid, const QString& fieldName, Options options);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+private:
+    vx::ui::DataGrid* grid_;
+    Options options_;
+};
+
+}  // namespace vx::forms
+
+class TfArticole : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfArticole(QWidget* parent = nullptr);
+    ~TfArticole() override;
+
+    vx::data::Dataset* dsArticoleUltimele6Luni;
+    vx::data::Dataset* dsArticole;
+
+    QLabel* Label1;  // "Articole"
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;  // sold in the last six months
+    QWidget* TabSheet2;  // every article
+    QPushButton* ButtonCautaArt6Luni;
+    QPushButton* ButtonCautaArtToate;
+    QPushButton* ButtonExportExcelArt6;
+    QPushButton* ButtonExportExcelArtToate;
+    QLabel* LabelUltimulFisierArt6;
+    QLabel* LabelUltimulFisierArtToate;
+    QLabel* LabelPathSaveFileArt6;
+    QLabel* LabelPathSaveFileArtToate;
+    vx::ui::DataGrid* cxGrid1;
+    vx::ui::DataGrid* cxGrid2;
+    vx::ui::SaveDialog* SaveDialog1;
+
+    void FormCreate();
+    void ButtonCautaArt6LuniClick();
+    void ButtonCautaArtToateClick();
+    void cxGrid1DBTableView1cod_cpvPropertiesButtonClick();
+    void ButtonEdit();
+    void cxGrid2DBTableView1cod_cpvPropertiesButtonClick();
+    void cxGrid2DBTableView1cod_ncPropertiesButtonClick();
+    void ButtonExportExcelArt6Click();
+    void ButtonExportExcelArtToateClick();
+    void LabelPathSaveFileArt6Click();
+    void LabelPathSaveFileArtToateClick();
+
+    // The SQL of the two lists.
+    static const char* const kSqlUltimele6Luni;
+    static const char* const kSqlToate;
+
+private:
+    // What a code pick reads from its picker and writes into an article.
+    struct CodePick {
+        vx::forms::CodePicker* (*picker)();
+        const char* code;      // article field and picker field of the code
+        const char* name;      // article field of the name
+        const char* listName;  // picker field of the name
+    };
+    static const CodePick kCpvPick;
+    static const CodePick kNcPick;
+    void pickCode(vx::data::Dataset* articles, const CodePick& pick);
+
+    // One tab's export: its list, grid, path label and proposed file name.
+    struct ExportTab {
+        vx::data::Dataset* ds;
+        vx::ui::DataGrid* grid;
+        QLabel* pathLabel;
+        const char* fileName;
+    };
+    void exportTab(const ExportTab& tab);
+    void openExported(QLabel* pathLabel);
+
+    vx::data::Dataset* makeList(const char* name, const char* sql);
+    QWidget* makeTab(const char* tabName, vx::data::Dataset* ds, vx::ui::DataGrid*& grid, const char* gridName,
+                     QPushButton*& search, const char* searchName, QPushButton*& exportButton,
+                     const char* exportName, QLabel*& caption, const char* captionName, QLabel*& path,
+                     const char* pathName, std::function<void()> onSearch, std::function<void()> onExport,
+                     std::function<void()> onPathClick, std::function<void()> onCpv, std::function<void()> onNc);
+};
+
+extern TfArticole* fArticole;
