@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -16,6 +18,8 @@
 
 #include "platform/ui/columnstrip.h"
 #include "platform/ui/dateedit.h"
+#include "platform/ui/detaillevel.h"
+#include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
 
 namespace vx::ui {
@@ -98,8 +102,89 @@ public:
         model->setData(index, v, Qt::EditRole);
     }
 
+    // An expanded row keeps its values in its first line; its nested view
+    // covers the rest.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (grid_->detail_ && option.rect.height() > grid_->baseRowHeight()) {
+            QStyleOptionViewItem o(option);
+            o.rect.setHeight(grid_->baseRowHeight());
+            QStyledItemDelegate::paint(painter, o, index);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
 private:
     DataGrid* grid_;
+};
+
+// The row indicator: the current row's marker and, with a detail level, a
+// box with "+" (collapsed) or "-" (expanded) in front of it.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(DataGrid* grid) : QHeaderView(Qt::Vertical), grid_(grid) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!grid_->detail_) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QRect line = rect;
+        line.setHeight(std::min(rect.height(), grid_->baseRowHeight()));
+        QHeaderView::paintSection(painter, line, logicalIndex);
+        painter->save();
+        const QRect box(line.left() + 3, line.center().y() - 4, 8, 8);
+        painter->setPen(palette().color(QPalette::WindowText));
+        painter->setBrush(palette().color(QPalette::Base));
+        painter->drawRect(box);
+        painter->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+        if (!grid_->isShownRowExpanded(logicalIndex))
+            painter->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+        painter->restore();
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+// The rows of one master row in a nested view, read through the detail
+// level's columns.
+class DetailRowsModel : public QAbstractTableModel {
+public:
+    DetailRowsModel(DetailLevel* level, QObject* parent) : QAbstractTableModel(parent), level_(level) {}
+
+    void setRows(std::vector<int> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : level_->columnCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+        DatasetModel* cols = level_->columns();
+        const QModelIndex src = cols->index(rows_[index.row()], index.column());
+        if (role == Qt::DisplayRole) return cols->cellText(rows_[index.row()], index.column());
+        if (role == Qt::TextAlignmentRole || role == Qt::CheckStateRole) return cols->data(src, role);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return level_->columns()->headerData(section, orientation, role);
+    }
+
+private:
+    DetailLevel* level_;
+    std::vector<int> rows_;
 };
 
 class GridView : public QTableView {
@@ -134,6 +219,13 @@ protected:
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState &&
             event->modifiers() == Qt::NoModifier) {
             moveToNextCell();
+            event->accept();
+            return;
+        }
+        if (grid_->detail_ && state() != EditingState &&
+            (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) && currentIndex().isValid()) {
+            if (grid_->isShownRowExpanded(currentIndex().row()) != (event->key() == Qt::Key_Plus))
+                grid_->toggleShownRow(currentIndex().row());
             event->accept();
             return;
         }
@@ -181,6 +273,7 @@ DataGrid::DataGrid(QWidget* parent)
     view_->horizontalHeader()->setResizeContentsPrecision(100);
     view_->horizontalHeader()->setSectionsMovable(false);
     // The row indicator: a narrow fixed column with the current row's marker.
+    view_->setVerticalHeader(new RowHeader(this));
     QHeaderView* vh = view_->verticalHeader();
     vh->setSectionResizeMode(QHeaderView::Fixed);
     vh->setDefaultSectionSize(vh->fontMetrics().height() + 6);
@@ -231,6 +324,17 @@ DataGrid::DataGrid(QWidget* parent)
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col) {
         if (!applyingWidths_ && col >= 0 && col < int(userSized_.size())) userSized_[col] = true;
     });
+    // Detail level: the nested views follow the rows they belong to.
+    connect(vh, &QHeaderView::sectionClicked, this, [this](int row) {
+        if (detail_) toggleShownRow(row);
+    });
+    connect(filter_, &FilterModel::filterApplied, this, &DataGrid::scheduleDetailLayout);
+    connect(filter_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleDetailLayout);
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleDetailLayout);
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleDetailLayout);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeDetailViews(); });
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeDetailViews(); });
+    view_->viewport()->installEventFilter(this);
 }
 
 DataGrid::~DataGrid() = default;
@@ -243,7 +347,14 @@ void DataGrid::setDataset(Dataset* ds)
     ds_ = ds;
     model_->setDataset(ds);
     nav_->setDataset(ds);
+    expanded_.clear();
     if (ds_) {
+        // Master rows read again: every row starts collapsed.
+        connect(ds_, &Dataset::reset, this, [this] {
+            if (!detail_ || expanded_.isEmpty()) return;
+            expanded_.clear();
+            scheduleDetailLayout();
+        });
         connect(ds_, &Dataset::currentChanged, this, [this] {
             syncViewToDataset();
             if (!groupField_.isEmpty()) showSums();
@@ -382,6 +493,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     // that the first keystroke costs no more than the next ones.
     if (event->type() == QEvent::FocusIn && watched->property("vxColumn").isValid())
         filter_->warmUp(watched->property("vxColumn").toInt());
+    if (event->type() == QEvent::Resize && watched == view_->viewport() && detail_) placeDetailViews();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -487,6 +599,154 @@ void DataGrid::onModelReset()
 {
     syncViewToDataset();
     markSumsDirty();
+}
+
+// ---- detail level ----
+
+DetailLevel* DataGrid::setDetailLevel(Dataset* detail, const QStringList& masterKeys, const QStringList& detailKeys)
+{
+    delete detail_;
+    for (QTableView* v : detailViews_) delete v;
+    detailViews_.clear();
+    detailViewRow_.clear();
+    expanded_.clear();
+    detail_ = new DetailLevel(detail, masterKeys, detailKeys, this);
+    connect(detail_, &DetailLevel::rowsChanged, this, &DataGrid::scheduleDetailLayout);
+    QHeaderView* vh = view_->verticalHeader();
+    vh->setFixedWidth(vh->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 28);
+    scheduleDetailLayout();
+    return detail_;
+}
+
+int DataGrid::baseRowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
+
+bool DataGrid::isExpanded(int datasetRow) const
+{
+    return detail_ && ds_ && !expanded_.isEmpty() && expanded_.contains(detail_->masterKey(*ds_, datasetRow));
+}
+
+bool DataGrid::isShownRowExpanded(int shownRow) const
+{
+    const int r = filter_->sourceRow(shownRow);
+    return r >= 0 && isExpanded(r);
+}
+
+void DataGrid::setExpanded(int datasetRow, bool expanded)
+{
+    if (!detail_ || !ds_ || !ds_->isActive() || datasetRow < 0 || datasetRow >= ds_->recordCount()) return;
+    const QString key = detail_->masterKey(*ds_, datasetRow);
+    if (expanded)
+        expanded_.insert(key);
+    else
+        expanded_.remove(key);
+    layoutDetails();
+}
+
+void DataGrid::toggleShownRow(int shownRow)
+{
+    const int r = filter_->sourceRow(shownRow);
+    if (r >= 0) setExpanded(r, !isExpanded(r));
+}
+
+void DataGrid::expandAll()
+{
+    if (!detail_ || !ds_ || !ds_->isActive()) return;
+    const int n = ds_->recordCount();
+    for (int r = 0; r < n; ++r) expanded_.insert(detail_->masterKey(*ds_, r));
+    layoutDetails();
+}
+
+void DataGrid::collapseAll()
+{
+    expanded_.clear();
+    layoutDetails();
+}
+
+QTableView* DataGrid::detailView(int datasetRow) const
+{
+    for (auto it = detailViewRow_.cbegin(); it != detailViewRow_.cend(); ++it) {
+        if (it.value() == datasetRow && it.key()->isVisible()) return it.key();
+    }
+    return nullptr;
+}
+
+void DataGrid::scheduleDetailLayout()
+{
+    if (!detail_ || detailLayoutQueued_) return;
+    detailLayoutQueued_ = true;
+    QTimer::singleShot(0, this, [this] { layoutDetails(); });
+}
+
+void DataGrid::layoutDetails()
+{
+    detailLayoutQueued_ = false;
+    if (!detail_) return;
+    QHeaderView* vh = view_->verticalHeader();
+    const int base = baseRowHeight();
+    const int shown = filter_->rowCount();
+    for (int p : tallRows_) {
+        if (p < shown) vh->resizeSection(p, base);
+    }
+    tallRows_.clear();
+    if (ds_ && ds_->isActive() && !expanded_.isEmpty()) {
+        // A nested view: its titles and its rows (one empty line when none),
+        // at most twelve lines before it scrolls.
+        const int titles = view_->horizontalHeader()->sizeHint().height();
+        for (int p = 0; p < shown; ++p) {
+            const int r = filter_->sourceRow(p);
+            if (!expanded_.contains(detail_->masterKey(*ds_, r))) continue;
+            const int lines = std::clamp(int(detail_->rowsFor(*ds_, r).size()), 1, 12);
+            vh->resizeSection(p, base + titles + lines * base + 8);
+            tallRows_.push_back(p);
+        }
+    }
+    placeDetailViews();
+    vh->viewport()->update();
+}
+
+void DataGrid::placeDetailViews()
+{
+    if (!detail_) return;
+    detailViewRow_.clear();
+    size_t used = 0;
+    const int base = baseRowHeight();
+    const int height = view_->viewport()->height();
+    const int indent = 16;
+    for (int p : tallRows_) {
+        const int y = view_->rowViewportPosition(p);
+        const int h = view_->rowHeight(p);
+        if (y + h < 0 || y > height || p >= filter_->rowCount()) continue;
+        const int r = filter_->sourceRow(p);
+        if (used == detailViews_.size()) {
+            auto* v = new QTableView(view_->viewport());
+            v->setObjectName(QStringLiteral("detailView"));
+            v->setModel(new DetailRowsModel(detail_, v));
+            v->verticalHeader()->hide();
+            v->verticalHeader()->setDefaultSectionSize(base);
+            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            v->setSelectionMode(QAbstractItemView::NoSelection);
+            v->setFocusPolicy(Qt::NoFocus);
+            v->setAlternatingRowColors(true);
+            v->setWordWrap(false);
+            v->horizontalHeader()->setHighlightSections(false);
+            if (const GridStyle* s = findGridStyle(detail_->style())) {
+                const GridStyle* t = findGridStyle(detail_->headerStyle());
+                v->setStyleSheet((t ? t : s)->headerStyleSheet() + s->styleSheet());
+            }
+            detailViews_.push_back(v);
+        }
+        QTableView* v = detailViews_[used++];
+        static_cast<DetailRowsModel*>(v->model())->setRows(detail_->rowsFor(*ds_, r));
+        v->resizeColumnsToContents();
+        int width = v->frameWidth() * 2 + 2;
+        for (int c = 0; c < v->model()->columnCount(); ++c) width += v->columnWidth(c);
+        const int x = indent - view_->horizontalScrollBar()->value();
+        width = std::min(width, std::max(view_->viewport()->width() - indent - 4, 80));
+        v->setGeometry(x, y + base + 2, width, h - base - 6);
+        v->show();
+        detailViewRow_.insert(v, r);
+    }
+    for (size_t i = used; i < detailViews_.size(); ++i) detailViews_[i]->hide();
 }
 
 // ---- sums ----

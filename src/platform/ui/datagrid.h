@@ -15,9 +15,13 @@
 //    same group value) and the group's value; it follows the current row.
 //  - Enter moves to the next cell (the next row's first cell after the last).
 //    Escape outside a cell editor cancels the row's edit.
+//  - Detail level: each master row can be expanded to show its detail rows in
+//    a nested table under it (a click on the row indicator, or the keys "+"
+//    and "-"); expansions are forgotten when the master rows are read again.
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,7 +37,9 @@ class QTableView;
 namespace vx::ui {
 
 class ColumnStrip;
+class DetailLevel;
 class GridView;
+class RowHeader;
 
 class DataGrid : public QWidget, private NavigationTarget {
     Q_OBJECT
@@ -76,6 +82,21 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
 
+    // ---- detail level ----
+    // Nested rows: the rows of `detail` whose detailKeys equal the master
+    // row's masterKeys. Declare its columns on the returned level.
+    DetailLevel* setDetailLevel(vx::data::Dataset* detail, const QStringList& masterKeys,
+                                const QStringList& detailKeys);
+    DetailLevel* detailLevel() const { return detail_; }
+    bool isExpanded(int datasetRow) const;
+    void setExpanded(int datasetRow, bool expanded);
+    void expandAll();    // every master row (shown or filtered out)
+    void collapseAll();
+    int expandedCount() const { return int(expanded_.size()); }
+    // The nested view drawn for a master row; nullptr when the row is not
+    // expanded or not scrolled into sight.
+    QTableView* detailView(int datasetRow) const;
+
     QTableView* view() const;
     DatasetModel* model() const { return model_; }
     FilterModel* filterModel() const { return filter_; }
@@ -94,6 +115,8 @@ signals:
 
 private:
     friend class GridView;
+    friend class GridDelegate;
+    friend class RowHeader;
     int navigationCount() const override;
     int navigationPosition() const override;
     void navigateTo(int position) override;
@@ -106,6 +129,14 @@ private:
     void onModelReset();
     void moveDatasetTo(int row);
     void cancelEdit();
+
+    // Detail level: row heights for expanded rows, nested views placed over them.
+    int baseRowHeight() const;
+    bool isShownRowExpanded(int shownRow) const;
+    void scheduleDetailLayout();
+    void layoutDetails();
+    void placeDetailViews();
+    void toggleShownRow(int shownRow);
 
     struct Sum {
         QString field;
@@ -146,6 +177,13 @@ private:
     };
     mutable QHash<QString, GroupTotals> groupValues_;
     bool sumsDisplayQueued_ = false;
+
+    DetailLevel* detail_ = nullptr;
+    QSet<QString> expanded_;           // master keys of the expanded rows
+    std::vector<int> tallRows_;        // shown rows given the height of their details
+    std::vector<QTableView*> detailViews_;  // nested views, reused as rows scroll
+    QHash<QTableView*, int> detailViewRow_;  // dataset row each placed view shows
+    bool detailLayoutQueued_ = false;
 };
 
 }  // namespace vx::ui

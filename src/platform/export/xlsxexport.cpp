@@ -1,0 +1,277 @@
+#include "platform/export/xlsxexport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <xlsxwriter.h>
+
+#include "platform/core/error.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/detaillevel.h"
+
+namespace vx::exporter {
+
+using vx::data::Dataset;
+using vx::data::FieldType;
+using vx::ui::DatasetModel;
+
+namespace {
+
+constexpr int maxCellText = 32767;  // Excel's limit for one cell
+
+// One column to write: where its value comes from and how it is formatted.
+struct OutColumn {
+    int field = -1;
+    FieldType type = FieldType::String;
+    QString caption;
+    lxw_format* format = nullptr;
+    double width = 0;
+};
+
+bool isNumber(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
+}
+
+class Writer {
+public:
+    Writer(const QString& fileName) : name_(QFile::encodeName(fileName))
+    {
+        lxw_workbook_options opt{};
+        opt.constant_memory = LXW_FALSE;
+        wb_ = workbook_new_opt(name_.constData(), &opt);
+        if (!wb_) throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1").arg(fileName));
+        ws_ = workbook_add_worksheet(wb_, nullptr);
+        bold_ = workbook_add_format(wb_);
+        format_set_bold(bold_);
+        format_set_bg_color(bold_, 0xD9E1F2);
+        detailTitle_ = workbook_add_format(wb_);
+        format_set_bold(detailTitle_);
+        format_set_italic(detailTitle_);
+        format_set_bg_color(detailTitle_, 0xF2E6CE);
+        worksheet_outline_settings(ws_, LXW_TRUE, LXW_FALSE, LXW_FALSE, LXW_FALSE);
+    }
+    ~Writer()
+    {
+        if (wb_) workbook_close(wb_);  // only after a failure: the file is left as it was written
+    }
+
+    void close(const QString& fileName)
+    {
+        lxw_workbook* wb = wb_;
+        wb_ = nullptr;
+        const lxw_error err = workbook_close(wb);
+        if (err != LXW_NO_ERROR)
+            throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1: %2")
+                                .arg(fileName, QString::fromUtf8(lxw_strerror(err))));
+    }
+
+    std::vector<OutColumn> columns(const Dataset* ds, const DatasetModel& model)
+    {
+        std::vector<OutColumn> out;
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const vx::ui::GridColumn& col = model.column(c);
+            if (!col.options().visible || col.fieldIndex() < 0 || !ds) continue;
+            OutColumn o;
+            o.field = col.fieldIndex();
+            o.type = col.fieldType();
+            o.caption = col.caption();
+            QString fmt = col.options().displayFormat;
+            if (fmt.isEmpty()) fmt = ds->fieldAt(o.field).def().displayFormat;
+            if (fmt.isEmpty() && o.type == FieldType::Date) fmt = QStringLiteral("dd.mm.yyyy");
+            if (fmt.isEmpty() && o.type == FieldType::DateTime) fmt = QStringLiteral("dd.mm.yyyy hh:nn:ss");
+            if (!fmt.isEmpty() && (isNumber(o.type) || o.type == FieldType::Date || o.type == FieldType::DateTime))
+                o.format = numberFormat(excelFormat(fmt));
+            o.width = std::max<double>(8, std::min<qsizetype>(60, o.caption.size() + 2));
+            out.push_back(o);
+        }
+        return out;
+    }
+
+    void title(int firstCol, std::vector<OutColumn>& cols, lxw_format* fmt, int level)
+    {
+        outline(level);
+        for (int i = 0; i < int(cols.size()); ++i)
+            worksheet_write_string(ws_, row_, lxw_col_t(firstCol + i), cols[i].caption.toUtf8().constData(), fmt);
+        ++row_;
+    }
+
+    void values(int firstCol, std::vector<OutColumn>& cols, const Dataset& ds, int dsRow, int level)
+    {
+        outline(level);
+        for (int i = 0; i < int(cols.size()); ++i) {
+            OutColumn& c = cols[i];
+            const lxw_col_t col = lxw_col_t(firstCol + i);
+            const QVariant v = ds.valueAt(dsRow, c.field);
+            if (!v.isValid() || v.isNull()) continue;
+            switch (c.type) {
+                case FieldType::Integer:
+                case FieldType::LargeInt:
+                case FieldType::Float:
+                case FieldType::Numeric:
+                    worksheet_write_number(ws_, row_, col, v.toDouble(), c.format);
+                    break;
+                case FieldType::Boolean:
+                    worksheet_write_boolean(ws_, row_, col, v.toBool(), nullptr);
+                    break;
+                case FieldType::Date:
+                case FieldType::DateTime: {
+                    const QDateTime dt = c.type == FieldType::Date ? QDateTime(v.toDate(), QTime(0, 0), Qt::UTC)
+                                                                   : v.toDateTime();
+                    if (!dt.isValid()) break;
+                    lxw_datetime x{};
+                    x.year = dt.date().year();
+                    x.month = dt.date().month();
+                    x.day = dt.date().day();
+                    x.hour = dt.time().hour();
+                    x.min = dt.time().minute();
+                    x.sec = dt.time().second() + dt.time().msec() / 1000.0;
+                    worksheet_write_datetime(ws_, row_, col, &x, c.format);
+                    c.width = std::max(c.width, 19.0);
+                    break;
+                }
+                default: {
+                    QString s = ds.displayTextAt(dsRow, c.field);
+                    if (s.size() > maxCellText) s.truncate(maxCellText);
+                    worksheet_write_string(ws_, row_, col, s.toUtf8().constData(), nullptr);
+                    c.width = std::max<double>(c.width, std::min<qsizetype>(60, s.size() + 2));
+                }
+            }
+        }
+        ++row_;
+    }
+
+    void widths(int firstCol, const std::vector<OutColumn>& cols)
+    {
+        for (int i = 0; i < int(cols.size()); ++i) {
+            const lxw_col_t c = lxw_col_t(firstCol + i);
+            widths_[c] = std::max(widths_.value(c), cols[i].width);
+        }
+    }
+
+    void applyWidths()
+    {
+        for (auto it = widths_.cbegin(); it != widths_.cend(); ++it)
+            worksheet_set_column(ws_, it.key(), it.key(), it.value(), nullptr);
+    }
+
+    void freezeTitle() { worksheet_freeze_panes(ws_, 1, 0); }
+
+private:
+    lxw_format* numberFormat(const QString& f)
+    {
+        auto it = formats_.constFind(f);
+        if (it != formats_.constEnd()) return *it;
+        lxw_format* fmt = workbook_add_format(wb_);
+        format_set_num_format(fmt, f.toUtf8().constData());
+        formats_.insert(f, fmt);
+        return fmt;
+    }
+
+    void outline(int level)
+    {
+        if (level <= 0) return;
+        lxw_row_col_options o{};
+        o.level = uint8_t(level);
+        worksheet_set_row_opt(ws_, row_, LXW_DEF_ROW_HEIGHT, nullptr, &o);
+    }
+
+    QByteArray name_;
+    lxw_workbook* wb_ = nullptr;
+    lxw_worksheet* ws_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    lxw_format* detailTitle_ = nullptr;
+    QHash<QString, lxw_format*> formats_;
+    QHash<lxw_col_t, double> widths_;
+    lxw_row_t row_ = 0;
+
+public:
+    lxw_format* bold() const { return bold_; }
+    lxw_format* detailTitle() const { return detailTitle_; }
+};
+
+}  // namespace
+
+QString xlsxFileName(const QString& chosen)
+{
+    const QFileInfo fi(chosen);
+    const QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString dir = chosen.left(chosen.size() - name.size());
+    return dir + base + QStringLiteral(".xlsx");
+}
+
+QString excelFormat(const QString& displayFormat)
+{
+    // Date masks write minutes as "n" and milliseconds as "z"; Excel writes
+    // "m" after an hour and "000" after the seconds.
+    QString out;
+    QChar quote;
+    for (qsizetype i = 0; i < displayFormat.size(); ++i) {
+        const QChar c = displayFormat[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+        } else if (c == QLatin1Char('\'')) {
+            quote = c;
+            out += QLatin1Char('"');
+            // the closing quote becomes '"' too
+            qsizetype j = displayFormat.indexOf(QLatin1Char('\''), i + 1);
+            if (j < 0) j = displayFormat.size();
+            out += displayFormat.mid(i + 1, j - i - 1) + QLatin1Char('"');
+            i = j;
+            quote = QChar();
+        } else if (c.toLower() == QLatin1Char('n')) {
+            out += QLatin1Char('m');
+        } else if (c.toLower() == QLatin1Char('z')) {
+            while (i + 1 < displayFormat.size() && displayFormat[i + 1].toLower() == QLatin1Char('z')) ++i;
+            out += QStringLiteral("000");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString exportGridToXlsx(const vx::ui::DataGrid& grid, const QString& fileName, bool expandDetails)
+{
+    const QString target = xlsxFileName(fileName);
+    const Dataset* ds = grid.dataset();
+    Writer w(target);
+    std::vector<OutColumn> cols = w.columns(ds, *grid.model());
+    const vx::ui::DetailLevel* level = expandDetails ? grid.detailLevel() : nullptr;
+    std::vector<OutColumn> detailCols;
+    if (level && level->dataset()) detailCols = w.columns(level->dataset(), *level->columns());
+    if (detailCols.empty()) level = nullptr;
+
+    w.title(0, cols, w.bold(), 0);
+    w.freezeTitle();
+    if (ds && ds->isActive()) {
+        const int rows = grid.shownRowCount();
+        for (int p = 0; p < rows; ++p) {
+            const int r = grid.datasetRow(p);
+            if (r < 0) continue;
+            w.values(0, cols, *ds, r, 0);
+            if (!level) continue;
+            const std::vector<int> details = level->rowsFor(*ds, r);
+            if (details.empty()) continue;
+            w.title(1, detailCols, w.detailTitle(), 1);
+            for (int d : details) w.values(1, detailCols, *level->dataset(), d, 1);
+        }
+    }
+    w.widths(0, cols);
+    if (level) w.widths(1, detailCols);
+    w.applyWidths();
+    w.close(target);
+    return target;
+}
+
+}  // namespace vx::exporter
