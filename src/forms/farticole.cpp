@@ -247,6 +247,14 @@ Dataset* TfArticole::makeList(const char* name, const char* sql)
     // The two names are not columns of the table: the data layer leaves them
     // out of every write.
     ds->setUpdateTable("articol", {"articol"});
+    // A new row shows the table's defaults in its check boxes: an empty box
+    // that reads as unticked would otherwise refuse to save as "no value".
+    ds->onNewRecord = [](Dataset& d) {
+        d.fieldByName("risc_evaziune_fiscala").setBoolean(false);
+        d.fieldByName("risc_evaziune_fiscala_etransport").setBoolean(false);
+        d.fieldByName("da_nu_stocabil").setBoolean(true);
+        d.fieldByName("discontinued").setBoolean(false);
+    };
     return ds;
 }
 
@@ -284,11 +292,11 @@ QWidget* TfArticole::makeTab(const char* tabName, Dataset* ds, vx::ui::DataGrid*
         int width;
     };
     static const C columns[] = {
-        {"articol", 230},        {"cod_ean", 110},          {"cod_cpv", 100},
-        {"den_cpv_ro", 170},     {"cod_nc", 90},            {"den_nc_ro", 170},
+        {"articol", 190},        {"cod_ean", 105},          {"cod_cpv", 85},
+        {"den_cpv_ro", 150},     {"cod_nc", 75},            {"den_nc_ro", 160},
         {"risc_evaziune_fiscala", 0}, {"risc_evaziune_fiscala_etransport", 0},
         {"greutate_bruta", 95},  {"greutate_neta", 95},     {"da_nu_stocabil", 0},
-        {"discontinued", 0},     {"um", 45},                {"detaliu_articol", 180},
+        {"discontinued", 0},     {"um", 45},                {"detaliu_articol", 160},
     };
     for (const C& c : columns)
         grid->addColumn(QString::fromLatin1(c.field), QString(), c.width);

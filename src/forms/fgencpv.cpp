@@ -79,7 +79,7 @@ const vx::forms::CodePickerDef kCpv{
     "dsCpv",
     "select cod_cpv, den_cpv_ro\nfrom n_cpv\norder by cod_cpv",
     {"cod_cpv", "den_cpv_ro"},
-    {{"cod_cpv", "cod_cpv", 140}, {"den_cpv_ro", "den_cpv_ro", 560}},
+    {{"cod_cpv", "cod_cpv", 140}, {"den_cpv_ro", "den_cpv_ro", 620}},
     "ButtonOk",
 };
 

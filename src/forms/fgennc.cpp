@@ -14,7 +14,7 @@ const vx::forms::CodePickerDef kNc{
     "dsNc",
     "select cnkey, cod_nc, nbdash, dashes, dm_ro, dm_en, su\nfrom nc\norder by cnkey",
     {"cnkey", "cod_nc", "nbdash", "dashes", "dm_ro", "dm_en", "su"},
-    {{"cod_nc", "cod_nc", 140}, {"dm_ro", "den_nc_ro", 560}},
+    {{"cod_nc", "cod_nc", 140}, {"dm_ro", "den_nc_ro", 620}},
     "ButtonOK",
 };
 

@@ -1,0 +1,106 @@
+// The accepted certificates list: upper case, clean numbers, one row per
+// number, and a fresh read at every showing.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "nomen_fixture.h"
+#include "platform/ui/datagrid.h"
+#include "platform/core/error.h"
+#include "platform/ui/navigator.h"
+
+using vx::data::DatasetState;
+
+namespace {
+
+// Types into the serial number cell of the current row and leaves the row.
+void typeSerial(TfCertifDigitale* f, const QString& text)
+{
+    QTableView* view = f->cxGrid1->view();
+    const QModelIndex cell = view->model()->index(f->cxGrid1->shownRow(f->dsDigitalCertif->recNo()), 0);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(NomenTest, TypedSerialNumbersAreStoredInUpperCaseWithoutBlanks)
+{
+    cert->resize(640, 520);
+    cert->show();
+    QApplication::setActiveWindow(cert);
+    ASSERT_TRUE(cert->dsDigitalCertif->isActive());
+    cert->cxGrid1->navigator()->trigger(vx::ui::Navigator::Insert);
+    typeSerial(cert, "ab12cd");
+    cert->cxGrid1->navigator()->trigger(vx::ui::Navigator::Post);
+    EXPECT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+    EXPECT_EQ(value("select string_agg(serial_no, ',') from digital_certif where upper(serial_no) = 'AB12CD'"),
+              "AB12CD");
+
+    cert->dsDigitalCertif->append();
+    cert->dsDigitalCertifserial_no->setString("  ef34 ");
+    cert->dsDigitalCertif->post();
+    EXPECT_EQ(value("select count(*) from digital_certif where serial_no = 'EF34'"), "1");
+}
+
+TEST_F(NomenTest, SerialNumberAlreadyListedOrEmptyIsRefused)
+{
+    cert->FormShow();
+    struct Case {
+        const char* name;
+        const char* serial;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"duplicate", "1a2b3c4d", "Seria 1A2B3C4D este deja in lista."},
+        {"blanks only", "   ", "Field 'serial_no' must have a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cert->dsDigitalCertif->append();
+        cert->dsDigitalCertifserial_no->setString(c.serial);
+        boxes->clear();
+        cert->cxGrid1->navigator()->trigger(vx::ui::Navigator::Post);
+        EXPECT_EQ(boxes->errors(), QStringList({c.message}));
+        EXPECT_EQ(cert->dsDigitalCertif->state(), DatasetState::Insert);
+        cert->dsDigitalCertif->cancel();
+    }
+    EXPECT_EQ(value("select count(*) from digital_certif"), "1");
+
+    // A row that keeps its number saves; renaming onto a listed number does not.
+    cert->dsDigitalCertif->append();
+    cert->dsDigitalCertifserial_no->setString("FF01");
+    cert->dsDigitalCertif->post();
+    ASSERT_TRUE(cert->dsDigitalCertif->locate({"serial_no"}, {"FF01"}));
+    cert->dsDigitalCertif->edit();
+    cert->dsDigitalCertifserial_no->setString("ff01");
+    EXPECT_NO_THROW(cert->dsDigitalCertif->post());
+    cert->dsDigitalCertif->edit();
+    cert->dsDigitalCertifserial_no->setString("1A2B3C4D");
+    EXPECT_THROW(cert->dsDigitalCertif->post(), vx::Error);
+    cert->dsDigitalCertif->cancel();
+    EXPECT_EQ(value("select string_agg(serial_no, ',' order by serial_no) from digital_certif"), "1A2B3C4D,FF01");
+}
+
+TEST_F(NomenTest, EveryShowingReadsTheCurrentList)
+{
+    cert->show();
+    QApplication::processEvents();
+    EXPECT_EQ(cert->dsDigitalCertif->recordCount(), 1);
+    exec("insert into digital_certif (serial_no) values ('0A0B'), ('7788')");  // another workstation
+    cert->hide();
+    cert->show();
+    QApplication::processEvents();
+    QStringList serials;
+    for (int r = 0; r < cert->dsDigitalCertif->recordCount(); ++r)
+        serials << cert->dsDigitalCertif->valueAt(r, 0).toString();
+    EXPECT_EQ(serials, QStringList({"0A0B", "1A2B3C4D", "7788"}));
+}

@@ -1,0 +1,85 @@
+#include "nomen_fixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+void NomenTest::SetUp()
+{
+    static bool installed = false;
+    if (!installed) {
+        vx::ui::installErrorDialog(*qApp);
+        installed = true;
+    }
+    dbs = std::make_unique<vx::test::Databases>(vx::test::freshDatabases("nomen"));
+    vx::test::writeSettings(dbs->general());
+    boxes = std::make_unique<vx::ui::MessageRecorder>();
+    con = new TdmCon;
+    con->conQuv->setServer("127.0.0.1");
+    con->conQuv->setPort(vx::test::PgEnv::get().port);
+    con->conQuv->setDatabase(QString::fromStdString(dbs->company()));
+    art = new TfArticole;
+    cpv = new TfGenCPV;
+    nc = new TfGenNC;
+    cert = new TfCertifDigitale;
+}
+
+void NomenTest::TearDown()
+{
+    delete cert;
+    delete nc;
+    delete cpv;
+    delete art;
+    delete con;
+    dmCon = nullptr;
+    boxes.reset();
+    dbs.reset();
+}
+
+void NomenTest::article(const std::string& name, const std::string& codCpv, const std::string& codNc)
+{
+    auto lit = [](const std::string& s) { return s.empty() ? std::string("null") : "'" + s + "'"; };
+    exec("insert into articol (articol, cod_cpv, cod_nc) values ('" + name + "', " + lit(codCpv) + ", " +
+         lit(codNc) + ")");
+}
+
+void NomenTest::sold(const std::string& name, const std::string& tipDoc, const std::string& date)
+{
+    static int n = 0;
+    const std::string nr = "'T-" + std::to_string(++n) + "'";
+    exec("insert into doc (data_doc, tip_doc, nr_doc, partener) values (" + date + ", '" + tipDoc + "', " + nr +
+         ", 'AGRO FRUCT SRL')");
+    exec("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values (" + date + ", '" +
+         tipDoc + "', " + nr + ", 1, '" + name + "', 1, 1)");
+}
+
+QStringList NomenTest::names(vx::data::Dataset* ds)
+{
+    QStringList out;
+    const int f = ds->fieldByName("articol").index();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, f).toString();
+    return out;
+}
+
+void NomenTest::select(vx::data::Dataset* ds, const QString& articol)
+{
+    ASSERT_TRUE(ds->locate({"articol"}, {articol})) << articol.toStdString();
+}
+
+void NomenTest::withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
+{
+    bool acted = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && !acted) {
+            acted = true;
+            timer.stop();
+            act(w);
+        }
+    });
+    timer.start();
+    open();
+    timer.stop();
+    EXPECT_TRUE(acted) << "no dialog was shown";
+}
