@@ -1,15 +1,10 @@
 #include "forms/farticole.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -21,6 +16,8 @@
 #include "forms/fgennc.h"
 #include "forms/formkit.h"
 #include "platform/core/error.h"
+#include "platform/export/gridexport.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
@@ -139,23 +136,6 @@ void TextCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
                                             const QModelIndex&) const
 {
     editor->setGeometry(option.rect);
-}
-
-// Until the grid pack's workbook export is linked in, an export is refused
-// with a message instead of writing nothing and reporting success.
-void writeGridWorkbook(const QString& fileName, vx::ui::DataGrid* grid, bool expandDetails)
-{
-    Q_UNUSED(grid);
-    Q_UNUSED(expandDetails);
-    throw vx::Error(QStringLiteral("Fisierul %1 nu a putut fi scris: exportul in Excel nu este disponibil.")
-                        .arg(fileName));
-}
-
-void openExportedFile(const QString& fileName)
-{
-    if (fileName.isEmpty())
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
 }  // namespace vx::forms
@@ -382,25 +362,23 @@ void TfArticole::cxGrid2DBTableView1cod_ncPropertiesButtonClick() { pickCode(dsA
 
 void TfArticole::exportTab(const ExportTab& tab)
 {
-    if (!tab.ds->isActive() || tab.ds->isEmpty())
-        throw vx::Error(QStringLiteral("Apasati butonul \"Cauta\"."));
-    SaveDialog1->setFilter(QStringLiteral("*.xlsx"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    SaveDialog1->setFileName(QDir::toNativeSeparators(folder + QLatin1Char('/') + QLatin1String(tab.fileName)));
-    if (!SaveDialog1->execute(this))
-        return;
-    // The workbook always carries ".xlsx"; the label names the file written.
-    QString target = SaveDialog1->fileName();
-    const QFileInfo info(target);
-    if (info.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        target = (info.suffix().isEmpty() ? target : target.left(target.size() - info.suffix().size() - 1)) +
-                 QStringLiteral(".xlsx");
-    vx::forms::writeGridWorkbook(target, tab.grid, true);
-    tab.pathLabel->setText(target);
+    vx::exporter::GridExportJob job;
+    job.grid = tab.grid;
+    job.tested = tab.ds;
+    job.noRowsMessage = QStringLiteral("Apasati butonul \"Cauta\".");
+    job.folder = vx::exporter::documentsFolder();
+    job.fileName = QString::fromLatin1(tab.fileName);
+    job.expandDetails = true;
+    job.dialog = SaveDialog1;
+    job.pathLabel = tab.pathLabel;
+    if (vx::exporter::runGridExport(job, this).isEmpty())
+        return;  // cancelled
     vx::ui::MessageBox::showMessage(QStringLiteral("Fisierul a fost exportat."));
 }
 
-void TfArticole::openExported(QLabel* pathLabel) { vx::forms::openExportedFile(pathLabel->text()); }
+// The file of the last export of a tab; an empty label or a missing file
+// shows nothing.
+void TfArticole::openExported(QLabel* pathLabel) { vx::shell::openFile(pathLabel->text(), vx::shell::ShowHidden); }
 
 void TfArticole::ButtonExportExcelArt6Click()
 {

@@ -23,12 +23,6 @@ namespace vx::forms {
 
 class CodePicker;
 
-// Writes the rows a grid shows, in its visible columns, to an XLSX workbook
-// (details expanded or not); throws when the file cannot be written.
-void writeGridWorkbook(const QString& fileName, vx::ui::DataGrid* grid, bool expandDetails);
-// Asks the desktop to open a file written earlier; an empty name does nothing.
-void openExportedFile(const QString& fileName);
-
 // A text cell editor for a grid column: optional upper-case typing and an
 // optional ellipsis button beside the text. The button commits the typed
 // text, closes the editor and then runs `onButton`. Empty text writes null;

@@ -1,5 +1,7 @@
 // The two article lists, the code pickers and the pick into an article.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -8,6 +10,7 @@
 
 #include "nomen_fixture.h"
 #include "platform/ui/datagrid.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/savedialog.h"
 
 using vx::data::DatasetState;
@@ -343,5 +346,37 @@ TEST_F(NomenTest, ExportNeedsRowsAndACancelledDialogChangesNothing)
         EXPECT_TRUE(boxes->texts().isEmpty());
         EXPECT_EQ((art->*c.path)->text(), "/tmp/anterior.xlsx");
     }
+    vx::ui::SaveDialog::setTestAnswer({});
+}
+
+TEST_F(NomenTest, ExportWritesTheWorkbookAndTheLabelOpensTheLastOne)
+{
+    QTemporaryDir dir;
+    QString answer;
+    vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog&) { return answer; });
+    vx::shell::ShellRecorder shell;
+    art->ButtonCautaArtToate->click();
+    art->cxGrid2->setFilterText(0, "port");  // what the grid shows is what is written
+    for (const char* name : {"prima.xlsx", "a doua"}) {
+        answer = dir.filePath(name);
+        boxes->clear();
+        art->ButtonExportExcelArtToate->click();
+        EXPECT_EQ(boxes->texts(), QStringList({"Fisierul a fost exportat."}));
+        EXPECT_TRUE(boxes->errors().isEmpty());
+    }
+    const QString second = art->LabelPathSaveFileArtToate->text();
+    EXPECT_TRUE(second.startsWith(dir.filePath("a doua"))) << second.toStdString();
+    QFile f(second);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << second.toStdString();
+    EXPECT_EQ(f.read(2), "PK");
+    EXPECT_TRUE(QFile::exists(dir.filePath("prima.xlsx")));
+
+    art->LabelPathSaveFileArtToateClick();
+    art->LabelPathSaveFileArt6Click();  // nothing exported there yet
+    ASSERT_GE(shell.calls().size(), 1);
+    EXPECT_EQ(shell.calls().first().verb, "open");
+    EXPECT_EQ(shell.calls().first().target, second);
+    EXPECT_EQ(shell.calls().first().showCommand, vx::shell::ShowHidden);
+    EXPECT_TRUE(shell.calls().size() == 1 || shell.calls().at(1).target.isEmpty());
     vx::ui::SaveDialog::setTestAnswer({});
 }
