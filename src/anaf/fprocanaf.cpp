@@ -272,28 +272,53 @@ void TfProcAnaf::send(Route route, const Request& request, int& statusCode, QStr
         sendRest(route, request, statusCode, statusText, content);
 }
 
+vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const RestCall& call)
+{
+    vx::net::RestClient& client = *request.client();
+    client.setBaseUrl(call.baseUrl);
+    if (call.body)
+        client.setContentType(call.bodyType);
+    if (call.accept)
+        client.setAccept(*call.accept);
+    request.setMethod(call.method);
+    request.setResource(call.resource);
+    request.clearParams();
+    if (call.bearer)
+        request.addHeader("Authorization", "Bearer " + *call.bearer);
+    for (const auto& [name, value] : call.params)
+        request.addParam(vx::net::RestParam::GetOrPost, name, value, true);
+    request.clearBody();
+    if (call.body)
+        request.setBody(*call.body, call.bodyType);
+    return request.execute();
+}
+
+vx::net::HttpResponse TfProcAnaf::execDirect(const QString& method, const QString& url, const QByteArray& body,
+                                             const QString& contentType, const std::optional<QString>& userAgent)
+{
+    if (userAgent)
+        NetHTTPClient1->setUserAgent(*userAgent);
+    NetHTTPClient1->setContentType(contentType);
+    NetHTTPRequest1->setMethod(method);
+    NetHTTPRequest1->setUrl(url);
+    return NetHTTPRequest1->execute(body);
+}
+
 void TfProcAnaf::sendRest(Route route, const Request& request, int& statusCode, QString& statusText,
                           QString& content)
 {
-    QString token;
+    RestCall call;
     if (route == Route::Bearer)
-        token = GetUserAccessToken(dmCon->glUser, kETransp);
-
+        call.bearer = GetUserAccessToken(dmCon->glUser, kETransp);
     const bool post = request.method == QLatin1String("POST");
-    RESTClientAnaf->setBaseUrl(route == Route::Bearer ? vx::Settings::anafApiBaseUrl()
-                                                      : vx::Settings::anafCertBaseUrl());
-    if (post)
-        RESTClientAnaf->setContentType(kXmlType);
-    RESTRequestAnaf->setMethod(post ? vx::net::RestMethod::Post : vx::net::RestMethod::Get);
-    RESTRequestAnaf->setResource(request.resource);
-    RESTRequestAnaf->clearParams();
-    if (route == Route::Bearer)
-        RESTRequestAnaf->addHeader("Authorization", "Bearer " + token);
-    RESTRequestAnaf->clearBody();
-    if (post)
-        RESTRequestAnaf->setBody(request.xml, kXmlType);
-
-    vx::net::RestResponse& response = RESTRequestAnaf->execute();
+    call.baseUrl = route == Route::Bearer ? vx::Settings::anafApiBaseUrl() : vx::Settings::anafCertBaseUrl();
+    call.method = post ? vx::net::RestMethod::Post : vx::net::RestMethod::Get;
+    call.resource = request.resource;
+    if (post) {
+        call.body = request.xml.toUtf8();
+        call.bodyType = kXmlType;
+    }
+    vx::net::RestResponse& response = execRest(*RESTRequestAnaf, call);
     statusCode = response.statusCode();
     statusText = response.statusText();
     content = response.content();
@@ -302,11 +327,9 @@ void TfProcAnaf::sendRest(Route route, const Request& request, int& statusCode, 
 void TfProcAnaf::sendDirect(const Request& request, int& statusCode, QString& statusText, QString& content)
 {
     const bool post = request.method == QLatin1String("POST");
-    NetHTTPClient1->setUserAgent(QString());
-    NetHTTPClient1->setContentType(post ? kXmlType : QString());
-    NetHTTPRequest1->setMethod(request.method);
-    NetHTTPRequest1->setUrl(vx::Settings::anafCertBaseUrl() + request.resource);
-    const vx::net::HttpResponse response = NetHTTPRequest1->execute(post ? request.xml.toUtf8() : QByteArray());
+    const vx::net::HttpResponse response =
+        execDirect(request.method, vx::Settings::anafCertBaseUrl() + request.resource,
+                   post ? request.xml.toUtf8() : QByteArray(), post ? kXmlType : QString(), QString());
     statusCode = response.status;
     statusText = response.statusText;
     content = QString::fromUtf8(response.body);

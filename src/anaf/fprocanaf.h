@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "platform/data/dataset.h"
 #include "platform/data/types.h"
@@ -169,6 +170,120 @@ public:
     // messages leaves ds as it was.
     void ListaMesajeToDs_eTransp(const QString& strListaMesaje, vx::data::MemTable& ds);
 
+    // ---- OAuth2 tokens ----
+    // The tokens of oauth2_client are replaced only by these operations.
+
+    // Raises "(TestOAuthAnaf) Eroare verificare autorizare AccessToken. ..."
+    // when ANAF refuses the stored token of glUser for the service.
+    void TestOAuthAnaf(const QString& pServiciu);
+    // Authorization-code grant through the callback address of
+    // oauth2_api_anaf_quv. An empty code gives two empty tokens.
+    void GenerareTokenAnaf(const QString& pClientId, const QString& pClientSecret, QString& pAccessToken,
+                           QString& pRefreshToken);
+    // New tokens for the emitent's client of the service, stored when both came.
+    void ReinnoireTokenAnaf(const QString& pUser, const QString& pServiciu, QString& pAccessToken,
+                            QString& pRefreshToken);
+    // Refresh-token grant; status 200 stores the new tokens, any other
+    // status comes back in the triple.
+    void RefreshTokenAnaf(const QString& pUser, const QString& pServiciu, int& pStatusCode, QString& pStatusText,
+                          QString& pContent);
+
+    // ---- e-Factura: upload, reply message, state, validation ----
+    // The "Api" twins go to the API host with the bearer token of "eFact",
+    // the others with the client certificate (validation: the public host).
+    // Only urlMod "prod" writes anaf_e_fact.
+
+    void Upload_eFactApi(const QString& urlMod, const QString& cif, const QDate& pDataDoc, const QString& pTipDoc,
+                         const QString& pNrDoc, bool pExtern, int& statusCode, QString& statusText,
+                         QString& content);
+    void Upload_eFact(const QString& urlMod, const QString& cif, const QDate& pDataDoc, const QString& pTipDoc,
+                      const QString& pNrDoc, bool pExtern, int& statusCode, QString& statusText, QString& content);
+    void Upload_eFactTrimiteMesajApi(const QString& urlMod, const QString& cif, const QString& pIndexIncarcare,
+                                     const QString& pMesaj, int& statusCode, QString& statusText, QString& content);
+    void Upload_eFactTrimiteMesaj(const QString& urlMod, const QString& cif, const QString& pIndexIncarcare,
+                                  const QString& pMesaj, int& statusCode, QString& statusText, QString& content);
+    void GetStare_eFactApi(const QString& urlMod, const QDate& pDataDoc, const QString& pTipDoc,
+                           const QString& pNrDoc, int& statusCode, QString& statusText, QString& content);
+    void GetStare_eFact(const QString& urlMod, const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
+                        int& statusCode, QString& statusText, QString& content);
+    void Validare_xml_eFactApi(const QString& urlMod, const QDate& pDataDoc, const QString& pTipDoc,
+                               const QString& pNrDoc, bool& validat, QString& err);
+    void Validare_xml_eFact(const QString& urlMod, const QDate& pDataDoc, const QString& pTipDoc,
+                            const QString& pNrDoc, bool& validat, QString& err);
+    // Keeps the upload outcome of a document in its anaf_e_fact row.
+    void Anaf_eFact_upsert(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
+                           const QString& pDataIncarcare, const QString& pIndexIncarcare,
+                           const QString& pErrIncarcare);
+
+    // ---- e-Factura: XML to PDF ----
+    // The PDF lands in pdfFolder() as <index>.pdf; pFisier is its path.
+    void Transformare_xml_eFact_pdfApi(const QString& pXml, const QString& pIndexIncarcare,
+                                       const QString& pTipDocXml, QString& pFisier);
+    void Transformare_xml_eFact_pdf(const QString& pXml, const QString& pIndexIncarcare, const QString& pTipDocXml,
+                                    QString& pFisier);
+    // The folder shared by all users for ANAF's PDF files (setting "anaf/pdfFolder").
+    static QString pdfFolder();
+
+    // ---- e-Factura: message lists and downloads ----
+
+    void GetListaMesaje(const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
+                        QString& statusText, QString& content);
+    void GetListaMesajeApi(const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
+                           QString& statusText, QString& content);
+    void GetListaMesajeCuPag(const QString& urlMod, const QDateTime& startTime, const QDateTime& endTime,
+                             const QString& cif, const QString& nrPag, int& statusCode, QString& statusText,
+                             QString& content);
+    void GetListaMesajeCuPagApi(const QString& urlMod, const QDateTime& startTime, const QDateTime& endTime,
+                                const QString& cif, const QString& nrPag, int& statusCode, QString& statusText,
+                                QString& content);
+    // The wall-clock date and time of t as local time, in Unix seconds
+    // followed by "000". Raises for a local time that does not exist.
+    static QString unixMillisText(const QDateTime& t);
+
+    void GetMesaj(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                  const QString& mesajDetalii, const QString& mesajTip, const QString& mesajData,
+                  const QString& numeFisier, int& statusCode, QString& statusText);
+    void GetMesajApi(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                     const QString& mesajDetalii, const QString& mesajTip, const QString& mesajData,
+                     const QString& numeFisier, int& statusCode, QString& statusText);
+    void GetMesajFurn(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                      const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                      const QString& mesajDataCreare, const QString& numeFisier, bool daNuScrieInQUV,
+                      int& statusCode, QString& statusText, QString& errLaINS);
+    void GetMesajFurnApi(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                         const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                         const QString& mesajDataCreare, const QString& numeFisier, bool daNuScrieInQUV,
+                         int& statusCode, QString& statusText, QString& errLaINS);
+    void GetMesajToateApi(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                          const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                          const QString& mesajDataCreare, const QString& numeFisier, int& statusCode,
+                          QString& statusText, QString& errLaINS);
+    void GetMesajToate(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                       const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                       const QString& mesajDataCreare, const QString& numeFisier, int& statusCode,
+                       QString& statusText, QString& errLaINS);
+    // Appends to ds (fields data_creare, cif, id_solicitare, detalii, tip,
+    // id) the messages of a list answer chosen by pClientFurn: "Furn" the
+    // received invoices, "Client" the others, "Toate" all.
+    void ListaMesajeToDs(const QString& strListaMesaje, const QString& pClientFurn, vx::data::MemTable& ds);
+
+    // ---- taxpayer lookup and time ----
+
+    void GetInfAnaf(const QString& pCui, const QDate& pDataDoc, int& statusCode, QString& statusText,
+                    QString& content);
+    void GetInfDocAnaf(const QString& pCui, const QDate& pDataDoc, int& statusCode, QString& statusText,
+                       QString& content);
+    void GetDateTime_Timeapi(QDateTime& pDateTime);
+    void GetDateTime_Worldtimeapi(QDateTime& pDateTime);
+    // An ISO 8601 date-time brought to UTC (a wall-clock value in a Qt::UTC
+    // container); nullopt when the text is not one.
+    static std::optional<QDateTime> isoToUtc(const QString& text);
+
+    // How the twins of an e-Factura operation differ, and a download's data.
+    struct EFactTwin;
+    struct DownloadSpec;
+    struct DownloadInput;
+
     // Description of one of the four writing operations.
     struct ActionSpec;
     // What the caller passes to a writing operation.
@@ -182,6 +297,47 @@ private:
     void send(Route route, const Request& request, int& statusCode, QString& statusText, QString& content);
     void sendRest(Route route, const Request& request, int& statusCode, QString& statusText, QString& content);
     void sendDirect(const Request& request, int& statusCode, QString& statusText, QString& content);
+
+    // One call on a pair of REST components; every value is set, nothing of
+    // an earlier call is kept but the Accept header when none is given.
+    struct RestCall {
+        QString baseUrl;
+        vx::net::RestMethod method = vx::net::RestMethod::Get;
+        QString resource;
+        std::optional<QString> bearer;          // token of the Authorization header
+        QList<QPair<QString, QString>> params;  // sent unencoded, in this order
+        std::optional<QByteArray> body;
+        QString bodyType;
+        std::optional<QString> accept;
+    };
+    vx::net::RestResponse& execRest(vx::net::RestRequest& request, const RestCall& call);
+    // One call of NetHTTPClient1; a userAgent left unset keeps the client's.
+    vx::net::HttpResponse execDirect(const QString& method, const QString& url, const QByteArray& body,
+                                     const QString& contentType, const std::optional<QString>& userAgent);
+
+    QString eFactToken(const EFactTwin& twin);
+    void eFactSend(const EFactTwin& twin, const QString& method, const QString& path,
+                   const QList<QPair<QString, QString>>& params, const QByteArray& body, const QString& bodyType,
+                   const QString& accept, const std::optional<QString>& token, int& statusCode,
+                   QString& statusText, QString& content, QByteArray* raw = nullptr, QString* mediaType = nullptr);
+    void runUpload(const EFactTwin& twin, const QString& urlMod, const QString& cif, const QDate& pDataDoc,
+                   const QString& pTipDoc, const QString& pNrDoc, bool pExtern, int& statusCode,
+                   QString& statusText, QString& content);
+    void runReply(const EFactTwin& twin, const QString& urlMod, const QString& cif, const QString& pIndexIncarcare,
+                  const QString& pMesaj, int& statusCode, QString& statusText, QString& content);
+    void runStare(const EFactTwin& twin, const QString& urlMod, const QDate& pDataDoc, const QString& pTipDoc,
+                  const QString& pNrDoc, int& statusCode, QString& statusText, QString& content);
+    void runValidare(const EFactTwin& twin, const QString& urlMod, const QDate& pDataDoc, const QString& pTipDoc,
+                     const QString& pNrDoc, bool& validat, QString& err);
+    void runPdf(const EFactTwin& twin, const QString& pXml, const QString& pIndexIncarcare,
+                const QString& pTipDocXml, QString& pFisier);
+    void runListaMesaje(const EFactTwin& twin, const QString& urlMod, const QString& resource,
+                        const QList<QPair<QString, QString>>& query, int& statusCode, QString& statusText,
+                        QString& content);
+    void runDownload(const DownloadSpec& spec, const DownloadInput& in, int& statusCode, QString& statusText,
+                     QString* errLaINS);
+    void getDateTime(const QString& url, const char* member, QDateTime& pDateTime, bool showBox);
+    void resetRest1();
 
     void chooseClientCertificate(const QList<vx::net::CertificateInfo>& offered, int& index);
 
