@@ -123,7 +123,7 @@ private:
 // box with "+" (collapsed) or "-" (expanded) in front of it.
 class RowHeader : public QHeaderView {
 public:
-    explicit RowHeader(DataGrid* grid) : QHeaderView(Qt::Vertical), grid_(grid) {}
+    explicit RowHeader(DataGrid* grid) : QHeaderView(Qt::Vertical), grid_(grid) { setSectionsClickable(true); }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override

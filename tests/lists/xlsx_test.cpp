@@ -1,0 +1,212 @@
+// Grids written to workbooks and read back with openpyxl.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "memdata.h"
+#include "platform/core/error.h"
+#include "platform/export/gridexport.h"
+#include "platform/export/xlsxexport.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/detaillevel.h"
+#include "platform/ui/savedialog.h"
+#include "workbook.h"
+
+using vx::exporter::exportGridToXlsx;
+
+namespace {
+
+class XlsxTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        grid.setDataset(data.orders.get());
+        grid.addColumn("name", "Name");
+        grid.addColumn("id", "Id");
+        grid.addColumn("amount", "Amount");
+        grid.addColumn("day", "Day");
+        grid.addColumn("at", "At").setDisplayFormat("yyyy-mm-dd hh:nn:ss.z");
+        grid.addColumn("ok", "Ok");
+        grid.addColumn("secret", "Secret").setVisible(false);
+        vx::ui::DetailLevel* lvl = grid.setDetailLevel(data.lines.get(), {"id"}, {"order_id"});
+        lvl->addColumn("line", "Line");
+        lvl->addColumn("qty", "Qty");
+    }
+    void TearDown() override { vx::ui::SaveDialog::setTestAnswer({}); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    Orders data;
+    vx::ui::DataGrid grid;
+};
+
+TEST_F(XlsxTest, VisibleColumnsAndShownRowsWithTheirOwnTypes)
+{
+    grid.setFilterText(grid.columnIndex("name"), "A");  // alpha, beta, gamma all contain "a"
+    grid.setFilterText(grid.columnIndex("id"), "1");    // then only alpha... and nothing else
+    const QString written = exportGridToXlsx(grid, path("orders.xlsx"), false);
+    EXPECT_EQ(written, path("orders.xlsx"));
+    const Sheet s = readWorkbook(written);
+    ASSERT_EQ(s.rows.size(), 2u);
+    EXPECT_EQ(s.rows[0].texts(), QStringList({"Name", "Id", "Amount", "Day", "At", "Ok"}));
+    const auto& c = s.rows[1].cells;
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(c[0].type + c[0].text, "stralpha");
+    EXPECT_EQ(c[1].type + c[1].text, "int1");
+    EXPECT_EQ(c[2].type + c[2].text, "float1234.5");
+    EXPECT_EQ(c[2].format, "#,##0.00");
+    EXPECT_EQ(c[3].type + c[3].text, "datetime2026-03-01 00:00:00.000");
+    EXPECT_EQ(c[4].type + c[4].text, "datetime2026-03-01 08:30:15.250");
+    EXPECT_EQ(c[4].format, "yyyy-mm-dd hh:mm:ss.000");
+    EXPECT_EQ(c[5].type + c[5].text, "boolTrue");
+}
+
+TEST_F(XlsxTest, NullsAreEmptyCellsAndRowsKeepTheGridsOrder)
+{
+    const Sheet s = readWorkbook(exportGridToXlsx(grid, path("all.xlsx"), false));
+    ASSERT_EQ(s.rows.size(), 4u);
+    QStringList names;
+    for (size_t i = 1; i < s.rows.size(); ++i) names << s.rows[i].cells[0].text;
+    EXPECT_EQ(names, QStringList({"alpha", "beta", "gamma"}));
+    // gamma: no day, no time
+    EXPECT_EQ(s.rows[3].cells[3].type, "NoneType");
+    EXPECT_EQ(s.rows[3].cells[4].type, "NoneType");
+    EXPECT_EQ(s.rows[2].cells[2].text, "-2.25");
+}
+
+TEST_F(XlsxTest, DetailRowsFollowTheirMasterRowOnlyWhenExpanded)
+{
+    struct Case {
+        bool expand;
+        std::vector<QStringList> rows;
+        std::vector<int> levels;
+    };
+    const std::vector<Case> cases = {
+        {false, {{"Name"}, {"alpha"}, {"beta"}, {"gamma"}}, {0, 0, 0, 0}},
+        {true,
+         {{"Name"}, {"alpha"}, {"", "Line", "Qty"}, {"", "bolts", "10"}, {"", "screws", "5"}, {"beta"}, {"gamma"},
+          {"", "Line", "Qty"}, {"", "nuts", "7"}},
+         {0, 0, 1, 1, 1, 0, 0, 1, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.expand);
+        const Sheet s = readWorkbook(exportGridToXlsx(grid, path(k.expand ? "x.xlsx" : "y.xlsx"), k.expand));
+        ASSERT_EQ(s.rows.size(), k.rows.size());
+        for (size_t i = 0; i < s.rows.size(); ++i) {
+            QStringList t = s.rows[i].texts();
+            if (s.rows[i].level == 0) t = t.mid(0, 1);  // master rows: their first column
+            EXPECT_EQ(t, k.rows[i]) << "row " << i;
+            EXPECT_EQ(s.rows[i].level, k.levels[i]) << "row " << i;
+        }
+    }
+}
+
+TEST(XlsxNames, TheWorkbookIsWrittenWithTheXlsxExtension)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"/t/a.xlsx", "/t/a.xlsx"},   {"/t/a.txt", "/t/a.xlsx"},       {"/t/a", "/t/a.xlsx"},
+        {"/t/a.b.c", "/t/a.b.xlsx"},  {"/t/d.x/name", "/t/d.x/name.xlsx"}, {"/t/A.XLSX", "/t/A.xlsx"},
+        {"/t/.hidden", "/t/.hidden.xlsx"},
+    };
+    for (const auto& [chosen, written] : cases) EXPECT_EQ(vx::exporter::xlsxFileName(chosen), written) << chosen.toStdString();
+}
+
+TEST(XlsxNames, DisplayFormatsBecomeExcelFormats)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"dd.mm.yyyy", "dd.mm.yyyy"},
+        {"dd.mm.yyyy hh:nn", "dd.mm.yyyy hh:mm"},
+        {"yyyy-mm-dd hh:nn:ss.z", "yyyy-mm-dd hh:mm:ss.000"},
+        {"yyyy-mm-dd hh:nn:ss.zzz", "yyyy-mm-dd hh:mm:ss.000"},
+        {"#,##0.00", "#,##0.00"},
+        {"0 'buc'", "0 \"buc\""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(vx::exporter::excelFormat(in), out) << in.toStdString();
+}
+
+TEST_F(XlsxTest, AFileThatCannotBeWrittenRaisesAndLeavesTheLabel)
+{
+    int asked = 0;
+    vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog&) {
+        ++asked;
+        return path("no/such/folder/out.xlsx");
+    });
+    QLabel label("earlier.xlsx");
+    vx::ui::SaveDialog dlg;
+    vx::exporter::GridExportJob job{&grid, data.orders.get(), "none", dir.path(), "out.xlsx", true, &dlg, &label};
+    try {
+        vx::exporter::runGridExport(job);
+        FAIL() << "no error";
+    } catch (const vx::Error& e) {
+        EXPECT_TRUE(e.message().startsWith("Nu se poate scrie fisierul")) << e.message().toStdString();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(label.text(), "earlier.xlsx");
+}
+
+TEST_F(XlsxTest, ExportStepsProposeAskAndNameTheFileWritten)
+{
+    struct Case {
+        QString folder;
+        QString answer;         // "" cancels
+        QString expectedLabel;  // after the export
+    };
+    const std::vector<Case> cases = {
+        {dir.path(), "", "before"},
+        {dir.path(), path("chosen.txt"), path("chosen.xlsx")},
+        {dir.path() + "/", path("second"), path("second.xlsx")},
+        {"", path("third.xlsx"), path("third.xlsx")},
+    };
+    QLabel label("before");
+    vx::ui::SaveDialog dlg;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer.toStdString());
+        QString proposed, filter;
+        vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog& d) {
+            proposed = d.fileName();
+            filter = d.filter();
+            return k.answer;
+        });
+        vx::exporter::GridExportJob job{&grid, data.orders.get(), "none", k.folder, "Notif.xlsx", true, &dlg, &label};
+        const QString written = vx::exporter::runGridExport(job);
+        EXPECT_EQ(proposed, k.folder.isEmpty() ? QString("/Notif.xlsx") : dir.path() + "/Notif.xlsx");
+        EXPECT_EQ(filter, "*.xlsx");
+        EXPECT_EQ(label.text(), QDir::toNativeSeparators(k.expectedLabel));
+        EXPECT_EQ(written.isEmpty(), k.answer.isEmpty());
+        if (!written.isEmpty()) EXPECT_TRUE(QFile::exists(written));
+    }
+    EXPECT_FALSE(QFile::exists(path("chosen.txt")));
+}
+
+TEST_F(XlsxTest, NoRowsRaisesTheFormsMessageWithoutADialog)
+{
+    int asked = 0;
+    vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog&) {
+        ++asked;
+        return QString();
+    });
+    vx::data::MemTable never("never");
+    never.addField("id", vx::data::FieldType::Integer);
+    vx::data::MemTable empty("empty");
+    empty.addField("id", vx::data::FieldType::Integer);
+    empty.open();
+    QLabel label;
+    vx::ui::SaveDialog dlg;
+    for (vx::data::Dataset* ds : {static_cast<vx::data::Dataset*>(&never), static_cast<vx::data::Dataset*>(&empty)}) {
+        vx::exporter::GridExportJob job{&grid, ds, "Nu aveti inregistrari.", dir.path(), "x.xlsx", false, &dlg, &label};
+        try {
+            vx::exporter::runGridExport(job);
+            ADD_FAILURE() << "no error";
+        } catch (const vx::Error& e) {
+            EXPECT_EQ(e.message(), "Nu aveti inregistrari.");
+        }
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(label.text().isEmpty());
+}
+
+}  // namespace
