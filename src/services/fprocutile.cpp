@@ -1,0 +1,104 @@
+#include "services/fprocutile.h"
+
+#include "app/dmcon.h"
+
+TfProcUtile* fProcUtile = nullptr;
+
+using vx::data::FieldDef;
+using vx::data::FieldType;
+
+TfProcUtile::TfProcUtile(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("fProcUtile");
+    setWindowTitle("fProcUtile");
+    fProcUtile = this;
+
+    dsAnafEntitatiPublice = new vx::data::Dataset("dsAnafEntitatiPublice", this);
+    dsAnafEntitatiPublice->setConnection(dmCon ? dmCon->conQuvGen : nullptr);
+    dsAnafEntitatiPublice->setSql("select coalesce(json_agg(cif), '[]'::json)::text as j\nfrom anaf_entitati_publice");
+    FieldDef j;
+    j.name = "j";
+    j.type = FieldType::Memo;
+    j.readOnly = true;
+    dsAnafEntitatiPublice->addField(j);
+}
+
+TfProcUtile::~TfProcUtile()
+{
+    if (fProcUtile == this)
+        fProcUtile = nullptr;
+}
+
+void TfProcUtile::SendMail_New(const QString& Host, int Port, bool sslOption, const QString& Password,
+                               const QString& User, const QString& From, const QString& Destination,
+                               const QString& Subject, const QString& Body, const QString& fileAttachment)
+{
+    emailServerMessage = QStringList();
+
+    struct Check {
+        bool failed;
+        const char* line;
+    };
+    const Check checks[] = {
+        {Host.isEmpty(), "Lipseste denumire serviciu SMTP"},
+        {Port == 0, "Lipseste portul de iesire pentru serviciul SMTP"},
+        {Destination.isEmpty(), "Lipseste destinatarul e-mail-ului"},
+        {Subject.isEmpty(), "Lipseste subiectul e-mail-ului"},
+        {Body.isEmpty(), "Lipseste textul e-mail-ului"},
+    };
+    for (const Check& c : checks)
+        if (c.failed)
+            emailServerMessage << QString::fromLatin1(c.line);
+    if (!emailServerMessage.isEmpty()) {
+        da_nu_transmis = false;
+        return;
+    }
+
+    da_nu_transmis = true;
+    if (ScSMTPClient1.connected())
+        ScSMTPClient1.disconnect();
+    ScSMTPClient1.setHost(Host);
+    ScSMTPClient1.setPort(Port);
+    ScSMTPClient1.setUtf8(true);
+    if (Port == 465) {
+        ScSMTPClient1.setTlsMode(vx::mail::TlsMode::Implicit);
+        ScSMTPClient1.setAuthType(vx::mail::AuthType::Default);
+    } else if (Port == 587) {
+        ScSMTPClient1.setTlsMode(vx::mail::TlsMode::Explicit);
+        ScSMTPClient1.setAuthType(vx::mail::AuthType::Default);
+    }
+    ScSMTPClient1.setUserName(User);
+    ScSMTPClient1.setPassword(Password);
+
+    try {
+        ScSMTPClient1.send({From, Destination, Subject, Body, fileAttachment});
+        return;
+    } catch (const vx::mail::SmtpError& e) {
+        if (e.connected())
+            emailServerMessage << "Conectat";
+        emailServerMessage << "ERROR: " + e.message();
+    } catch (const vx::Error& e) {
+        emailServerMessage << "ERROR: " + e.message();
+    } catch (const std::exception& e) {
+        emailServerMessage << "ERROR: " + QString::fromLocal8Bit(e.what());
+    }
+    emailServerMessage << "ERROR: HOST " + Host << "ERROR: PORT " + QString::number(Port)
+                       << QStringLiteral("ERROR: SSL  ") + (sslOption ? "-1" : "0") << "ERROR: USER " + User
+                       << "ERROR: FROM " + From << "ERROR: DESTINATION " + Destination;
+    msgErrSendMail.clear();
+    for (const QString& line : emailServerMessage)
+        msgErrSendMail += line + ' ';
+    da_nu_transmis = false;
+}
+
+void TfProcUtile::InsertDocEmail(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
+                                 const QString& pEmitent, const QString& pEmailAdr)
+{
+    vx::data::Statement* st = dmCon->PgSQLInsertDocEmail;
+    st->paramByName("pDataDoc").setDate(pDataDoc);
+    st->paramByName("pTipDoc").setValue(pTipDoc);
+    st->paramByName("pNrDoc").setValue(pNrDoc);
+    st->paramByName("pEmitent").setValue(pEmitent);
+    st->paramByName("pEmailAdr").setValue(pEmailAdr);
+    st->execute();
+}
