@@ -401,6 +401,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
         p.setColor(QPalette::WindowText, Qt::red);
         info->setPalette(p);
     }
+    vx::forms::steadyInfoPanel(cxDBNavigator1, 999);  // the declarations of one document
     Button4 = vx::forms::button(g, "Button4", "Vezi actiuni");
     cxDBTextEditscv = edit(g, "cxDBTextEditscv", "scv");
     cxDBTextEditscv->setAlignment(Qt::AlignCenter);
@@ -411,21 +412,19 @@ QWidget* TfeTransp::buildDeclarationEditor()
     }
     cxDBTextEditscv->setFixedWidth(48);
     cxDBMemo4 = edit(g, "cxDBMemo4", "uit");
-    cxDBMemo4->setMinimumWidth(170);
+    cxDBMemo4->setMinimumWidth(cxDBMemo4->fontMetrics().horizontalAdvance("4P8K2N6Q1R9T3W7X") + 12);
     ButtonSendMail = vx::forms::button(g, "ButtonSendMail", "E-mail (UIT)");
     Label28 = vx::forms::linkLabel(g, "Label28", "Intrebari si raspunsuri RO e-Transport (ANAF)", {});
     Label31 = bold(vx::forms::linkLabel(g, "Label31", "Help", {}));
     top->addWidget(cxDBNavigator1);
     top->addWidget(Button4);
-    top->addSpacing(8);
     top->addWidget(label(g, "LabelScv", "Scv"));
     top->addWidget(cxDBTextEditscv);
     top->addWidget(label(g, "LabelUit", "UIT"));
     top->addWidget(cxDBMemo4, 1);
     top->addWidget(ButtonSendMail);
-    top->addSpacing(12);
+    top->addSpacing(6);
     top->addWidget(Label28);
-    top->addSpacing(8);
     top->addWidget(Label31);
     outer->addLayout(top);
 
@@ -801,8 +800,28 @@ void TfeTransp::ButtonCautaClick()
         order.push_back(dmProcAnaf->dsAnafETranspActiuni);
     if (dmCon)
         order.push_back(dmCon->dsDataPostgreSQL);
-    for (Dataset* ds : order)
-        ds->openOrRefresh();
+    // The declarations and positions follow the documents: once these are read
+    // again, so are they. Their editors show the outcome once, at the end.
+    const bool documentsOpen = dsDocETransport->isActive();
+    {
+        struct PausedControls {
+            std::vector<Dataset*> ds;
+            ~PausedControls()
+            {
+                for (Dataset* d : ds)
+                    d->enableControls();
+            }
+        } paused{{dsAnafETransp, dsDocPoz}};
+        for (Dataset* d : paused.ds)
+            d->disableControls();
+        for (Dataset* ds : order)
+            if (!(documentsOpen && ds->master() == dsDocETransport && ds->isActive()))
+                ds->openOrRefresh();
+    }
+    // The editors came back to the data just now: the state set while they
+    // were paused is applied to them again.
+    if (editState_)
+        applyEditState(*editState_);
     if (!fieldFilled("cod_tip_op_transp")) {
         hideAllRouteEditors();
         ButtonLocIncDesc->hide();
@@ -826,7 +845,7 @@ void TfeTransp::dsAnafETranspAfterScroll()
     if (!fieldFilled("cod_tip_op_transp"))
         hideAllRouteEditors();
     else
-        operationTypeRule(cxDBLookupComboBoxTipOp->shownText());
+        operationTypeRule(operationText());
     // 2. The server's date, read again on every move.
     Dataset* clock = dmCon->dsDataPostgreSQL;
     clock->openOrRefresh();
@@ -867,8 +886,10 @@ void TfeTransp::hideRoute(RouteEnd& end)
 {
     QScopedValueRollback<int> rule(ruleDepth_, ruleDepth_ + 1);
     showKind(end, std::nullopt);
-    end.kinds->clear();
-    end.kinds->setEditText(QString());
+    if (end.kinds->count() > 0)
+        end.kinds->clear();
+    if (!end.kinds->currentText().isEmpty())
+        end.kinds->setEditText(QString());
 }
 
 void TfeTransp::hideAllRouteEditors()
@@ -881,9 +902,16 @@ void TfeTransp::rebuildKinds(RouteEnd& end, const OperationRoute& op)
 {
     QScopedValueRollback<int> rule(ruleDepth_, ruleDepth_ + 1);
     const QString kept = end.emptiesTextOnRebuild ? QString() : end.kinds->currentText();
-    end.kinds->clear();
     const std::vector<LocationKind>& allowed = op.*end.allowed;
-    end.kinds->addItems(vx::forms::kindTexts(allowed));
+    const QStringList texts = vx::forms::kindTexts(allowed);
+    QStringList current;
+    for (int i = 0; i < end.kinds->count(); ++i)
+        current << end.kinds->itemText(i);
+    // The same items again would only repaint the list.
+    if (current != texts) {
+        end.kinds->clear();
+        end.kinds->addItems(texts);
+    }
     vx::forms::KindValues values;
     values.address = fieldFilled(end.addressColumn);
     values.borderCrossing = fieldFilled(end.ptfColumn);
@@ -894,7 +922,8 @@ void TfeTransp::rebuildKinds(RouteEnd& end, const OperationRoute& op)
     } else {
         // No current item; the editors keep the visibility they had.
         end.kinds->setCurrentIndex(-1);
-        end.kinds->setEditText(kept);
+        if (end.kinds->currentText() != kept)
+            end.kinds->setEditText(kept);
     }
 }
 
@@ -912,7 +941,21 @@ void TfeTransp::operationTypeRule(const QString& text)
     ButtonLocIncDesc->setVisible(!GroupBoxLocIncarcare->isHidden() || !GroupBoxLocDescarcare->isHidden());
 }
 
-void TfeTransp::cxDBLookupComboBoxTipOpPropertiesChange() { operationTypeRule(cxDBLookupComboBoxTipOp->shownText()); }
+QString TfeTransp::operationText() const
+{
+    // What the operation editor shows for the current row, read from its list.
+    const int row = cxDBLookupComboBoxTipOp->rowOfKey(dsAnafETransp->fieldByName("cod_tip_op_transp").value());
+    return row < 0 ? QString() : dseTranspTipOp->displayTextAt(row, dseTranspTipOp->fieldByName("den_op").index());
+}
+
+void TfeTransp::cxDBLookupComboBoxTipOpPropertiesChange()
+{
+    // The declarations close only to be read again at once (another document,
+    // a refresh): the rule runs for what they show then.
+    if (!dsAnafETransp->isActive())
+        return;
+    operationTypeRule(cxDBLookupComboBoxTipOp->shownText());
+}
 
 void TfeTransp::kindRule(RouteEnd& end)
 {

@@ -215,6 +215,7 @@ private:
     void kindRule(RouteEnd& end);
     void hideAllRouteEditors();
     void operationTypeRule(const QString& text);
+    QString operationText() const;
     void applyEditState(vx::forms::DeclarationEditState s);
     bool fieldFilled(const char* name) const;
     void writeDeclaration(const std::vector<std::pair<const char*, QVariant>>& values);

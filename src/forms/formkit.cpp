@@ -98,6 +98,18 @@ void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, bool browseOnl
         grid->navigator()->setVisibleButtons(vx::ui::Navigator::MoveButtons | vx::ui::Navigator::Refresh);
     }
     vx::ui::applyGridStyle(grid, QString::fromLatin1(TdmCon::GridTableViewStyleSheetDevExpress));
+    steadyInfoPanel(grid->navigator());
+}
+
+void steadyInfoPanel(vx::ui::Navigator* nav, int maxCount)
+{
+    // A label of fixed size asks for no new layout when its text changes; the
+    // record count changes at every search and every move of a detail.
+    QLabel* info = nav->infoPanel();
+    const QMargins m = info->contentsMargins();
+    info->setFixedSize(info->fontMetrics().horizontalAdvance(vx::ui::Navigator::countText(maxCount - 1, maxCount)) + m.left() +
+                           m.right() + 4,
+                       info->sizeHint().height());
 }
 
 void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int editorSpan)

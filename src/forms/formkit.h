@@ -12,7 +12,8 @@
 
 namespace vx::ui {
 class DataGrid;
-}
+class Navigator;
+}  // namespace vx::ui
 
 namespace vx::forms {
 
@@ -46,6 +47,11 @@ void onClick(QPushButton* b, std::function<void()> handler);
 // A read-only grid over a dataset with the house style: filter row, navigator
 // with its record-count panel and browse buttons only.
 void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, bool browseOnly);
+
+// Gives a navigator's record-count panel a fixed size, wide enough for counts
+// up to maxCount, so that a new count repaints the panel only instead of
+// laying out the whole window again.
+void steadyInfoPanel(vx::ui::Navigator* nav, int maxCount = 999999);
 
 // Adds "caption" and an editor as one row of a two-column grid layout.
 void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int editorSpan = 1);

@@ -66,34 +66,37 @@ from (
     group by dp.data_doc, dp.tip_doc, dp.nr_doc
   ) doc_art on doc_art.data_doc = d.data_doc and doc_art.tip_doc = d.tip_doc and doc_art.nr_doc = d.nr_doc
   -- The newest action of the document over all its declarations, errors included.
-  left outer join lateral (
-    select x.cand, x.actiune, x.err_incarcare, x.data_incarcare, x.index_incarcare, x.err_stare, x.data_stare,
-           x.stare
+  -- (Every selection on the action log below reads the rows of the listed
+  -- documents only: their date bound is the documents' own.)
+  left outer join (
+    select distinct on (x.data_doc, x.tip_doc, x.nr_doc)
+           x.data_doc, x.tip_doc, x.nr_doc, x.cand, x.actiune, x.err_incarcare, x.data_incarcare,
+           x.index_incarcare, x.err_stare, x.data_stare, x.stare
     from anaf_e_transp_actiuni x
-    where x.data_doc = d.data_doc and x.tip_doc = d.tip_doc and x.nr_doc = d.nr_doc
-    order by x.cand desc
-    limit 1
-  ) ult on true
+    where x.data_doc >= :pDataIncep
+    order by x.data_doc, x.tip_doc, x.nr_doc, x.cand desc
+  ) ult on ult.data_doc = d.data_doc and ult.tip_doc = d.tip_doc and ult.nr_doc = d.nr_doc
   -- The newest confirmation.
-  left outer join lateral (
-    select x.data_incarcare, x.index_incarcare
+  left outer join (
+    select distinct on (x.data_doc, x.tip_doc, x.nr_doc)
+           x.data_doc, x.tip_doc, x.nr_doc, x.data_incarcare, x.index_incarcare
     from anaf_e_transp_actiuni x
-    where x.data_doc = d.data_doc and x.tip_doc = d.tip_doc and x.nr_doc = d.nr_doc
+    where x.data_doc >= :pDataIncep
       and x.actiune = 'confirmare'
-    order by x.cand desc
-    limit 1
-  ) conf on true
+    order by x.data_doc, x.tip_doc, x.nr_doc, x.cand desc
+  ) conf on conf.data_doc = d.data_doc and conf.tip_doc = d.tip_doc and conf.nr_doc = d.nr_doc
   -- The UIT of each declaration's newest action, when it has one.
-  left outer join lateral (
-    select string_agg(n.uit, ', ' order by n.scv) as uit
+  left outer join (
+    select n.data_doc, n.tip_doc, n.nr_doc, string_agg(n.uit, ', ' order by n.scv) as uit
     from (
-      select distinct on (x.scv) x.scv, x.uit
+      select distinct on (x.data_doc, x.tip_doc, x.nr_doc, x.scv) x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.uit
       from anaf_e_transp_actiuni x
-      where x.data_doc = d.data_doc and x.tip_doc = d.tip_doc and x.nr_doc = d.nr_doc
-      order by x.scv, x.cand desc
+      where x.data_doc >= :pDataIncep
+      order by x.data_doc, x.tip_doc, x.nr_doc, x.scv, x.cand desc
     ) n
     where nullif(n.uit, '') is not null
-  ) uit on true
+    group by n.data_doc, n.tip_doc, n.nr_doc
+  ) uit on uit.data_doc = d.data_doc and uit.tip_doc = d.tip_doc and uit.nr_doc = d.nr_doc
   where d.tip_doc in ('AVZ_C', 'FactCI', 'AVZ_F', 'FactFI', 'FactCE', 'FactFE', 'CMR', 'B_Casa', 'CmdWmsR')
     and d.data_doc >= :pDataIncep
     -- Documents created from another document that already travels on its own.
