@@ -52,6 +52,7 @@ public:
             button->setText(QStringLiteral("..."));
             button->setFocusPolicy(Qt::NoFocus);
             button->setCursor(Qt::ArrowCursor);
+            button->setFixedWidth(22);
             h->addWidget(button);
         }
         setFocusProxy(text);
@@ -272,10 +273,10 @@ QWidget* TfArticole::makeTab(const char* tabName, Dataset* ds, vx::ui::DataGrid*
         int width;
     };
     static const C columns[] = {
-        {"articol", 190},        {"cod_ean", 105},          {"cod_cpv", 85},
-        {"den_cpv_ro", 150},     {"cod_nc", 75},            {"den_nc_ro", 160},
+        {"articol", 170},        {"cod_ean", 120},          {"cod_cpv", 110},
+        {"den_cpv_ro", 150},     {"cod_nc", 100},           {"den_nc_ro", 150},
         {"risc_evaziune_fiscala", 0}, {"risc_evaziune_fiscala_etransport", 0},
-        {"greutate_bruta", 95},  {"greutate_neta", 95},     {"da_nu_stocabil", 0},
+        {"greutate_bruta", 110}, {"greutate_neta", 110},     {"da_nu_stocabil", 0},
         {"discontinued", 0},     {"um", 45},                {"detaliu_articol", 160},
     };
     for (const C& c : columns)

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 #include "nomen_fixture.h"
@@ -97,6 +99,13 @@ TEST_F(NomenScreenshot, WindowsAtTheirWorkingSize)
     art->ButtonCautaArtToate->click();
     shoot(art, "articole-toate");
     ASSERT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+    // The code cell's editor with its ellipsis button.
+    QTableView* view = art->cxGrid2->view();
+    const QModelIndex cell = view->model()->index(2, art->cxGrid2->columnIndex("cod_nc"));
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    shoot(art, "articole-editor");
+    EXPECT_NE(view->findChild<QToolButton*>("ellipsis"), nullptr);
     art->hide();
 
     shoot(cpv, "gencpv");
