@@ -136,6 +136,7 @@ protected:
         line.setHeight(std::min(rect.height(), grid_->baseRowHeight()));
         QHeaderView::paintSection(painter, line, logicalIndex);
         painter->save();
+        painter->setClipRect(line);  // the section's painting may leave an empty clip behind
         const QRect box(line.left() + 3, line.center().y() - 4, 8, 8);
         painter->setPen(palette().color(QPalette::WindowText));
         painter->setBrush(palette().color(QPalette::Base));
