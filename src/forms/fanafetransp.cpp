@@ -327,7 +327,7 @@ void TfAnafETransp::LabelPathSaveFileClick()
 {
     // The workbook opens in a window the user can see; the desktop's answer
     // is not reported (an empty label or a vanished file does nothing).
-    vx::shell::openFile(LabelPathSaveFile->text(), vx::shell::ShowNormal);
+    if (!LabelPathSaveFile->text().isEmpty()) vx::shell::openFile(LabelPathSaveFile->text(), vx::shell::ShowNormal);
 }
 
 bool TfAnafETransp::ShowDeclaration(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv)
