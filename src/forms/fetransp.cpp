@@ -413,7 +413,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
     cxDBTextEditscv->setFixedWidth(48);
     cxDBMemo4 = edit(g, "cxDBMemo4", "uit");
     cxDBMemo4->setMinimumWidth(cxDBMemo4->fontMetrics().horizontalAdvance("4P8K2N6Q1R9T3W7X") + 12);
-    ButtonSendMail = vx::forms::button(g, "ButtonSendMail", "E-mail (UIT)");
+    ButtonSendMail = vx::forms::button(g, "ButtonSendMail", "E-mail (UIT)", [this] { ButtonSendMailClick(); });
     Label28 = vx::forms::linkLabel(g, "Label28", "Intrebari si raspunsuri RO e-Transport (ANAF)", {});
     Label31 = bold(vx::forms::linkLabel(g, "Label31", "Help", {}));
     top->addWidget(cxDBNavigator1);

@@ -177,6 +177,8 @@ public:
     void dsListaMsjAfterScroll();
     // Recent addresses of the operation type.
     void ButtonLocIncDescClick();
+    // The UIT e-mail of the current declaration.
+    void ButtonSendMailClick();
 
     // The state the last move set (none before the first move to a row).
     std::optional<vx::forms::DeclarationEditState> declarationEditState() const { return editState_; }
