@@ -402,7 +402,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
         info->setPalette(p);
     }
     vx::forms::steadyInfoPanel(cxDBNavigator1, 999);  // the declarations of one document
-    Button4 = vx::forms::button(g, "Button4", "Vezi actiuni");
+    Button4 = vx::forms::button(g, "Button4", "Vezi actiuni", [this] { Button4Click(); });
     cxDBTextEditscv = edit(g, "cxDBTextEditscv", "scv");
     cxDBTextEditscv->setAlignment(Qt::AlignCenter);
     {
@@ -414,8 +414,9 @@ QWidget* TfeTransp::buildDeclarationEditor()
     cxDBMemo4 = edit(g, "cxDBMemo4", "uit");
     cxDBMemo4->setMinimumWidth(cxDBMemo4->fontMetrics().horizontalAdvance("4P8K2N6Q1R9T3W7X") + 12);
     ButtonSendMail = vx::forms::button(g, "ButtonSendMail", "E-mail (UIT)", [this] { ButtonSendMailClick(); });
-    Label28 = vx::forms::linkLabel(g, "Label28", "Intrebari si raspunsuri RO e-Transport (ANAF)", {});
-    Label31 = bold(vx::forms::linkLabel(g, "Label31", "Help", {}));
+    Label28 = vx::forms::linkLabel(g, "Label28", "Intrebari si raspunsuri RO e-Transport (ANAF)",
+                                  [this] { Label28Click(); });
+    Label31 = bold(vx::forms::linkLabel(g, "Label31", "Help", [this] { Label31Click(); }));
     top->addWidget(cxDBNavigator1);
     top->addWidget(Button4);
     top->addWidget(label(g, "LabelScv", "Scv"));
@@ -712,10 +713,12 @@ QWidget* TfeTransp::buildPositionsTab()
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;
-    ButtonExportExcel = vx::forms::button(tab, "ButtonExportExcel", "Export Excel");
+    ButtonExportExcel =
+        vx::forms::button(tab, "ButtonExportExcel", "Export Excel", [this] { ButtonExportExcelClick(); });
     LabelUltimulFisier = label(tab, "LabelUltimulFisier", "Ultimul fisier exportat: ");
-    LabelPathSave = vx::forms::linkLabel(tab, "LabelPathSave", QString(), {});
-    Label30 = vx::forms::linkLabel(tab, "Label30", "Vezi articole cu risc fiscal ridicat - OPANAF 802/2022", {});
+    LabelPathSave = vx::forms::linkLabel(tab, "LabelPathSave", QString(), [this] { LabelPathSaveClick(); });
+    Label30 = vx::forms::linkLabel(tab, "Label30", "Vezi articole cu risc fiscal ridicat - OPANAF 802/2022",
+                                  [this] { Label30Click(); });
     top->addWidget(ButtonExportExcel);
     top->addWidget(LabelUltimulFisier);
     top->addWidget(LabelPathSave, 1);

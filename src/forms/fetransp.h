@@ -19,6 +19,7 @@ class QTabWidget;
 
 namespace vx::ui {
 class DataGrid;
+class SaveDialog;
 class DbCheckBox;
 class DbDateEdit;
 class DbEdit;
@@ -179,6 +180,17 @@ public:
     void ButtonLocIncDescClick();
     // The UIT e-mail of the current declaration.
     void ButtonSendMailClick();
+    // The declarations list on the current declaration; the positions' export
+    // and its path label; the help links.
+    void Button4Click();
+    void ButtonExportExcelClick();
+    void LabelPathSaveClick();
+    void Label28Click();
+    void Label30Click();
+    void Label31Click();
+    vx::ui::SaveDialog* SaveDialog1 = nullptr;  // the positions' export, made at its first use
+    // The help web site's host; its documents' paths follow it.
+    static constexpr const char* HelpSiteBaseUrl = "www.vorbalix.ro";
 
     // The state the last move set (none before the first move to a row).
     std::optional<vx::forms::DeclarationEditState> declarationEditState() const { return editState_; }
