@@ -8,8 +8,12 @@
 #include "app/dmcon.h"
 #include "app/fmenuetransp.h"
 #include "app/modules.h"
+#include "forms/farticole.h"
+#include "forms/fcertifdigitale.h"
 #include "forms/fetransp.h"
 #include "forms/fetransplocincdesc.h"
+#include "forms/fgencpv.h"
+#include "forms/fgennc.h"
 #include "forms/flocalitatejudet.h"
 #include "forms/fmodifvehicul.h"
 #include "forms/ftransportatori.h"
@@ -43,11 +47,11 @@ const std::vector<ModuleSpec>& specs()
         {"fProcAnaf", [](const QStringList&) { return new TfProcAnaf; }},
         {"fLocalitateJudet", [](const QStringList&) { return new TfLocalitateJudet; }},
         {"fTransportatori", [](const QStringList&) { return new TfTransportatori; }},
-        {"fArticole", [](const QStringList&) { return placeholder("fArticole", true); }},
-        {"fGenCPV", [](const QStringList&) { return placeholder("fGenCPV", true); }},
-        {"fGenNC", [](const QStringList&) { return placeholder("fGenNC", true); }},
+        {"fArticole", [](const QStringList&) { return new TfArticole; }},
+        {"fGenCPV", [](const QStringList&) { return new TfGenCPV; }},
+        {"fGenNC", [](const QStringList&) { return new TfGenNC; }},
         {"dmProcAnaf", [](const QStringList&) { return new TdmProcAnaf; }},
-        {"fCertifDigitale", [](const QStringList&) { return placeholder("fCertifDigitale", true); }},
+        {"fCertifDigitale", [](const QStringList&) { return new TfCertifDigitale; }},
         {"fProcUtile", [](const QStringList&) { return placeholder("fProcUtile", true); }},
         {"fMailUIT", [](const QStringList&) { return placeholder("fMailUIT", true); }},
         {"fAnafETransp", [](const QStringList&) { return placeholder("fAnafETransp", true); }},
