@@ -1,6 +1,16 @@
 #include "services/fprocutile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTime>
+
 #include "app/dmcon.h"
+#include "platform/core/error.h"
+#include "platform/shell/shell.h"
+#include "services/quvwebreportservice.h"
 
 TfProcUtile* fProcUtile = nullptr;
 
@@ -101,4 +111,59 @@ void TfProcUtile::InsertDocEmail(const QDate& pDataDoc, const QString& pTipDoc, 
     st->paramByName("pEmitent").setValue(pEmitent);
     st->paramByName("pEmailAdr").setValue(pEmailAdr);
     st->execute();
+}
+
+QString TfProcUtile::reportServiceUrl(const QString& protocol, const QString& host)
+{
+    return protocol + "://" + host + "/JavaReportService/QuvWebReportService?WSDL";
+}
+
+QString TfProcUtile::printDocNume(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
+                                  bool pDaNuMarcheazaListarea, const QString& pRptNume, const QString& pFileName,
+                                  const QString& pPrintOpen, int pNrExemplare)
+{
+    if (!dmCon)
+        throw vx::Error("Modulele programului nu sunt create.");
+    QuvWebReportService::accessClass access;
+    access.setUser(dmCon->glUser);
+    access.setPassword(dmCon->glUserP);
+    access.setDataBase(dmCon->conQuv->database());
+    access.setFileType("pdf");
+    access.setReportName(pRptNume);
+
+    // The document's date at noon UTC: the same calendar day in every zone.
+    QuvWebReportService::parametersClass params;
+    params.setDataDoc(QDateTime(pDataDoc, QTime(12, 0), Qt::UTC));
+    params.setTipDoc(pTipDoc);
+    params.setNrDoc(pNrDoc);
+    params.setMarcheazaListare(pDaNuMarcheazaListarea);
+
+    // The path is checked before the server renders anything.
+    static const QRegularExpression badChars(R"([\x00-\x1f<>"|?*])");
+    if (pFileName.isEmpty() || badChars.match(pFileName).hasMatch())
+        throw vx::Error(QStringLiteral("Numele de fisier \"%1\" nu este valid.").arg(pFileName));
+    QString path;
+    if (QFileInfo(pFileName).isAbsolute()) {
+        path = pFileName;
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        path = folder.endsWith('/') ? folder + pFileName : folder + '/' + pFileName;
+    }
+    path += ".pdf";
+
+    HTTPRIOPrintDoc.setUrl(reportServiceUrl(dmCon->glJasProtocol, dmCon->glJasIP));
+    QuvWebReportService::QuvWebReport service(HTTPRIOPrintDoc);
+    const QByteArray pdf = service.printDoc(access, params);
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw vx::Error(QStringLiteral("Fisierul \"%1\" nu poate fi creat: %2").arg(path, file.errorString()));
+    if (file.write(pdf) != pdf.size() || !file.flush())
+        throw vx::Error(QStringLiteral("Fisierul \"%1\" nu poate fi scris: %2").arg(path, file.errorString()));
+    file.close();
+
+    for (int i = 0; i < pNrExemplare; ++i)
+        vx::shell::execute(pPrintOpen, path, vx::shell::ShowHidden);
+    return path;
 }

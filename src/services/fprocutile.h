@@ -9,6 +9,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/mail/smtp.h"
+#include "platform/soap/soap.h"
 
 class TfProcUtile : public QWidget {
     Q_OBJECT
@@ -18,6 +19,9 @@ public:
 
     // The SMTP client; keeps its settings from one call to the next.
     vx::mail::SmtpClient ScSMTPClient1;
+
+    // The report server's SOAP client.
+    vx::soap::SoapClient HTTPRIOPrintDoc;
 
     // The public fields of every cif in anaf_entitati_publice as one JSON
     // array in its field `j` (general database).
@@ -39,6 +43,19 @@ public:
     // One row of the mail log doc_email; database errors go to the caller.
     void InsertDocEmail(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
                         const QString& pEmitent, const QString& pEmailAdr);
+
+    // Has the report server render one document through the report template
+    // pRptNume, saves the PDF as <pFileName>.pdf in the user's application
+    // data folder (a full path is used as it is), then performs the shell
+    // verb pPrintOpen on it pNrExemplare times. Returns the file's path.
+    // Nothing is handled here: a server fault comes out as
+    // QuvWebReportService::Exception, a transport or file error as vx::Error.
+    QString printDocNume(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
+                         bool pDaNuMarcheazaListarea, const QString& pRptNume, const QString& pFileName,
+                         const QString& pPrintOpen, int pNrExemplare);
+
+    // The address printDocNume posts to, from the login context.
+    static QString reportServiceUrl(const QString& protocol, const QString& host);
 };
 
 extern TfProcUtile* fProcUtile;

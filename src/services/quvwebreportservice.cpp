@@ -1,0 +1,141 @@
+#include "services/quvwebreportservice.h"
+
+#include <cstring>
+
+namespace QuvWebReportService {
+
+Remotable::Remotable(std::vector<const char*> elements)
+{
+    props_.reserve(elements.size());
+    for (const char* e : elements)
+        props_.push_back({e, std::nullopt});
+}
+
+bool Remotable::isSpecified(const char* property) const
+{
+    for (const Property& p : props_)
+        if (std::strcmp(p.element, property) == 0)
+            return p.value.has_value();
+    return false;
+}
+
+void Remotable::writeTo(pugi::xml_node& parent, const char* elementName) const
+{
+    pugi::xml_node node = parent.append_child(elementName);
+    for (const Property& p : props_) {
+        if (!p.value)
+            continue;
+        const QString text = std::visit(
+            [](const auto& v) -> QString {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    return v;
+                else if constexpr (std::is_same_v<T, bool>)
+                    return vx::soap::xsdBoolean(v);
+                else if constexpr (std::is_same_v<T, double>)
+                    return vx::soap::xsdDouble(v);
+                else
+                    return vx::soap::xsdDateTime(v);
+            },
+            *p.value);
+        node.append_child(p.element).text().set(text.toUtf8().constData());
+    }
+}
+
+namespace {
+
+// The "message" of the fault detail's Exception element, if there is one.
+QString detailMessage(const QString& detailXml)
+{
+    pugi::xml_document doc;
+    const QByteArray wrapped = "<d>" + detailXml.toUtf8() + "</d>";
+    if (!doc.load_buffer(wrapped.constData(), size_t(wrapped.size())))
+        return {};
+    for (pugi::xml_node n : doc.first_child().children()) {
+        for (pugi::xml_node c : n.children()) {
+            QString name = QString::fromUtf8(c.name());
+            name = name.mid(name.indexOf(':') + 1);
+            if (name == "message")
+                return QString::fromUtf8(c.text().get());
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Exception::Exception(const vx::soap::SoapFault& fault, const QString& message)
+    : vx::soap::SoapFault(fault.faultCode(), fault.faultString(), fault.detail(), message),
+      messageText_(message.isEmpty() ? fault.faultString() : message)
+{
+}
+
+vx::soap::SoapResponse QuvWebReport::invoke(const char* operation, const std::vector<Param>& params)
+{
+    try {
+        return client_.call(kNamespace, QString::fromLatin1(operation), kSoapAction, [&](pugi::xml_node& op) {
+            for (const Param& p : params) {
+                if (const auto* obj = std::get_if<const Remotable*>(&p.value))
+                    (*obj)->writeTo(op, p.name);
+                else
+                    op.append_child(p.name).text().set(std::get<QString>(p.value).toUtf8().constData());
+            }
+        });
+    } catch (const vx::soap::SoapFault& fault) {
+        throw Exception(fault, detailMessage(fault.detail()));
+    }
+}
+
+QByteArray QuvWebReport::bytes(const char* operation, const std::vector<Param>& params)
+{
+    return invoke(operation, params).bytes("return");
+}
+
+QByteArray QuvWebReport::printConfInstPlata(const accessClass& a, const parametersClassListaDocCuData& p)
+{
+    return bytes("printConfInstPlata", {{"accessPoint", &a}, {"paramsCall", &p}});
+}
+
+QByteArray QuvWebReport::printDoc(const accessClass& a, const parametersClass& p)
+{
+    return bytes("printDoc", {{"accessPoint", &a}, {"paramsCall", &p}});
+}
+
+QByteArray QuvWebReport::printDocFaraTip(const accessClass& a, const parametersClass& p)
+{
+    return bytes("printDocFaraTip", {{"accessPoint", &a}, {"parametersClass", &p}});
+}
+
+QByteArray QuvWebReport::printFoaieParcurs(const accessClass& a, const parametersClass& p)
+{
+    return bytes("printFoaieParcurs", {{"accessPoint", &a}, {"parametersClass", &p}});
+}
+
+QByteArray QuvWebReport::printRaportUnParam(const accessClass& a, const parametersClass& p)
+{
+    return bytes("printRaportUnParam", {{"accessPoint", &a}, {"parametersClass", &p}});
+}
+
+QByteArray QuvWebReport::printRaportDoiParam(const accessClass& a, const QString& pTitluRaport, const QString& pWhere)
+{
+    return bytes("printRaportDoiParam", {{"accessPoint", &a}, {"pTitluRaport", pTitluRaport}, {"pWhere", pWhere}});
+}
+
+QByteArray QuvWebReport::printRaportDataList(const accessClass& a, const paramDataList& p)
+{
+    return bytes("printRaportDataList", {{"accessPoint", &a}, {"paramDataList", &p}});
+}
+
+QByteArray QuvWebReport::printRaportDataListOLD(const accessClass& a, const paramDataList& p)
+{
+    return bytes("printRaportDataListOLD", {{"accessPoint", &a}, {"paramDataList", &p}});
+}
+
+QByteArray QuvWebReport::printSalRaportFaraParam(const accessClass& a)
+{
+    return bytes("printSalRaportFaraParam", {{"accessPoint", &a}});
+}
+
+QString QuvWebReport::version() { return invoke("version", {}).text("return"); }
+
+}  // namespace QuvWebReportService
