@@ -3,12 +3,12 @@
 // fiscal-risk flags, weights and other attributes: the articles sold in the
 // last six months on one tab, every article on the other. Rows are edited in
 // place; the code cells open the NC and CPV pickers.
-#include <QStyledItemDelegate>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 #include "platform/data/dataset.h"
+#include "platform/ui/textcelldelegate.h"
 
 class QLabel;
 class QPushButton;
@@ -23,32 +23,6 @@ namespace vx::forms {
 
 class CodePicker;
 
-// A text cell editor for a grid column: optional upper-case typing and an
-// optional ellipsis button beside the text. The button commits the typed
-// text, closes the editor and then runs `onButton`. Empty text writes null;
-// the field's size limits the length.
-class TextCellDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    struct Options {
-        bool upperCase = false;
-        std::function<void()> onButton;
-    };
-    TextCellDelegate(vx::ui::DataGrid* grid, Options options);
-
-    // Puts the delegate on the grid's column of `fieldName`.
-    static TextCellDelegate* install(vx::ui::DataGrid* grid, const QString& fieldName, Options options);
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
-
-private:
-    vx::ui::DataGrid* grid_;
-    Options options_;
-};
 
 }  // namespace vx::forms
 

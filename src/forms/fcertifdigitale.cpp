@@ -50,7 +50,7 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     cxGrid1->navigator()->setVisibleButtons(vx::ui::Navigator::AllButtons);
     vx::ui::applyGridStyle(cxGrid1, QString::fromLatin1(TdmCon::GridTableViewStyleSheetDevExpress));
     cxGrid1->addColumn("serial_no", "serial_no", 560);
-    vx::forms::TextCellDelegate::install(cxGrid1, "serial_no", {true, {}});
+    vx::ui::TextCellDelegate::install(cxGrid1, "serial_no", {true, {}});
     v->addWidget(cxGrid1, 1);
     resize(640, 520);
 }
