@@ -259,4 +259,15 @@ TEST_F(MailUitTest, TheMailLogTakesOneRowAndPassesDatabaseErrorsOn)
     EXPECT_THROW(proc->InsertDocEmail(QDate(2026, 10, 28), "TIP PREA LUNG", "1001", "QUV", "x@y.ro"), vx::Error);
 }
 
+TEST_F(MailUitTest, PublicEntitiesComeAsOneJsonArrayOfFiscalCodes)
+{
+    proc->dsAnafEntitatiPublice->open();
+    ASSERT_EQ(proc->dsAnafEntitatiPublice->recordCount(), 1);
+    const QString j = proc->dsAnafEntitatiPublice->fieldByName("j").asString();
+    const std::string count =
+        vx::test::sqlValue(dbs->general(), "select count(*) from anaf_entitati_publice");
+    EXPECT_TRUE(j.startsWith('[') && j.endsWith(']')) << j.toStdString();
+    EXPECT_EQ(j.count(',') + 1, std::stoi(count));
+}
+
 }  // namespace

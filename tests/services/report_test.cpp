@@ -206,6 +206,26 @@ TEST_F(ReportTest, AnUnreachableServerIsATransportError)
     EXPECT_THROW(proc->printDocNume(QDate(2026, 1, 5), "AVIZ", "1", false, "rpt", "x", "open", 1), vx::Error);
 }
 
+TEST_F(ReportTest, VersionAndAnAnswerThatIsNoSoapMessage)
+{
+    vx::soap::SoapClient client;
+    QuvWebReportService::QuvWebReport service(client);
+    client.setUrl(QStringLiteral("http://127.0.0.1:%1/JavaReportService/QuvWebReportService").arg(server.port()));
+    // The test server answers every operation with a printDoc response.
+    EXPECT_EQ(service.version(), QString::fromLatin1(QByteArray("%PDF-1.4 ").toBase64()));
+    EXPECT_NE(client.lastRequest().indexOf("<ns1:version xmlns:ns1=\"http://quvWebReport/\"/>"), -1)
+        << client.lastRequest().toStdString();
+    client.setUrl(QStringLiteral("http://127.0.0.1:%1/nowhere").arg(server.port()));
+    try {
+        service.printSalRaportFaraParam(QuvWebReportService::accessClass());
+        FAIL() << "no error";
+    } catch (const vx::soap::SoapFault&) {
+        FAIL() << "not a fault";
+    } catch (const vx::Error& e) {
+        EXPECT_TRUE(e.message().contains("404")) << e.message().toStdString();
+    }
+}
+
 TEST(ReportTypes, OnlyAssignedPropertiesAreWrittenInDeclaredOrder)
 {
     const auto write = [](const QuvWebReportService::Remotable& r) {
