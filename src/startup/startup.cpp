@@ -8,6 +8,7 @@
 #include "app/dmcon.h"
 #include "app/fmenuetransp.h"
 #include "app/modules.h"
+#include "forms/fanafetransp.h"
 #include "forms/farticole.h"
 #include "forms/fcertifdigitale.h"
 #include "forms/fetransp.h"
@@ -54,7 +55,7 @@ const std::vector<ModuleSpec>& specs()
         {"fCertifDigitale", [](const QStringList&) { return new TfCertifDigitale; }},
         {"fProcUtile", [](const QStringList&) { return placeholder("fProcUtile", true); }},
         {"fMailUIT", [](const QStringList&) { return placeholder("fMailUIT", true); }},
-        {"fAnafETransp", [](const QStringList&) { return placeholder("fAnafETransp", true); }},
+        {"fAnafETransp", [](const QStringList&) { return new TfAnafETransp; }},
         {"feTranspLocIncDesc", [](const QStringList&) { return new TfeTranspLocIncDesc; }},
         {"fModifVehicul", [](const QStringList&) { return new TfModifVehicul; }},
     };
