@@ -112,7 +112,8 @@ TEST_F(MailUitTest, ShowingComposesLabelsRecipientSubjectAndASixLineBody)
     EXPECT_EQ(dlg->MemoEmailAdr->toPlainText(), "client@partener.ro");
     EXPECT_EQ(dlg->MemoSubiect->toPlainText(),
               "UIT : 4T2D5A6B7C8D9E0F, nr. vehicul : B123ABC, document : AVIZ, nr. 1001 din " + d);
-    EXPECT_EQ(body(), QStringList({"DEMO TRANS SRL", "Partener : CLIENT EXPORT SA", "Document : AVIZ, nr. 1001 din " + d,
+    EXPECT_EQ(body(), QStringList({"DEMO TRANS SRL", "Partener : CLIENT EXPORT SA",
+                                   "Document : AVIZ, nr. 1001 din " + d,
                                    "UIT : 4T2D5A6B7C8D9E0F",
                                    "Data incep transport : " + shortDate(QDate(2026, 10, 29)),
                                    "Nr. vehicul : B123ABC"}));
@@ -254,7 +255,8 @@ TEST_F(MailUitTest, ADatabaseErrorStopsTheSendShowsTheErrorAndStillCloses)
 TEST_F(MailUitTest, TheMailLogTakesOneRowAndPassesDatabaseErrorsOn)
 {
     proc->InsertDocEmail(QDate(2026, 10, 28), "AVIZ", "1001", "QUV", "client@partener.ro");
-    EXPECT_EQ(vx::test::sql(dbs->company(), "select data_doc::text, tip_doc, nr_doc, emitent, email_adr from doc_email where nr_doc = '1001'"),
+    EXPECT_EQ(vx::test::sql(dbs->company(), "select data_doc::text, tip_doc, nr_doc, emitent, email_adr "
+                                            "from doc_email where nr_doc = '1001'"),
               vx::test::Rows({{"2026-10-28", "AVIZ", "1001", "QUV", "client@partener.ro"}}));
     EXPECT_THROW(proc->InsertDocEmail(QDate(2026, 10, 28), "TIP PREA LUNG", "1001", "QUV", "x@y.ro"), vx::Error);
 }

@@ -65,8 +65,8 @@ QByteArray caBundle(CURL* curl, const QString& extraFile)
 void check(CURLcode rc, const char* what)
 {
     if (rc != CURLE_OK)
-        throw SmtpError(QStringLiteral("libcurl: %1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(rc))),
-                        false);
+        throw SmtpError(
+            QStringLiteral("libcurl: %1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(rc))), false);
 }
 
 // An address as it goes into MAIL FROM / RCPT TO: no blanks, controls or
@@ -129,36 +129,11 @@ QByteArray rfc2822Date(const QDateTime& now)
 
 }  // namespace
 
-QStringList parseAddressList(const QString& list)
-{
-    QStringList out;
-    QString current;
-    bool quoted = false;
-    int angle = 0;
-    auto flush = [&] {
-        const QString a = bareAddress(current);
-        if (!a.isEmpty())
-            out << a;
-        current.clear();
-    };
-    for (QChar c : list) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '<')
-            ++angle;
-        else if (!quoted && c == '>' && angle > 0)
-            --angle;
-        if (!quoted && angle == 0 && (c == ',' || c == ';' || c == '\n' || c == '\r'))
-            flush();
-        else
-            current += c;
-    }
-    flush();
-    return out;
-}
+namespace {
 
-// The items of an address list as written, for the To header.
-static QStringList addressItems(const QString& list)
+// The items of an address list as written, for the To header: split on ',',
+// ';' and line breaks outside quotes and angle brackets.
+QStringList addressItems(const QString& list)
 {
     QStringList out;
     QString current;
@@ -181,6 +156,17 @@ static QStringList addressItems(const QString& list)
     }
     if (!current.trimmed().isEmpty())
         out << current.trimmed();
+    return out;
+}
+
+}  // namespace
+
+QStringList parseAddressList(const QString& list)
+{
+    QStringList out;
+    for (const QString& item : addressItems(list))
+        if (const QString a = bareAddress(item); !a.isEmpty())
+            out << a;
     return out;
 }
 
