@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLocale>
@@ -259,6 +260,19 @@ TEST_F(MailUitTest, TheMailLogTakesOneRowAndPassesDatabaseErrorsOn)
                                             "from doc_email where nr_doc = '1001'"),
               vx::test::Rows({{"2026-10-28", "AVIZ", "1001", "QUV", "client@partener.ro"}}));
     EXPECT_THROW(proc->InsertDocEmail(QDate(2026, 10, 28), "TIP PREA LUNG", "1001", "QUV", "x@y.ro"), vx::Error);
+}
+
+TEST_F(MailUitTest, ThePictureOfTheDialogShowsEveryBoxAndTheButton)
+{
+    fillMinimal();
+    dlg->pLocIncarcare = "Loc incarcare : localit. Cluj-Napoca, jud. Cluj, str. Str. Fabricii nr. 10";
+    dlg->show();
+    QApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{dlg->LabelPartener, dlg->LabelDocument, dlg->MemoEmailAdr,
+                                                      dlg->MemoSubiect, dlg->MemoMesaj, dlg->ButtonTrimiteEmail})
+        EXPECT_TRUE(w->isVisible() && w->height() > 0) << w->objectName().toStdString();
+    QDir().mkpath(VX_SHOT_DIR);
+    EXPECT_TRUE(dlg->grab().save(QString(VX_SHOT_DIR) + "/fMailUIT.png"));
 }
 
 TEST_F(MailUitTest, PublicEntitiesComeAsOneJsonArrayOfFiscalCodes)
