@@ -16,9 +16,11 @@
 #include "forms/fgencpv.h"
 #include "forms/fgennc.h"
 #include "forms/flocalitatejudet.h"
+#include "forms/fmailuit.h"
 #include "forms/fmodifvehicul.h"
 #include "forms/ftransportatori.h"
 #include "platform/core/error.h"
+#include "services/fprocutile.h"
 
 namespace vx::app {
 namespace {
@@ -27,17 +29,6 @@ struct ModuleSpec {
     const char* name;
     std::function<QObject*(const QStringList&)> create;
 };
-
-// A window whose work is not part of this build yet: it exists under its name
-// so that the menu and the other modules can reach it.
-QObject* placeholder(const char* name, bool isForm)
-{
-    QObject* o = isForm ? static_cast<QObject*>(new QWidget) : new QObject;
-    o->setObjectName(name);
-    if (auto* w = qobject_cast<QWidget*>(o))
-        w->setWindowTitle(name);
-    return o;
-}
 
 const std::vector<ModuleSpec>& specs()
 {
@@ -53,8 +44,8 @@ const std::vector<ModuleSpec>& specs()
         {"fGenNC", [](const QStringList&) { return new TfGenNC; }},
         {"dmProcAnaf", [](const QStringList&) { return new TdmProcAnaf; }},
         {"fCertifDigitale", [](const QStringList&) { return new TfCertifDigitale; }},
-        {"fProcUtile", [](const QStringList&) { return placeholder("fProcUtile", true); }},
-        {"fMailUIT", [](const QStringList&) { return placeholder("fMailUIT", true); }},
+        {"fProcUtile", [](const QStringList&) { return new TfProcUtile; }},
+        {"fMailUIT", [](const QStringList&) { return new TfMailUIT; }},
         {"fAnafETransp", [](const QStringList&) { return new TfAnafETransp; }},
         {"feTranspLocIncDesc", [](const QStringList&) { return new TfeTranspLocIncDesc; }},
         {"fModifVehicul", [](const QStringList&) { return new TfModifVehicul; }},
