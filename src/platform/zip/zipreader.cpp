@@ -20,6 +20,8 @@ QString sourceError(zip_error_t* error) { return QString::fromUtf8(zip_error_str
 ZipReader::ZipReader(const QByteArray& archive) : d(std::make_unique<Impl>())
 {
     d->data = archive;
+    if (archive.isEmpty())
+        throw vx::Error(QStringLiteral("Arhiva ZIP invalida: nu are niciun octet"));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(d->data.constData(), zip_uint64_t(d->data.size()), 0, &error);

@@ -1,0 +1,257 @@
+// OAuth2 token maintenance, the taxpayer lookup and the time services.
+#include "efact_fixture.h"
+#include "platform/core/settings.h"
+#include "platform/ui/messagebox.h"
+
+namespace vx::anaf::test {
+namespace {
+
+using vx::test::Rows;
+
+const char* const kCid = "7e1f3a5c9b2d4e6f8a0c1e3b5d7f9a2c4e6b8d0f1a3c5e7b";
+const char* const kCs = "3b5d7f9a1c3e5b7d9f1a3c5e7b9d1f3a5c7e9b1d3f5a7c9e1b3d5f7a9c1e3b5d";
+
+class OAuth : public EFactTest {
+protected:
+    void SetUp() override
+    {
+        EFactTest::SetUp();
+        cbu = sandbox().publicBaseUrl() + "/AnafApi/v1/CallBack";
+        vx::test::sql(gen(), "update oauth2_api_anaf_quv set cbu = '" + cbu + "'");
+    }
+    Rows tokens() const { return vx::test::sql(db(), "select at, rt from oauth2_client"); }
+    // The callback probe, the authorization (a redirect to the callback, which shows the code) and the token.
+    void flow(const std::string& code, int tokenStatus, const std::string& tokenBody)
+    {
+        answer("/AnafApi/v1/CallBack", 200, "callback activ", "text/plain");
+        answer("/anaf-oauth2/v1/authorize", 302, "", "text/plain", "", {{"Location", cbu + "?code=" + code}});
+        answer("/AnafApi/v1/CallBack", 200, "code=" + code + "&state=", "text/plain");
+        answer("/anaf-oauth2/v1/token", tokenStatus, tokenBody);
+    }
+    QString renew()
+    {
+        at = rt = "vechi";
+        return errorOf([&] { proc_->ReinnoireTokenAnaf("QUV", "eFact", at, rt); });
+    }
+    std::string cbu;
+    QString at, rt;
+};
+
+TEST_F(OAuth, RenewalStoresTheNewTokens)
+{
+    proc_->TestOAuthAnaf("eFact");  // leaves a header and a query on the shared request
+    flow("C1", 200, R"({"access_token":"AT2","refresh_token":"RT2","token_type":"Bearer"})");
+    EXPECT_EQ(renew(), "<no error>");
+    EXPECT_EQ(at, "AT2");
+    EXPECT_EQ(rt, "RT2");
+    EXPECT_EQ(tokens(), (Rows{{"AT2", "RT2"}}));
+    const auto all = received();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[0].path, "/TestOauth/jaxrs/hello");
+    EXPECT_EQ(all[1].path, "/AnafApi/v1/CallBack");  // the probe: a plain GET
+    EXPECT_EQ(all[1].query, "");
+    EXPECT_FALSE(all[1].hasHeader("Authorization"));
+    EXPECT_EQ(all[2].query, "response_type=code&token_content_type=jwt&client_id=" + std::string(kCid) +
+                                "&redirect_uri=" + cbu);
+    EXPECT_EQ(all[4].method, "POST");
+    EXPECT_EQ(all[4].body, "response_type=token&token_content_type=jwt&code=C1&client_id=" + std::string(kCid) +
+                               "&client_secret=" + kCs + "&redirect_uri=" + cbu + "&grant_type=authorization_code");
+}
+
+TEST_F(OAuth, RenewalThatStoresNothing)
+{
+    // An empty code: no error, two empty tokens.
+    flow("", 200, "{}");
+    EXPECT_EQ(renew(), "<no error>");
+    EXPECT_EQ(at, "");
+    EXPECT_EQ(rt, "");
+    sandbox().reset();
+    // No refresh token in the answer.
+    flow("C2", 200, R"({"access_token":"AT3"})");
+    EXPECT_EQ(renew(), "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken.");
+    sandbox().reset();
+    answer("/AnafApi/v1/CallBack", 404, "nimic", "text/plain");
+    EXPECT_EQ(renew(), "(GenerareTokenAnaf) - EROARE - Nu functioneaza CallBack URL. Status Code = 404, content = nimic");
+    sandbox().reset();
+    answer("/AnafApi/v1/CallBack", 200, "ok", "text/plain");
+    answer("/anaf-oauth2/v1/authorize", 200, "fara cod", "text/plain");
+    EXPECT_EQ(renew(), "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit codul de autorizare.RaspunsANAF: "
+                       "fara cod");
+    EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
+
+    // No secret: refused before anything is sent; no client: the no-client message.
+    sandbox().reset();
+    vx::test::sql(db(), "update oauth2_client set cs = ''");
+    EXPECT_EQ(renew(), "(ReinnoireTokenAnaf) - Nu aveti completat Client Secret in tabela \"oauth2_client\". ");
+    EXPECT_EQ(errorOf([&] { proc_->ReinnoireTokenAnaf("ANA", "eFact", at, rt); }),
+              "(ReinnoireTokenAnaf) - Userul \"ANA\", nu are drepturi de acces la serviciul = \"eFact\" "
+              "(tabela oauth2_client_serviciu_em)");
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(OAuth, RefreshGrant)
+{
+    int code = -1;
+    QString text, content;
+    answer("/anaf-oauth2/v1/token", 400, R"({"error":"invalid_grant"})");
+    proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content);
+    EXPECT_EQ(code, 400);
+    EXPECT_EQ(content, R"({"error":"invalid_grant"})");
+    EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
+    EXPECT_EQ(received().back().body, "response_type=token&client_id=" + std::string(kCid) + "&client_secret=" +
+                                          kCs + "&refresh_token=demo-refresh-token&grant_type=refresh_token");
+
+    struct Case {
+        std::string body;
+        QString error;
+    } cases[] = {
+        {"nu e json", "(RefreshTokenAnaf) Eroare la parsare Json"},
+        {"[1]", "Invalid class typecast"},
+        {R"({"refresh_token":"R"})", "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken"},
+        {R"({"access_token":"A","refresh_token":""})",
+         "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken"},
+    };
+    for (const Case& c : cases) {
+        answer("*", 200, c.body);
+        EXPECT_EQ(errorOf([&] { proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content); }), c.error);
+    }
+    EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
+    answer("*", 200, R"({"access_token":"A9","refresh_token":"R9"})");
+    proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content);
+    EXPECT_EQ(code, 200);
+    EXPECT_EQ(tokens(), (Rows{{"A9", "R9"}}));
+}
+
+TEST_F(OAuth, TestOfTheStoredToken)
+{
+    EXPECT_EQ(errorOf([&] { proc_->TestOAuthAnaf("eFact"); }), "<no error>");
+    EXPECT_EQ(received().back().query, "name=Test%20Hello%20App!");
+    vx::test::sql(db(), "update oauth2_client set at = 'expirat'");
+    EXPECT_TRUE(errorOf([&] { proc_->TestOAuthAnaf("eFact"); })
+                    .startsWith("(TestOAuthAnaf) Eroare verificare autorizare AccessToken. StatusCode=401, content="));
+    con_->glUser = "ANA";
+    sandbox().clearReceived();
+    EXPECT_NE(errorOf([&] { proc_->TestOAuthAnaf("eFact"); }).indexOf("nu are drepturi"), -1);
+    EXPECT_TRUE(received().empty());
+}
+
+class Taxpayer : public EFactTest {
+protected:
+    void SetUp() override
+    {
+        EFactTest::SetUp();
+        con_->glUrlAnafContribuabili = QString::fromStdString(sandbox().publicBaseUrl()) + "/api/PlatitorTvaRest/v9/tva";
+    }
+    QString ask(const QString& cui)
+    {
+        code = -1;
+        text = content = "x";
+        return errorOf([&] { proc_->GetInfAnaf(cui, QDate(2024, 10, 28), code, text, content); });
+    }
+    int code = -1;
+    QString text, content;
+};
+
+TEST_F(Taxpayer, BodyAndAnswer)
+{
+    struct Case {
+        QString cui;
+        std::string body;
+    } cases[] = {
+        {"12345678", R"([{"cui":12345678, "data":"2024-10-28"}])"},
+        {"1234567890", R"([{"cui":1234567890, "data":"2024-10-28"}])"},
+        // a country prefix goes as a JSON string, so that the body stays JSON
+        {"RO123", R"([{"cui":"RO123", "data":"2024-10-28"}])"},
+    };
+    for (const Case& c : cases) {
+        answer("*", 404, "{\"message\":\"negasit\"}");
+        EXPECT_EQ(ask(c.cui), "<no error>");
+        EXPECT_EQ(code, 404);
+        EXPECT_EQ(content, "{\"message\":\"negasit\"}");
+        const auto r = received().back();
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.path, "/api/PlatitorTvaRest/v9/tva");
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.header("Content-Type"), "application/json");
+    }
+    sandbox().clearReceived();
+    EXPECT_EQ(ask("12345678901"), "cod fiscal mai mare de 10 cifre 12345678901");
+    proc_->GetInfDocAnaf("1", QDate(2024, 1, 1), code, text, content);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(content, "");
+    EXPECT_TRUE(received().empty());
+}
+
+TEST(IsoToUtc, Conversions)
+{
+    const QDateTime base(QDate(2024, 10, 28), QTime(14, 5, 12), Qt::UTC);
+    struct Case {
+        const char* text;
+        std::optional<QDateTime> value;
+    } cases[] = {
+        {"2024-10-28T14:05:12", base},
+        {"2024-10-28T14:05:12Z", base},
+        {"2024-10-28T16:05:12+02:00", base},
+        {"2024-10-28T17:05:12.000+03:00", base},
+        {"2024-10-28T12:05:12-02:00", base},
+        {"2024-10-28T14:05:12.1234567", base.addMSecs(123)},
+        {"28.10.2024 14:05", std::nullopt},
+        {"2024-13-28T14:05:12", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfProcAnaf::isoToUtc(c.text), c.value) << c.text;
+}
+
+class TimeService : public EFactTest {
+protected:
+    void SetUp() override
+    {
+        EFactTest::SetUp();
+        vx::Settings::setValue("anaf/timeApiBaseUrl", QString::fromStdString(sandbox().publicBaseUrl()));
+        vx::Settings::setValue("anaf/worldTimeApiBaseUrl", QString::fromStdString(sandbox().publicBaseUrl()));
+    }
+};
+
+TEST_F(TimeService, ReadsTheMemberOrLeavesTheValue)
+{
+    const QDateTime before(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    struct Case {
+        int status;
+        std::string body;
+        QDateTime expected;
+        bool box;
+    } cases[] = {
+        {200, R"({"dateTime":"2024-10-28T16:05:12","datetime":"2024-10-28T16:05:12+02:00"})",
+         QDateTime(QDate(2024, 10, 28), QTime(16, 5, 12), Qt::UTC), true},
+        {404, R"({"dateTime":"2024-10-28T16:05:12"})", before, false},
+        {200, "nu e json", before, false},
+        {200, R"({"alt":"x"})", before, false},
+        {200, R"({"dateTime":"ieri","datetime":"ieri"})", before, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        QDateTime v = before;
+        answer("/api/Time/current/zone", c.status, c.body);
+        proc_->GetDateTime_Timeapi(v);
+        EXPECT_EQ(v, c.expected);
+        EXPECT_EQ(received().back().query, "timeZone=Europe/Bucharest");
+
+        vx::ui::MessageRecorder boxes;
+        QDateTime w = before;
+        answer("/api/timezone/Europe/Bucharest", c.status, c.body);
+        proc_->GetDateTime_Worldtimeapi(w);
+        EXPECT_EQ(boxes.texts().size(), c.box ? 1 : 0);
+        if (c.box)
+            EXPECT_TRUE(boxes.texts().at(0).startsWith("worldtimeapi = "));
+    }
+    vx::ui::MessageRecorder boxes;
+    QDateTime w = before;
+    answer("/api/timezone/Europe/Bucharest", 200, R"({"datetime":"2024-10-28T16:05:12+02:00"})");
+    proc_->GetDateTime_Worldtimeapi(w);
+    EXPECT_EQ(w, QDateTime(QDate(2024, 10, 28), QTime(14, 5, 12), Qt::UTC));
+    answer("*", 503, "jos");
+    EXPECT_NE(errorOf([&] { proc_->GetDateTime_Timeapi(w); }).indexOf("503"), -1);
+}
+
+}  // namespace
+}  // namespace vx::anaf::test

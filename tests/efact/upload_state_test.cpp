@@ -1,0 +1,245 @@
+// Upload, reply message, state and validation of an e-Factura invoice.
+#include "efact_fixture.h"
+
+namespace vx::anaf::test {
+namespace {
+
+using vx::test::kNull;
+using vx::test::Rows;
+
+class EFactUpload : public EFactTest {
+protected:
+    Answer upload(bool api, const QString& urlMod = "prod", bool ext = false)
+    {
+        got = Answer();
+        std::invoke(api ? &TfProcAnaf::Upload_eFactApi : &TfProcAnaf::Upload_eFact, *proc_, urlMod, kCif,
+                    doc.dataDoc, doc.tipDoc, doc.nrDoc, ext, got.statusCode, got.statusText, got.content);
+        return got;
+    }
+    Answer stare(bool api, const QString& urlMod = "prod")
+    {
+        got = Answer();
+        std::invoke(api ? &TfProcAnaf::GetStare_eFactApi : &TfProcAnaf::GetStare_eFact, *proc_, urlMod,
+                    doc.dataDoc, doc.tipDoc, doc.nrDoc, got.statusCode, got.statusText, got.content);
+        return got;
+    }
+    void seedRow(const std::string& index, const std::string& stare)
+    {
+        vx::test::sql(db(), "insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare, stare) values "
+                            "(current_date - 3, 'FactCI', 'FCI-2001', " + index + ", " + stare + ")");
+    }
+};
+
+const std::string kUploadOk = R"(<?xml version="1.0"?><header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" )"
+                              R"(dateResponse="202410281531" ExecutionStatus="0" index_incarcare="3001"/>)";
+const std::string kUploadErr = R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" dateResponse="202410281532" )"
+                               R"(ExecutionStatus="1" index_incarcare="3002"><Errors errorMessage="CIF invalid"/></header>)";
+
+TEST_F(EFactUpload, ProductionAnswersAreKeptOnTheDocumentRow)
+{
+    struct Case {
+        int status;
+        std::string body;
+        Rows row;
+    } cases[] = {
+        {200, kUploadErr, {{"202410281532", "3002", "CIF invalid", kNull}}},
+        {200, kUploadOk, {{"202410281531", "3001", "", kNull}}},
+        {400, "cerere gresita", {{"", "", "errHttpAnaf: StatusCode=400, StatusText=Bad Request, content=cerere gresita", kNull}}},
+    };
+    for (bool api : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(api) + " " + c.body);
+            answer("/prod/FCTEL/rest/upload", c.status, c.body, "application/xml");
+            const Answer a = upload(api);
+            EXPECT_EQ(a.statusCode, c.status);
+            EXPECT_EQ(a.content.toStdString(), c.body);
+            EXPECT_EQ(efactRow(), c.row);
+        }
+        vx::test::sql(db(), "delete from anaf_e_fact");
+    }
+    const auto all = received();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[0].listener, "api");
+    EXPECT_EQ(all[0].header("Authorization"), std::string("Bearer ") + kToken);
+    EXPECT_EQ(all[0].header("Accept"), "application/xml");
+    EXPECT_EQ(all[0].query, "standard=UBL&cif=12345678");
+    EXPECT_NE(all[0].body.find("<Invoice"), std::string::npos);
+    EXPECT_EQ(all[3].listener, "cert");
+    EXPECT_EQ(all[3].clientCertSerial, kSerial);
+    EXPECT_FALSE(all[3].hasHeader("Authorization"));
+    EXPECT_EQ(all[3].path, "/prod/FCTEL/rest/upload");
+}
+
+TEST_F(EFactUpload, ReuploadKeepsTheFetchedState)
+{
+    seedRow("'1000'", "'ok'");
+    answer("*", 200, kUploadOk, "application/xml");
+    upload(true);
+    EXPECT_EQ(efactRow(), (Rows{{"202410281531", "3001", "", "ok"}}));
+}
+
+TEST_F(EFactUpload, LimitsOfTheBearerTwinRaiseWithTheTripleSet)
+{
+    struct Case {
+        int status;
+        bool api;
+        std::string error;
+        Rows row;
+    } cases[] = {
+        {403, true, "(Upload_eFactApi) Eroare : Apelul nu a fost autorizat de catre ANAF", {}},
+        {429, true,
+         "(Upload_eFactApi) Eroare : S-a depasit limita maxima de 100 de apeluri pe minut, stabilita de catre "
+         "ANAF. Reluati transmiterea.",
+         {}},
+        {403, false, "<no error>",
+         {{"", "", "errHttpAnaf: StatusCode=403, StatusText=Forbidden, content=interzis", kNull}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        vx::test::sql(db(), "delete from anaf_e_fact");
+        answer("*", c.status, "interzis", "text/plain");
+        EXPECT_EQ(errorOf([&] { upload(c.api); }).toStdString(), c.error);
+        EXPECT_EQ(got.statusCode, c.status);
+        EXPECT_EQ(efactRow(), c.row);
+    }
+}
+
+TEST_F(EFactUpload, OtherSegmentsAndServerErrorsStoreNothing)
+{
+    answer("*", 200, kUploadOk, "application/xml");
+    upload(true, "test", true);
+    EXPECT_EQ(received().back().path, "/test/FCTEL/rest/upload");
+    EXPECT_EQ(received().back().query, "standard=UBL&cif=12345678&extern=DA");
+    answer("*", 400, "x", "text/plain");
+    upload(false, "test");
+    EXPECT_TRUE(efactRow().empty());
+
+    // 500: the REST layer's error, the triple untouched; not XML: the reader's error.
+    answer("*", 500, "cadere", "text/plain");
+    EXPECT_NE(errorOf([&] { upload(true); }).indexOf("500"), -1);
+    EXPECT_EQ(got.statusCode, -1);
+    answer("*", 200, "<header", "application/xml");
+    EXPECT_NE(errorOf([&] { upload(false); }).indexOf("XML"), -1);
+    EXPECT_TRUE(efactRow().empty());
+}
+
+TEST_F(EFactUpload, ANonOperatorOfEFactGetsTheTokenErrorBeforeAnything)
+{
+    con_->glUser = "ANA";
+    EXPECT_EQ(errorOf([&] { upload(true); }),
+              "Userul \"ANA\", nu are drepturi de acces la serviciul = \"eFact\" (tabela oauth2_client_serviciu_em)");
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(EFactUpload, ReplyMessageIsSentAndNothingStored)
+{
+    for (bool api : {true, false}) {
+        answer("*", 404, "nu", "text/plain");
+        got = Answer();
+        std::invoke(api ? &TfProcAnaf::Upload_eFactTrimiteMesajApi : &TfProcAnaf::Upload_eFactTrimiteMesaj,
+                    *proc_, "prod", kCif, "3001", "Factura a fost primita", got.statusCode, got.statusText,
+                    got.content);
+        EXPECT_EQ(got.statusCode, 404);
+        const auto r = received().back();
+        EXPECT_EQ(r.listener, api ? "api" : "cert");
+        EXPECT_EQ(r.path, "/prod/FCTEL/rest/upload");
+        EXPECT_EQ(r.query, "standard=RASP&cif=12345678");
+        EXPECT_NE(r.body.find("3001"), std::string::npos);
+        EXPECT_NE(r.body.find("Factura a fost primita"), std::string::npos);
+    }
+    EXPECT_TRUE(efactRow().empty());
+}
+
+TEST_F(EFactUpload, StateRefusesADocumentNeverUploaded)
+{
+    EXPECT_EQ(errorOf([&] { stare(true); }), "(GetStare_eFactApi) Factura netransmisa la ANAF. ");
+    EXPECT_EQ(errorOf([&] { stare(false); }), "(GetStare_eFact) Factura netransmisa la ANAF. ");
+    seedRow("null", "null");
+    EXPECT_EQ(errorOf([&] { stare(true); }), "(GetStare_eFactApi) IndexIncarcare este necompletat.");
+    EXPECT_EQ(errorOf([&] { stare(false); }), "(GetStare_eFact) IndexIncarcare este necompletat.");
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(EFactUpload, StateIsStoredFromTheAnswer)
+{
+    struct Case {
+        std::string body;
+        std::string api, cert;  // the state each twin stores
+    } cases[] = {
+        {R"(<header stare="ok" id_descarcare="77"/>)", "ok", "ok"},
+        {R"(<header stare=""><Errors errorMessage="Index inexistent"/></header>)", "Index inexistent", ""},
+        {R"(<header xmlns="x"><Errors errorMessage="Fara stare"/></header>)", "Fara stare", ""},
+        {R"(<header/>)", "", ""},
+    };
+    seedRow("'3001'", "'vechi'");
+    for (const Case& c : cases) {
+        for (bool api : {true, false}) {
+            SCOPED_TRACE(c.body + (api ? " api" : " cert"));
+            answer("*", 200, c.body, "application/xml");
+            EXPECT_EQ(stare(api).statusCode, 200);
+            EXPECT_EQ(efactRow().at(0).at(3), api ? c.api : c.cert);
+        }
+    }
+    const auto all = received();
+    EXPECT_EQ(all[0].query, "id_incarcare=3001");
+    EXPECT_EQ(all[0].header("Accept"), "application/xml");
+    EXPECT_EQ(all[1].listener, "cert");
+    EXPECT_EQ(all[1].path, "/prod/FCTEL/rest/stareMesaj");
+    EXPECT_EQ(all[1].query, "id_incarcare=3001");
+    EXPECT_FALSE(all[1].hasHeader("User-Agent"));
+}
+
+TEST_F(EFactUpload, StateFailuresLeaveTheRow)
+{
+    seedRow("'3001'", "'vechi'");
+    answer("*", 403, "x", "text/plain");
+    EXPECT_EQ(errorOf([&] { stare(true); }), "(GetStare_eFactApi) Eroare : Apelul nu a fost autorizat de catre ANAF.");
+    answer("*", 429, "x", "text/plain");
+    EXPECT_EQ(errorOf([&] { stare(true); }),
+              "(GetStare_eFactApi) Eroare : S-a depasit limita maxima de 100 de apeluri pe minut, stabilita de "
+              "catre ANAF. Reluati preluarea starii.");
+    answer("*", 403, "x", "text/plain");
+    EXPECT_EQ(errorOf([&] { stare(false); }), "<no error>");
+    answer("*", 200, "<header stare=", "application/xml");
+    EXPECT_NE(errorOf([&] { stare(false); }).indexOf("XML"), -1);
+    answer("*", 200, R"(<header stare="ok"/>)", "application/xml");
+    stare(true, "test");
+    EXPECT_EQ(efactRow().at(0).at(3), "vechi");
+}
+
+TEST_F(EFactUpload, ValidationComparesTheHeadOfTheAnswer)
+{
+    struct Case {
+        int status;
+        std::string body;
+        bool validat;
+        std::string errTail;  // after the twin's prefix
+    } cases[] = {
+        {200, R"({"stare":"ok","trace_id":"a1"})", true, ""},
+        {200, R"({ "stare":"ok"})", false, R"( EROARE la validare: { "stare":"ok"})"},
+        {200, R"({"stare":"o)", false, R"( EROARE la validare: {"stare":"o)"},
+        {200, R"({"stare":"nok","Messages":[]})", false, R"( EROARE la validare: {"stare":"nok","Messages":[]})"},
+        {400, "rau", false, " EROARE HttpAnaf la validare: StatusCode=400, statusText=Bad Request, content=rau"},
+    };
+    for (bool api : {true, false}) {
+        const std::string prefix = api ? "(Validare_xml_eFactApi)" : "(Validare_xml_eFact)";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(prefix + c.body);
+            answer("*", c.status, c.body);
+            bool validat = !c.validat;
+            QString err = "vechi";
+            std::invoke(api ? &TfProcAnaf::Validare_xml_eFactApi : &TfProcAnaf::Validare_xml_eFact, *proc_,
+                        "prod", doc.dataDoc, doc.tipDoc, doc.nrDoc, validat, err);
+            EXPECT_EQ(validat, c.validat);
+            EXPECT_EQ(err.toStdString(), c.errTail.empty() ? "" : prefix + c.errTail);
+            const auto r = received().back();
+            EXPECT_EQ(r.listener, api ? "api" : "public");
+            EXPECT_EQ(r.path, "/prod/FCTEL/rest/validare/FACT1");
+            EXPECT_EQ(r.header("Content-Type"), "text/plain");
+        }
+    }
+    EXPECT_TRUE(efactRow().empty());
+}
+
+}  // namespace
+}  // namespace vx::anaf::test
