@@ -2,7 +2,16 @@
 
 #include "platform/core/settings.h"
 
+#include <ctime>
+
 namespace vx::anaf::test {
+
+// Local times in these tests are those of Bucharest, whatever the machine's zone.
+const bool kBucharest = [] {
+    qputenv("TZ", "Europe/Bucharest");
+    tzset();
+    return true;
+}();
 
 void EFactTest::SetUp()
 {
