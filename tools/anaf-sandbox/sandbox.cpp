@@ -158,6 +158,10 @@ AnafSandbox::AnafSandbox(SandboxOptions options)
       ca_(options_.certDir.empty() ? CertificateAuthority::generate()
                                    : CertificateAuthority::loadOrCreate(options_.certDir)),
       eTransport_([this] { return now(); }),
+      eFactura_([this](const std::string& token) {
+          std::lock_guard lock(mutex_);
+          tokens_.insert(token);
+      }),
       tokens_(options_.acceptedTokens)
 {
     std::vector<std::string> hosts = {"127.0.0.1", "localhost"};
@@ -312,6 +316,7 @@ void AnafSandbox::reset()
     }
     eTransport_.reset();
     eTransport_.setProcessingDelay(options_.processingDelay);
+    eFactura_.reset();
 }
 
 HttpResponse AnafSandbox::handle(Listener which, const HttpRequest& req)
@@ -359,8 +364,10 @@ HttpResponse AnafSandbox::handle(Listener which, const HttpRequest& req)
 
 HttpResponse AnafSandbox::route(Listener which, const HttpRequest& req)
 {
-    if (which == Listener::Public)
+    if (which == Listener::Public) {
+        if (std::optional<HttpResponse> r = eFactura_.handlePublic(req)) return *r;
         return HttpResponse::json(404, errorJson(404, "Not Found", "Resursa nu exista", req.path).dump());
+    }
 
     if (which == Listener::Api) {
         std::string auth = req.header("Authorization");
@@ -390,6 +397,7 @@ HttpResponse AnafSandbox::route(Listener which, const HttpRequest& req)
         return HttpResponse::text(200, "Hello " + name);
     }
     if (std::optional<HttpResponse> r = eTransport_.handle(req)) return *r;
+    if (std::optional<HttpResponse> r = eFactura_.handle(req)) return *r;
     return HttpResponse::json(404, errorJson(404, "Not Found", "Resursa nu exista", req.path).dump());
 }
 

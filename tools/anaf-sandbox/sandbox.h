@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "anaf-sandbox/efactura.h"
 #include "anaf-sandbox/etransport.h"
 #include "anaf-sandbox/httpsserver.h"
 #include "anaf-sandbox/testca.h"
@@ -107,6 +108,7 @@ public:
     void reset();
 
     ETransportService& eTransport() { return eTransport_; }
+    EFacturaService& eFactura() { return eFactura_; }
 
     // The HTTP control interface (public host, /__control/...); exposed for tests.
     HttpResponse control(const HttpRequest& req);
@@ -119,6 +121,7 @@ private:
     CertificateAuthority ca_;
     IssuedCertificate serverCert_;
     ETransportService eTransport_;
+    EFacturaService eFactura_;
     std::unique_ptr<HttpsServer> api_, cert_, public_;
     bool running_ = false;
 

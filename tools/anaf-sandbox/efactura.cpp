@@ -1,0 +1,206 @@
+#include "anaf-sandbox/efactura.h"
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+namespace vx::sandbox {
+
+using json = nlohmann::json;
+
+std::map<std::string, std::string> parseForm(const std::string& text)
+{
+    std::map<std::string, std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t amp = text.find('&', pos);
+        if (amp == std::string::npos) amp = text.size();
+        const std::string kv = text.substr(pos, amp - pos);
+        const size_t eq = kv.find('=');
+        if (!kv.empty())
+            out[percentDecode(kv.substr(0, eq))] = eq == std::string::npos ? "" : percentDecode(kv.substr(eq + 1));
+        pos = amp + 1;
+    }
+    return out;
+}
+
+EFacturaService::EFacturaService(std::function<void(const std::string&)> acceptToken)
+    : acceptToken_(std::move(acceptToken))
+{
+}
+
+void EFacturaService::reset()
+{
+    std::lock_guard lock(mutex_);
+    codes_.clear();
+    refresh_.clear();
+    uploads_.clear();
+    nextIndex_ = 4000001;
+}
+
+void EFacturaService::setClient(const std::string& id, const std::string& secret)
+{
+    std::lock_guard lock(mutex_);
+    clientId_ = id;
+    clientSecret_ = secret;
+}
+
+int EFacturaService::nextIndex() const
+{
+    std::lock_guard lock(mutex_);
+    return nextIndex_;
+}
+
+HttpResponse EFacturaService::token(const HttpRequest& req)
+{
+    const auto f = parseForm(req.body);
+    auto get = [&](const char* k) {
+        auto it = f.find(k);
+        return it == f.end() ? std::string() : it->second;
+    };
+    auto refuse = [](const std::string& error) {
+        return HttpResponse::json(400, json{{"error", error}}.dump());
+    };
+    std::lock_guard lock(mutex_);
+    if (get("client_id") != clientId_ || get("client_secret") != clientSecret_ || clientId_.empty())
+        return refuse("invalid_client");
+    const std::string grant = get("grant_type");
+    if (grant == "authorization_code") {
+        auto it = codes_.find(get("code"));
+        if (it == codes_.end()) return refuse("invalid_grant");
+        codes_.erase(it);
+    } else if (grant == "refresh_token") {
+        auto it = refresh_.find(get("refresh_token"));
+        if (it == refresh_.end()) return refuse("invalid_grant");
+        refresh_.erase(it);
+    } else {
+        return refuse("unsupported_grant_type");
+    }
+    const std::string n = std::to_string(serial_++);
+    const std::string at = "sandbox-at-" + n, rt = "sandbox-rt-" + n;
+    refresh_[rt] = clientId_;
+    acceptToken_(at);
+    return HttpResponse::json(200, json{{"access_token", at},
+                                        {"refresh_token", rt},
+                                        {"token_type", "Bearer"},
+                                        {"expires_in", 7776000}}
+                                       .dump());
+}
+
+std::optional<HttpResponse> EFacturaService::handlePublic(const HttpRequest& req)
+{
+    const auto q = parseForm(req.query);
+    auto param = [&](const char* k) {
+        auto it = q.find(k);
+        return it == q.end() ? std::string() : it->second;
+    };
+    if (req.path == "/AnafApi/v1/CallBack" && req.method == "GET")
+        return HttpResponse::text(200, q.count("code") ? "code=" + param("code") : "callback activ");
+    if (req.path == "/anaf-oauth2/v1/authorize" && req.method == "GET") {
+        std::string code;
+        {
+            std::lock_guard lock(mutex_);
+            if (param("client_id") != clientId_ || clientId_.empty() || param("response_type") != "code")
+                return HttpResponse::json(400, json{{"error", "invalid_request"}}.dump());
+            code = "sandbox-code-" + std::to_string(serial_++);
+            codes_[code] = clientId_;
+        }
+        HttpResponse r = HttpResponse::text(302, "");
+        const std::string uri = param("redirect_uri");
+        r.headers.emplace_back("Location", uri + (uri.find('?') == std::string::npos ? "?" : "&") + "code=" + code);
+        return r;
+    }
+    if (req.path == "/anaf-oauth2/v1/token" && req.method == "POST") return token(req);
+    if (req.path == "/api/PlatitorTvaRest/v9/tva" && req.method == "POST") {
+        json found = json::array(), notFound = json::array();
+        try {
+            for (const json& e : json::parse(req.body)) {
+                if (e.value("cui", json()).is_number())
+                    found.push_back({{"date_generale", {{"cui", e["cui"]}, {"data", e.value("data", "")},
+                                                        {"denumire", "CONTRIBUABIL " + e["cui"].dump() + " SRL"}}}});
+                else
+                    notFound.push_back(e.value("cui", json()));
+            }
+        } catch (const json::exception&) {
+            return HttpResponse::json(400, json{{"message", "Cerere invalida"}}.dump());
+        }
+        return HttpResponse::json(200, json{{"cod", 200}, {"message", "SUCCESS"}, {"found", found},
+                                            {"notFound", notFound}}
+                                           .dump());
+    }
+    if (req.path == "/api/Time/current/zone" && req.method == "GET")
+        return HttpResponse::json(200, json{{"timeZone", "Europe/Bucharest"}, {"dateTime", "2024-10-28T16:05:12.1234567"}}.dump());
+    if (req.path == "/api/timezone/Europe/Bucharest" && req.method == "GET")
+        return HttpResponse::json(200, json{{"timezone", "Europe/Bucharest"},
+                                            {"datetime", "2024-10-28T16:05:12.123456+02:00"}}
+                                           .dump());
+    return common(req);
+}
+
+std::optional<HttpResponse> EFacturaService::handle(const HttpRequest& req)
+{
+    static const std::regex upload("^/([^/]+)/FCTEL/rest/upload$");
+    static const std::regex stare("^/([^/]+)/FCTEL/rest/stareMesaj$");
+    std::smatch m;
+    const auto q = parseForm(req.query);
+    if (req.method == "POST" && std::regex_match(req.path, m, upload)) {
+        const auto kind = q.find("standard");
+        if (kind == q.end() || (kind->second != "UBL" && kind->second != "RASP") || !q.count("cif"))
+            return HttpResponse::json(400, json{{"eroare", "Parametri lipsa"}}.dump());
+        std::string index;
+        {
+            std::lock_guard lock(mutex_);
+            index = std::to_string(nextIndex_++);
+            uploads_[index] = req.body.find("<") == std::string::npos ? "nok" : "ok";
+        }
+        HttpResponse r;
+        r.contentType = "application/xml";
+        r.body = R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" )"
+                 R"(dateResponse="202410281531" ExecutionStatus="0" index_incarcare=")" + index + R"("/>)";
+        return r;
+    }
+    if (req.method == "GET" && std::regex_match(req.path, m, stare)) {
+        const auto id = q.find("id_incarcare");
+        std::string state;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = id == q.end() ? uploads_.end() : uploads_.find(id->second);
+            if (it != uploads_.end()) state = it->second;
+        }
+        HttpResponse r;
+        r.contentType = "application/xml";
+        r.body = state.empty()
+                     ? R"(<header xmlns="mfp:anaf:dgti:efacturaxml:reqstare:v1"><Errors errorMessage="Nu exista factura cu id_incarcare=)" +
+                           (id == q.end() ? std::string() : id->second) + R"("/></header>)"
+                     : R"(<header xmlns="mfp:anaf:dgti:efacturaxml:reqstare:v1" stare=")" + state +
+                           R"(" id_descarcare="9)" + id->second + R"("/>)";
+        return r;
+    }
+    return common(req);
+}
+
+std::optional<HttpResponse> EFacturaService::common(const HttpRequest& req)
+{
+    static const std::regex validare("^/([^/]+)/FCTEL/rest/validare/FACT1$");
+    static const std::regex transformare("^/prod/FCTEL/rest/transformare/(FACT1|FCN)?(/DA)?$");
+    std::smatch m;
+    if (req.method != "POST") return std::nullopt;
+    if (std::regex_match(req.path, m, validare)) {
+        if (req.body.find("<Invoice") != std::string::npos || req.body.find("<CreditNote") != std::string::npos)
+            return HttpResponse::json(200, json{{"stare", "ok"}, {"trace_id", "sandbox"}}.dump());
+        return HttpResponse::json(200, json{{"stare", "nok"},
+                                            {"Messages", {{{"message", "Documentul nu este o factura UBL"}}}},
+                                            {"trace_id", "sandbox"}}
+                                           .dump());
+    }
+    if (std::regex_match(req.path, m, transformare)) {
+        if (!m[1].matched || req.body.find('<') == std::string::npos)
+            return HttpResponse::json(200, json{{"stare", "nok"}, {"Messages", {{{"message", "XML invalid"}}}}}.dump());
+        HttpResponse r;
+        r.contentType = "application/pdf";
+        r.body = "%PDF-1.4\n% sandbox " + m[1].str() + "\n%%EOF\n";
+        return r;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vx::sandbox
