@@ -255,3 +255,29 @@ TEST_F(TimeService, ReadsTheMemberOrLeavesTheValue)
 
 }  // namespace
 }  // namespace vx::anaf::test
+
+namespace vx::anaf::test {
+namespace {
+
+// Against the sandbox's own authorization server, no scripted answers.
+TEST_F(OAuth, RenewalThroughTheAuthorizationServer)
+{
+    sandbox().eFactura().setClient(kCid, kCs);
+    EXPECT_EQ(renew(), "<no error>");
+    EXPECT_TRUE(at.startsWith("sandbox-at-"));
+    EXPECT_EQ(tokens(), (Rows{{at.toStdString(), rt.toStdString()}}));
+    EXPECT_EQ(errorOf([&] { proc_->TestOAuthAnaf("eFact"); }), "<no error>");
+
+    int code = -1;
+    QString text, content;
+    proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content);
+    EXPECT_EQ(code, 200);
+    EXPECT_NE(tokens().at(0).at(0), at.toStdString());
+    // The used refresh token is refused the second time round.
+    vx::test::sql(db(), "update oauth2_client set rt = '" + rt.toStdString() + "'");
+    proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content);
+    EXPECT_EQ(code, 400);
+}
+
+}  // namespace
+}  // namespace vx::anaf::test

@@ -243,3 +243,26 @@ TEST_F(EFactUpload, ValidationComparesTheHeadOfTheAnswer)
 
 }  // namespace
 }  // namespace vx::anaf::test
+
+namespace vx::anaf::test {
+namespace {
+
+// Against the sandbox's e-Factura resources, no scripted answers.
+TEST_F(EFactUpload, UploadThenStateThroughTheSandbox)
+{
+    for (bool api : {true, false}) {
+        vx::test::sql(db(), "delete from anaf_e_fact");
+        const std::string index = std::to_string(sandbox().eFactura().nextIndex());
+        EXPECT_EQ(upload(api).statusCode, 200);
+        EXPECT_EQ(stare(api).statusCode, 200);
+        EXPECT_EQ(efactRow(), (Rows{{"202410281531", index, "", "ok"}}));
+        bool validat = false;
+        QString err;
+        std::invoke(api ? &TfProcAnaf::Validare_xml_eFactApi : &TfProcAnaf::Validare_xml_eFact, *proc_, "prod",
+                    doc.dataDoc, doc.tipDoc, doc.nrDoc, validat, err);
+        EXPECT_TRUE(validat) << err.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vx::anaf::test
