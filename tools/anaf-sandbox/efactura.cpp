@@ -24,7 +24,10 @@ std::map<std::string, std::string> parseForm(const std::string& text)
 }
 
 EFacturaService::EFacturaService(std::function<void(const std::string&)> acceptToken)
-    : acceptToken_(std::move(acceptToken))
+    : acceptToken_(std::move(acceptToken)),
+      // the client of the demo company database
+      clientId_("7e1f3a5c9b2d4e6f8a0c1e3b5d7f9a2c4e6b8d0f1a3c5e7b"),
+      clientSecret_("3b5d7f9a1c3e5b7d9f1a3c5e7b9d1f3a5c7e9b1d3f5a7c9e1b3d5f7a9c1e3b5d")
 {
 }
 
