@@ -1,4 +1,5 @@
 #include "forms_fixture.h"
+#include "program_data.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -7,18 +8,7 @@
 
 void WorkspaceTest::SetUp()
 {
-    static bool installed = false;
-    if (!installed) {
-        vx::ui::installErrorDialog(*qApp);
-        installed = true;
-    }
-    dbs = std::make_unique<vx::test::Databases>(vx::test::freshDatabases("forms"));
-    vx::test::writeSettings(dbs->general());
-    boxes = std::make_unique<vx::ui::MessageRecorder>();
-    con = new TdmCon;
-    con->conQuv->setServer("127.0.0.1");
-    con->conQuv->setPort(vx::test::PgEnv::get().port);
-    con->conQuv->setDatabase(QString::fromStdString(dbs->company()));
+    con = vx::test::startDataModule("forms", dbs, boxes);
     // In the order of the start-up: the workspace first, its pickers and the log after it.
     ws = new TfeTransp;
     new TfLocalitateJudet;

@@ -1,5 +1,6 @@
 // The UIT e-mail dialog over a fresh company database and a real SMTP server.
 #include <gtest/gtest.h>
+#include "program_data.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,18 +31,7 @@ class MailUitTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool installed = false;
-        if (!installed) {
-            vx::ui::installErrorDialog(*qApp);
-            installed = true;
-        }
-        dbs = std::make_unique<vx::test::Databases>(vx::test::freshDatabases("mailuit"));
-        vx::test::writeSettings(dbs->general());
-        boxes = std::make_unique<vx::ui::MessageRecorder>();
-        con = new TdmCon;
-        con->conQuv->setServer("127.0.0.1");
-        con->conQuv->setPort(vx::test::PgEnv::get().port);
-        con->conQuv->setDatabase(QString::fromStdString(dbs->company()));
+        con = vx::test::startDataModule("mailuit", dbs, boxes);
         con->glEu = "DEMO TRANS SRL";
         login("QUV", "qpx");
         proc = new TfProcUtile;

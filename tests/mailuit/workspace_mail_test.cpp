@@ -1,6 +1,7 @@
 // "E-mail (UIT)" of the documents workspace: its refusals, and what it hands to
 // the UIT e-mail dialog.
 #include <gtest/gtest.h>
+#include "program_data.h"
 
 #include <QApplication>
 #include <QDate>
@@ -32,13 +33,7 @@ class WorkspaceMailTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dbs = std::make_unique<vx::test::Databases>(vx::test::freshDatabases("wsmail"));
-        vx::test::writeSettings(dbs->general());
-        boxes = std::make_unique<vx::ui::MessageRecorder>();
-        con = new TdmCon;
-        con->conQuv->setServer("127.0.0.1");
-        con->conQuv->setPort(vx::test::PgEnv::get().port);
-        con->conQuv->setDatabase(QString::fromStdString(dbs->company()));
+        con = vx::test::startDataModule("wsmail", dbs, boxes);
         ws = new TfeTransp;
         new TdmProcAnaf;
         new TfProcUtile;

@@ -1,22 +1,12 @@
 #include "nomen_fixture.h"
+#include "program_data.h"
 
 #include <QApplication>
 #include <QTimer>
 
 void NomenTest::SetUp()
 {
-    static bool installed = false;
-    if (!installed) {
-        vx::ui::installErrorDialog(*qApp);
-        installed = true;
-    }
-    dbs = std::make_unique<vx::test::Databases>(vx::test::freshDatabases("nomen"));
-    vx::test::writeSettings(dbs->general());
-    boxes = std::make_unique<vx::ui::MessageRecorder>();
-    con = new TdmCon;
-    con->conQuv->setServer("127.0.0.1");
-    con->conQuv->setPort(vx::test::PgEnv::get().port);
-    con->conQuv->setDatabase(QString::fromStdString(dbs->company()));
+    con = vx::test::startDataModule("nomen", dbs, boxes);
     art = new TfArticole;
     cpv = new TfGenCPV;
     nc = new TfGenNC;
