@@ -64,26 +64,7 @@ Dataset* readOnlyQuery(QObject* owner, const char* name, const char* sql, const 
 void declarationFields(Dataset* ds)
 {
     using vx::forms::field;
-    field(ds, "data_doc", FieldType::Date, 0, true);
-    field(ds, "tip_doc", FieldType::String, 7, true);
-    field(ds, "nr_doc", FieldType::String, 15, true);
-    field(ds, "scv", FieldType::Integer, 0, true);
-    field(ds, "cod_tip_op_transp", FieldType::String, 2);
-    for (const char* f : {"nr_auto", "nr_remorca_1", "nr_remorca_2"}) field(ds, f, FieldType::Memo);
-    field(ds, "tr_cod_tara", FieldType::String, 2);
-    field(ds, "tr_cod", FieldType::Memo);
-    field(ds, "tr_den", FieldType::Memo);
-    field(ds, "data_incep_transp", FieldType::Date);
-    field(ds, "cod_ptf", FieldType::String, 2);
-    field(ds, "cod_birou_vamal", FieldType::Memo);
-    for (const char* f : {"li_judet", "li_localit", "li_strada", "li_alte", "ld_judet", "ld_localit", "ld_strada",
-                          "ld_alte"})
-        field(ds, f, FieldType::Memo);
-    field(ds, "tip_confirmare", FieldType::String, 2);
-    field(ds, "obs_confirmare", FieldType::String, 200);
-    field(ds, "cod_ptf_final", FieldType::String, 2);
-    field(ds, "cod_birou_vamal_final", FieldType::Memo);
-    field(ds, "decl_post_avarie", FieldType::String, 1);
+    vx::forms::declareDeclarationColumns(ds);
     field(ds, "partener", FieldType::String, 100, false, true);
 }
 

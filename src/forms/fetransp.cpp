@@ -160,28 +160,7 @@ void TfeTransp::buildDatasets()
     dsAnafETransp = vx::forms::query(this, "dsAnafETransp", quv, "anaf_etransp");
     {
         Dataset* d = dsAnafETransp;
-        field(d, "data_doc", FieldType::Date, 0, true);
-        field(d, "tip_doc", FieldType::String, 7, true);
-        field(d, "nr_doc", FieldType::String, 15, true);
-        field(d, "scv", FieldType::Integer, 0, true);
-        field(d, "cod_tip_op_transp", FieldType::String, 2);
-        field(d, "nr_auto", FieldType::Memo);
-        field(d, "nr_remorca_1", FieldType::Memo);
-        field(d, "nr_remorca_2", FieldType::Memo);
-        field(d, "tr_cod_tara", FieldType::String, 2);
-        field(d, "tr_cod", FieldType::Memo);
-        field(d, "tr_den", FieldType::Memo);
-        field(d, "data_incep_transp", FieldType::Date);
-        field(d, "cod_ptf", FieldType::String, 2);
-        field(d, "cod_birou_vamal", FieldType::Memo);
-        for (const char* n : {"li_judet", "li_localit", "li_strada", "li_alte", "ld_judet", "ld_localit", "ld_strada",
-                              "ld_alte"})
-            field(d, n, FieldType::Memo);
-        field(d, "tip_confirmare", FieldType::String, 2);
-        field(d, "obs_confirmare", FieldType::String, 200);
-        field(d, "cod_ptf_final", FieldType::String, 2);
-        field(d, "cod_birou_vamal_final", FieldType::Memo);
-        field(d, "decl_post_avarie", FieldType::String, 1);
+        vx::forms::declareDeclarationColumns(d);
         // Derived from the action log; never written to the table.
         field(d, "da_nu_post_avarie_anaf", FieldType::Boolean);
         field(d, "cand", FieldType::DateTime, 0, false, true);

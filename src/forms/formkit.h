@@ -27,6 +27,9 @@ vx::data::Dataset* query(QObject* owner, const char* name, vx::data::Connection*
 vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldType type, int size = 0,
                        bool required = false, bool readOnly = false);
 
+// The columns of a declaration (a row of anaf_e_transp), in the table's order.
+void declareDeclarationColumns(vx::data::Dataset* ds);
+
 template <typename W, typename... Args>
 W* make(QWidget* parent, const char* name, Args&&... args)
 {
