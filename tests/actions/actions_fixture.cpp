@@ -1,4 +1,5 @@
 #include "actions_fixture.h"
+#include "sandbox_env.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,20 +28,11 @@ void ActionsTest::SetUpTestSuite()
 {
     if (sandbox_) return;
     vx::ui::installErrorDialog(*qApp);
-    SandboxOptions o;
-    o.acceptedTokens = {"demo-token"};  // the token the demo data stores for QUV
-    sandbox_ = std::make_unique<AnafSandbox>(o);
-    sandbox_->start();
-
-    certDir_ = std::make_unique<QTemporaryDir>();
-    QDir(certDir_->path()).mkpath("certs");
-    caFile_ = certDir_->filePath("ca.crt");
-    sandbox_->writeCaCertificate(caFile_.toStdString());
-    ClientCertOptions c;
-    c.serialHex = kSerial;
-    c.commonName = "DEMO TRANS SRL";
-    sandbox_->issueClientCertificate(c).writePem(certDir_->filePath("certs/firma.crt").toStdString(),
-                                                 certDir_->filePath("certs/firma.key").toStdString());
+    vx::test::SandboxEnv env;
+    env.start("demo-token", kSerial);
+    sandbox_ = std::move(env.sandbox);
+    certDir_ = std::move(env.dir);
+    caFile_ = env.caFile;
 }
 
 void ActionsTest::SetUp()
@@ -48,11 +40,7 @@ void ActionsTest::SetUp()
     sandbox_->reset();
     dbs_.emplace(vx::test::freshDatabases("actions"));
     vx::test::writeSettings(dbs_->general());
-    vx::Settings::setValue("anaf/apiBaseUrl", QString::fromStdString(sandbox_->apiBaseUrl()));
-    vx::Settings::setValue("anaf/certBaseUrl", QString::fromStdString(sandbox_->certBaseUrl()));
-    vx::Settings::setValue("anaf/publicBaseUrl", QString::fromStdString(sandbox_->publicBaseUrl()));
-    vx::Settings::setValue("anaf/caFile", caFile_);
-    vx::Settings::setValue("certificates/folder", certDir_->filePath("certs"));
+    vx::test::SandboxEnv::applySettings(*sandbox_, *certDir_, caFile_);
     exec("insert into digital_certif (serial_no, obs) values ('" + std::string(kSerial) + "', 'certificat test')");
 
     boxes = std::make_unique<vx::ui::MessageRecorder>();

@@ -1,4 +1,5 @@
 #include "anaf_fixture.h"
+#include "sandbox_env.h"
 
 #include <QDir>
 #include <functional>
@@ -49,20 +50,11 @@ void AnafTest::SetUpTestSuite()
 {
     if (sandbox_)
         return;  // one sandbox for the whole program, reset before each test
-    SandboxOptions o;
-    o.acceptedTokens = {kToken};
-    sandbox_ = std::make_unique<AnafSandbox>(o);
-    sandbox_->start();
-
-    certDir_ = std::make_unique<QTemporaryDir>();
-    QDir(certDir_->path()).mkpath("certs");
-    caFile_ = certDir_->filePath("ca.crt");
-    sandbox_->writeCaCertificate(caFile_.toStdString());
-    ClientCertOptions c;
-    c.serialHex = kSerial;
-    c.commonName = "DEMO TRANS SRL";
-    sandbox_->issueClientCertificate(c).writePem(certDir_->filePath("certs/firma.crt").toStdString(),
-                                                 certDir_->filePath("certs/firma.key").toStdString());
+    vx::test::SandboxEnv env;
+    env.start(kToken, kSerial);
+    sandbox_ = std::move(env.sandbox);
+    certDir_ = std::move(env.dir);
+    caFile_ = env.caFile;
 }
 
 void AnafTest::SetUp()
@@ -70,11 +62,7 @@ void AnafTest::SetUp()
     sandbox_->reset();
     dbs_.emplace(vx::test::freshDatabases("anaf"));
     vx::test::writeSettings(dbs_->general());
-    vx::Settings::setValue("anaf/apiBaseUrl", QString::fromStdString(sandbox_->apiBaseUrl()));
-    vx::Settings::setValue("anaf/certBaseUrl", QString::fromStdString(sandbox_->certBaseUrl()));
-    vx::Settings::setValue("anaf/publicBaseUrl", QString::fromStdString(sandbox_->publicBaseUrl()));
-    vx::Settings::setValue("anaf/caFile", caFile_);
-    vx::Settings::setValue("certificates/folder", certDir_->filePath("certs"));
+    vx::test::SandboxEnv::applySettings(*sandbox_, *certDir_, caFile_);
     vx::test::sql(db(), "insert into digital_certif (serial_no, obs) values ('" + std::string(kSerial) +
                             "', 'certificat test')");
 
