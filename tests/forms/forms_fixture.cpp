@@ -51,18 +51,5 @@ QString WorkspaceTest::decl(const char* field) { return ws->dsAnafETransp->field
 
 void WorkspaceTest::withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
 {
-    bool acted = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && !acted) {
-            acted = true;
-            timer.stop();
-            act(w);
-        }
-    });
-    timer.start();
-    open();
-    timer.stop();
-    EXPECT_TRUE(acted) << "no dialog was shown";
+    EXPECT_TRUE(vx::test::withModal(open, act)) << "no dialog was shown";
 }

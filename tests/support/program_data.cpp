@@ -1,6 +1,8 @@
 #include "program_data.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 namespace vx::test {
 
@@ -20,6 +22,25 @@ TdmCon* startDataModule(const std::string& tag, std::unique_ptr<Databases>& dbs,
     con->conQuv->setPort(PgEnv::get().port);
     con->conQuv->setDatabase(QString::fromStdString(dbs->company()));
     return con;
+}
+
+bool withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
+{
+    bool acted = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && !acted && w->isVisible()) {
+            acted = true;
+            timer.stop();
+            act(w);
+        }
+    });
+    timer.start();
+    open();
+    timer.stop();
+    return acted;
 }
 
 }  // namespace vx::test

@@ -2,6 +2,7 @@
 // How every window test starts: fresh copies of both databases, the settings
 // file pointing at them, message boxes recorded instead of shown, the error
 // dialog in place, and a data module pointed at the company copy.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,5 +16,9 @@ namespace vx::test {
 // caller deletes it.
 TdmCon* startDataModule(const std::string& tag, std::unique_ptr<Databases>& dbs,
                         std::unique_ptr<vx::ui::MessageRecorder>& boxes);
+
+// Runs `act` on the first visible modal window shown while `open` runs;
+// false when none was shown.
+bool withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act);
 
 }  // namespace vx::test
