@@ -162,6 +162,20 @@ TEST_F(HttpClientTest, LargeBodyArrivesWhole)
     EXPECT_EQ(echoed(r)["body"].get<std::string>(), body.toStdString());
 }
 
+TEST(HttpClientLimits, AnAnswerBodyOverTheLimitIsRefused)
+{
+    const qsizetype size = net::kMaxAnswerBytes + 1;
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n" +
+                     QByteArray(size, 'x'));
+    HttpClient http;
+    try {
+        http.get(server.url());
+        ADD_FAILURE() << "accepted";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.message(), "Raspunsul serverului depaseste 100 MB; transferul a fost oprit.");
+    }
+}
+
 TEST_F(HttpClientTest, HeaderInjectionIsRefusedBeforeSending)
 {
     const net::HttpHeaders bad[] = {{{"Authorization", "Bearer a\r\nX-Evil: 1"}},

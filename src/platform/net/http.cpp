@@ -5,52 +5,10 @@
 #include <openssl/ssl.h>
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include "platform/core/settings.h"
 
 namespace vx::net {
-
-std::optional<QString> headerValue(const HttpHeaders& headers, const QString& name)
-{
-    for (const auto& h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
-    return std::nullopt;
-}
-
-QString HttpResponse::statusLine() const
-{
-    QString line = protocol + QLatin1Char(' ') + QString::number(status);
-    if (!statusText.isEmpty()) line += QLatin1Char(' ') + statusText;
-    return line;
-}
-
-QString charsetOf(const QString& contentType)
-{
-    const QStringList parts = contentType.split(QLatin1Char(';'));
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QString p = parts[i].trimmed();
-        const qsizetype eq = p.indexOf(QLatin1Char('='));
-        if (eq <= 0 || p.left(eq).trimmed().compare(QLatin1String("charset"), Qt::CaseInsensitive) != 0) continue;
-        QString v = p.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-            v = v.mid(1, v.size() - 2).trimmed();
-        return v;
-    }
-    return {};
-}
-
-QString decodeText(const QByteArray& bytes, const QString& charset)
-{
-    if (!charset.isEmpty()) {
-        QStringDecoder dec(charset.toLatin1().constData());
-        if (dec.isValid()) return dec.decode(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    return utf8.decode(bytes);
-}
-
-QString decodeBody(const HttpResponse& response) { return decodeText(response.body, charsetOf(response.contentType)); }
 
 namespace {
 
@@ -58,14 +16,6 @@ void globalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Header text as sent: UTF-8 when it is valid, otherwise Latin-1.
-QString headerText(const QByteArray& raw)
-{
-    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString s = dec.decode(raw);
-    return dec.hasError() ? QString::fromLatin1(raw) : s;
 }
 
 bool isToken(const QByteArray& s)
@@ -93,6 +43,7 @@ struct Exchange {
     QString certFolder;
     HttpResponse response;
     std::exception_ptr certError;
+    bool tooLarge = false;  // the body went past kMaxAnswerBytes
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
@@ -102,25 +53,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     try {
         QByteArray line(data, qsizetype(len));
         while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        HttpResponse& r = ex->response;
-        if (line.startsWith("HTTP/")) {
-            // A new answer begins (after an interim 1xx or a redirect): only
-            // the last one is kept.
-            r.headers.clear();
-            r.body.clear();
-            r.contentType.clear();
-            const qsizetype sp1 = line.indexOf(' ');
-            r.protocol = QString::fromLatin1(line.left(sp1 < 0 ? line.size() : sp1));
-            const QByteArray rest = sp1 < 0 ? QByteArray() : line.mid(sp1 + 1);
-            const qsizetype sp2 = rest.indexOf(' ');
-            r.status = rest.left(sp2 < 0 ? rest.size() : sp2).toInt();
-            r.statusText = sp2 < 0 ? QString() : headerText(rest.mid(sp2 + 1).trimmed());
-        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-            const QString name = QString::fromLatin1(line.left(colon).trimmed());
-            const QString value = headerText(line.mid(colon + 1).trimmed());
-            r.headers.append({name, value});
-            if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) r.contentType = value;
-        }
+        readHeadLine(ex->response, line);
         return len;
     } catch (...) {
         return 0;  // aborts the transfer
@@ -130,8 +63,13 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     const size_t len = size * count;
+    auto* ex = static_cast<Exchange*>(user);
     try {
-        static_cast<Exchange*>(user)->response.body.append(data, qsizetype(len));
+        if (ex->response.body.size() + qsizetype(len) > kMaxAnswerBytes) {
+            ex->tooLarge = true;
+            return 0;
+        }
+        ex->response.body.append(data, qsizetype(len));
         return len;
     } catch (...) {
         return 0;
@@ -298,6 +236,9 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
 
     const CURLcode rc = curl_easy_perform(c);
     if (ex.certError) std::rethrow_exception(ex.certError);
+    if (ex.tooLarge)
+        throw TransportError(QStringLiteral("Raspunsul serverului depaseste %1 MB; transferul a fost oprit.")
+                                 .arg(kMaxAnswerBytes / (1024 * 1024)));
     if (rc != CURLE_OK) throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed());
 
     long status = 0;

@@ -25,6 +25,10 @@ using HttpHeaders = QList<QPair<QString, QString>>;
 // First value of a header, the name compared without regard to case.
 std::optional<QString> headerValue(const HttpHeaders& headers, const QString& name);
 
+// The largest answer body taken in; a larger one ends the exchange with a
+// TransportError instead of exhausting memory.
+inline constexpr qsizetype kMaxAnswerBytes = qsizetype(100) * 1024 * 1024;
+
 struct HttpResponse {
     int status = 0;
     QString statusText;  // reason phrase of the status line
@@ -36,6 +40,11 @@ struct HttpResponse {
     // "HTTP/1.1 503 Service Unavailable"
     QString statusLine() const;
 };
+
+// Reads one line of an answer's head (status line or header field, line
+// break removed) into response. A status line starts a new answer: the
+// headers and body of an interim or redirect answer are dropped.
+void readHeadLine(HttpResponse& response, const QByteArray& line);
 
 // The charset parameter of a Content-Type value; empty when there is none.
 QString charsetOf(const QString& contentType);

@@ -15,6 +15,7 @@
 
 namespace vx::net {
 class HttpClient;
+struct HttpResponse;
 }
 
 namespace vx::soap {
@@ -62,6 +63,10 @@ struct SoapResponse {
 QString xsdDateTime(const QDateTime& value);  // UTC with milliseconds: "2026-10-28T12:00:00.000Z"
 QString xsdBoolean(bool value);
 QString xsdDouble(double value);
+
+// Reads the answer to operation: its envelope, a fault (thrown as SoapFault),
+// a status outside 2xx or an empty Body (vx::Error).
+SoapResponse readAnswer(const vx::net::HttpResponse& resp, const QString& operation);
 
 class SoapClient {
 public:

@@ -66,18 +66,30 @@ QByteArray ZipReader::read(const QString& name) const
     zip_file_t* file = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
     if (!file)
         throw vx::Error(QStringLiteral("Arhiva ZIP invalida: %1").arg(QString::fromUtf8(zip_strerror(d->archive))));
+    // The declared size is only a claim of the archive: the buffer grows with
+    // the bytes actually inflated, up to the limit.
+    const auto tooLarge = [&] {
+        return vx::Error(QStringLiteral("Fisierul %1 din arhiva ZIP depaseste %2 MB")
+                             .arg(name)
+                             .arg(kMaxMemberBytes / (1024 * 1024)));
+    };
+    if (st.size > zip_uint64_t(kMaxMemberBytes)) {
+        zip_fclose(file);
+        throw tooLarge();
+    }
     QByteArray out;
-    out.resize(qsizetype(st.size));
-    zip_int64_t got = 0;
-    while (got < zip_int64_t(st.size)) {
-        const zip_int64_t n = zip_fread(file, out.data() + got, st.size - zip_uint64_t(got));
-        if (n <= 0)
-            break;
-        got += n;
+    char chunk[64 * 1024];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, chunk, sizeof chunk)) > 0) {
+        if (out.size() + n > kMaxMemberBytes) {
+            zip_fclose(file);
+            throw tooLarge();
+        }
+        out.append(chunk, qsizetype(n));
     }
     const QString err = QString::fromUtf8(zip_file_strerror(file));
     zip_fclose(file);
-    if (got != zip_int64_t(st.size))
+    if (n < 0 || zip_uint64_t(out.size()) != st.size)
         throw vx::Error(QStringLiteral("Arhiva ZIP invalida: %1").arg(err));
     return out;
 }

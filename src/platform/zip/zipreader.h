@@ -9,6 +9,9 @@
 
 namespace vx::zip {
 
+// The largest member read into memory; a larger one is refused.
+inline constexpr qsizetype kMaxMemberBytes = qsizetype(100) * 1024 * 1024;
+
 // Reads an archive from a buffer that the reader copies; nothing touches the
 // disk. Every failure throws vx::Error.
 class ZipReader {
@@ -22,7 +25,8 @@ public:
     int count() const;
     QString nameAt(int index) const;
     // The bytes of the member of that name, found without regard to letter
-    // case. Throws "Fisierul <name> nu exista in arhiva ZIP" when there is none.
+    // case. Throws "Fisierul <name> nu exista in arhiva ZIP" when there is none,
+    // and refuses a member larger than kMaxMemberBytes.
     QByteArray read(const QString& name) const;
 
 private:

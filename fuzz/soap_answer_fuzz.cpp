@@ -1,0 +1,33 @@
+// Feeds arbitrary answers to the SOAP envelope reader of the report client:
+// the first byte picks the HTTP status, the rest is the body.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/core/error.h"
+#include "platform/net/http.h"
+#include "platform/soap/soap.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const int statuses[] = {200, 202, 400, 404, 500, 503};
+    vx::net::HttpResponse resp;
+    resp.protocol = QStringLiteral("HTTP/1.1");
+    resp.status = statuses[data[0] % 6];
+    resp.body = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    try {
+        const vx::soap::SoapResponse answer = vx::soap::readAnswer(resp, QStringLiteral("printDocNume"));
+        if (!answer.operation)
+            std::abort();
+        answer.text("return");
+        answer.bytes("return");
+        answer.isNil("return");
+    } catch (const vx::soap::SoapFault&) {
+    } catch (const vx::Error& e) {
+        if (e.message().isEmpty())
+            std::abort();
+    }
+    return 0;
+}
