@@ -4,6 +4,7 @@
 // in the default error dialog), and the SQL texts come from the resources.
 #include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QString>
 #include <functional>
@@ -58,5 +59,21 @@ void steadyInfoPanel(vx::ui::Navigator* nav, int maxCount = 999999);
 
 // Adds "caption" and an editor as one row of a two-column grid layout.
 void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int editorSpan = 1);
+
+// A compact grid layout for label / editor rows.
+QGridLayout* formGrid(QWidget* parent = nullptr);
+// A vertical layout without margins.
+QVBoxLayout* column(int spacing = 4);
+// The label with a bold font.
+QLabel* bold(QLabel* l);
+
+// A memo as high as a few lines of its font.
+template <typename M>
+M* lines(M* memo, int count)
+{
+    const int h = memo->fontMetrics().lineSpacing() * count + 10;
+    memo->setFixedHeight(h);
+    return memo;
+}
 
 }  // namespace vx::forms
