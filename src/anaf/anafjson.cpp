@@ -133,7 +133,7 @@ private:
             if (same)
                 *same = std::move(member);
             else
-                v.members.emplace_back(std::move(name), std::move(member));
+                v.members.push_back({std::move(name), std::move(member)});
             blanks();
             if (at(',')) {
                 ++i_;
@@ -380,9 +380,9 @@ void write(std::string& out, const JsonValue& v)
         for (size_t k = 0; k < v.members.size(); ++k) {
             if (k)
                 out += ',';
-            writeString(out, v.members[k].first);
+            writeString(out, v.members[k].name);
             out += ':';
-            write(out, v.members[k].second);
+            write(out, v.members[k].value);
         }
         out += '}';
         return;

@@ -12,6 +12,8 @@ namespace vx::anaf {
 
 inline constexpr int kMaxDepth = 256;
 
+struct JsonMember;
+
 // One JSON value as read from an answer. Numbers keep the text ANAF wrote.
 struct JsonValue {
     enum class Kind { Null, Boolean, Number, String, Array, Object };
@@ -22,7 +24,7 @@ struct JsonValue {
     // In order. Only the answer's own top level keeps a name given twice
     // (the first one counts); a nested object keeps the last value of such a
     // name in the place of the first.
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
 
     bool isObject() const { return kind == Kind::Object; }
     bool isArray() const { return kind == Kind::Array; }
@@ -33,6 +35,11 @@ struct JsonValue {
     std::string json() const;
     // A string's characters; any other value's JSON text.
     QString asText() const;
+};
+
+struct JsonMember {
+    std::string name;  // its escapes read
+    JsonValue value;
 };
 
 // Reads a whole UTF-8 text (a leading byte-order mark allowed) as one JSON
