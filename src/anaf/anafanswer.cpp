@@ -2,82 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-
 #include "platform/core/error.h"
 
 namespace vx::anaf {
 namespace {
 
-// Objects keep the order of their members when written back.
-using json = nlohmann::ordered_json;
-
 const QString kInvalidTypecast = QStringLiteral("Invalid class typecast");
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The scanners below run only over text that json::accept has already
-// accepted; they still never read past the end.
-size_t skipString(const std::string& s, size_t i)
-{
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == '\\')
-            ++i;
-        else if (s[i] == '"')
-            return i + 1;
-    }
-    return s.size();
-}
-
-size_t skipBlanks(const std::string& s, size_t i)
-{
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
-    return i;
-}
-
-// End of the value that starts at i; depth receives its nesting depth.
-size_t skipValue(const std::string& s, size_t i, int& depth)
-{
-    depth = 0;
-    if (i >= s.size())
-        return i;
-    if (s[i] == '"')
-        return skipString(s, i);
-    if (s[i] == '{' || s[i] == '[') {
-        int level = 0;
-        while (i < s.size()) {
-            const char c = s[i];
-            if (c == '"') {
-                i = skipString(s, i);
-                continue;
-            }
-            if (c == '{' || c == '[') {
-                depth = std::max(depth, ++level);
-            } else if (c == '}' || c == ']') {
-                if (--level == 0)
-                    return i + 1;
-            }
-            ++i;
-        }
-        return s.size();
-    }
-    while (i < s.size() && !isBlank(s[i]) && s[i] != ',' && s[i] != '}' && s[i] != ']')
-        ++i;
-    return i;
-}
-
-std::string dump(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-// Text of an element of a nested value (numbers as the library writes them).
-QString nestedText(const json& v)
-{
-    if (v.is_string())
-        return fromUtf8(v.get_ref<const std::string&>());
-    return fromUtf8(dump(v));
-}
 
 QString required(const AnswerObject& a, const char* name, const QString& parseMessage)
 {
@@ -97,107 +29,49 @@ AnswerObject AnswerObject::parse(const QString& content, const QString& parseMes
 AnswerObject AnswerObject::parseUtf8(std::string utf8, const QString& parseMessage)
 {
     AnswerObject a;
-    a.json_ = std::move(utf8);
-    const std::string& s = a.json_;
-    if (!json::accept(s))
+    switch (readJson(utf8, a.root_)) {
+    case JsonOutcome::Read:
+        break;
+    case JsonOutcome::TooDeep:
+        // Deep JSON that is no object at all is refused for what it is.
+        if (a.root_.kind != JsonValue::Kind::Object && nlohmann::json::accept(utf8))
+            throw Error(kInvalidTypecast);
         throw Error(parseMessage);
-
-    size_t i = 0;
-    if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        i = 3;
-    i = skipBlanks(s, i);
-    if (i >= s.size() || s[i] != '{')
-        throw Error(kInvalidTypecast);
-    ++i;
-    int deepest = 0;
-    for (;;) {
-        i = skipBlanks(s, i);
-        if (i >= s.size() || s[i] != '"')
-            break;  // '}' of the root
-        const size_t keyStart = i;
-        i = skipString(s, i);
-        const std::string name = json::parse(s.begin() + qsizetype(keyStart), s.begin() + qsizetype(i))
-                                     .get<std::string>();
-        i = skipBlanks(s, i);
-        if (i < s.size() && s[i] == ':')
-            ++i;
-        i = skipBlanks(s, i);
-        const size_t valueStart = i;
-        int depth = 0;
-        i = skipValue(s, i, depth);
-        deepest = std::max(deepest, depth);
-        a.members_.push_back({name, valueStart, i - valueStart});
-        i = skipBlanks(s, i);
-        if (i < s.size() && s[i] == ',')
-            ++i;
+    case JsonOutcome::NotJson:
+        throw Error(parseMessage);
     }
-    if (1 + deepest > kMaxDepth)
-        throw Error(parseMessage);
+    if (!a.root_.isObject())
+        throw Error(kInvalidTypecast);
     return a;
 }
 
-const AnswerObject::Member* AnswerObject::find(const QString& name) const
-{
-    const std::string key = name.toStdString();
-    for (const Member& m : members_)
-        if (m.name == key)
-            return &m;
-    return nullptr;
-}
-
-std::string_view AnswerObject::raw(const Member& m) const
-{
-    return std::string_view(json_).substr(m.offset, m.length);
-}
+const JsonValue* AnswerObject::find(const QString& name) const { return root_.member(name.toStdString()); }
 
 std::optional<QString> AnswerObject::text(const QString& name) const
 {
-    const Member* m = find(name);
+    const JsonValue* m = find(name);
     if (!m)
         return std::nullopt;
-    return valueText(raw(*m));
+    return m->asText();
 }
 
 std::optional<QString> AnswerObject::jsonText(const QString& name) const
 {
-    const Member* m = find(name);
+    const JsonValue* m = find(name);
     if (!m)
         return std::nullopt;
-    return compactJson(raw(*m));
+    return fromUtf8(m->json());
 }
 
 std::optional<QStringList> AnswerObject::arrayElements(const QString& name) const
 {
-    const Member* m = find(name);
-    if (!m)
-        return std::nullopt;
-    const std::string_view r = raw(*m);
-    if (r.empty() || r.front() != '[')
+    const JsonValue* m = find(name);
+    if (!m || !m->isArray())
         return std::nullopt;
     QStringList out;
-    for (const json& element : json::parse(r.begin(), r.end()))
-        out << fromUtf8(dump(element));
+    for (const JsonValue& element : m->elements)
+        out << fromUtf8(element.json());
     return out;
-}
-
-QString valueText(std::string_view raw)
-{
-    if (raw.empty())
-        return {};
-    const char c = raw.front();
-    if (c == '"')
-        return fromUtf8(json::parse(raw.begin(), raw.end()).get<std::string>());
-    if (c == '{' || c == '[')
-        return compactJson(raw);
-    // numbers as written; true, false, null as their words
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-}
-
-QString compactJson(std::string_view raw)
-{
-    if (raw.empty())
-        return {};
-    return fromUtf8(dump(json::parse(raw.begin(), raw.end())));
 }
 
 QDateTime dateResposeToDate(const QString& pDateRespose)
@@ -260,11 +134,10 @@ QStringList readMessageList(const QString& strListaMesaje)
     const AnswerObject a = AnswerObject::parse(strListaMesaje, QString::fromLatin1(kListParseMessage));
     if (std::optional<QString> eroare = a.text(QStringLiteral("eroare")))
         throw Error(*eroare);
-    if (std::optional<QStringList> errors = a.arrayElements(QStringLiteral("Errors")); errors && !errors->isEmpty()) {
-        const json first = json::parse(errors->first().toStdString());
-        if (first.is_object() && first.contains("errorMessage"))
-            throw Error(nestedText(first["errorMessage"]));
-        throw Error(errors->first());
+    if (const JsonValue* errors = a.find(QStringLiteral("Errors")); errors && !errors->elements.empty()) {
+        const JsonValue& first = errors->elements.front();
+        const JsonValue* message = first.member("errorMessage");
+        throw Error(message ? message->asText() : fromUtf8(first.json()));
     }
     return a.arrayElements(QStringLiteral("mesaje")).value_or(QStringList());
 }

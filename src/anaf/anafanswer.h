@@ -21,11 +21,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace vx::anaf {
+#include "anaf/anafjson.h"
 
-inline constexpr int kMaxDepth = 256;
+namespace vx::anaf {
 
 class AnswerObject {
 public:
@@ -41,24 +42,12 @@ public:
     // The elements of a member that is an array, each as its JSON text;
     // nullopt when the member is missing or not an array.
     std::optional<QStringList> arrayElements(const QString& name) const;
+    // The member itself; nullptr when missing.
+    const JsonValue* find(const QString& name) const;
 
 private:
-    struct Member {
-        std::string name;  // decoded
-        size_t offset;     // raw text of the value within json_
-        size_t length;
-    };
-    const Member* find(const QString& name) const;
-    std::string_view raw(const Member& m) const;
-
-    std::string json_;
-    std::vector<Member> members_;
+    JsonValue root_;
 };
-
-// Text of a JSON value given as its raw text (rules above).
-QString valueText(std::string_view raw);
-// The compact JSON text of a JSON value given as its raw text.
-QString compactJson(std::string_view raw);
 
 // ANAF's answer date: twelve digits, year (4), month, day, hour, minute (2
 // each), characters after the twelfth ignored, read as a wall-clock value with

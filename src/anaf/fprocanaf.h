@@ -279,6 +279,18 @@ public:
     // container); nullopt when the text is not one.
     static std::optional<QDateTime> isoToUtc(const QString& text);
 
+    // Where one request to ANAF goes: the components that carry it and the
+    // host it is sent to.
+    struct Route {
+        enum class Carrier { RestAnaf, Rest1, Direct };  // RESTRequestAnaf, RESTRequest1, NetHTTPRequest1
+        enum class Host { Api, Cert, Public };
+        Carrier carrier = Carrier::Direct;
+        Host host = Host::Cert;
+    };
+    // One request to ANAF and its answer.
+    struct AnafRequest;
+    struct AnafReply;
+
     // How the twins of an e-Factura operation differ, and a download's data.
     struct EFactTwin;
     struct DownloadSpec;
@@ -290,13 +302,9 @@ public:
     struct ActionInput;
 
 private:
-    enum class Route { Bearer, Certificate, Direct };
-    struct Request;
-
-    Route routeFor(bool api) const;
-    void send(Route route, const Request& request, int& statusCode, QString& statusText, QString& content);
-    void sendRest(Route route, const Request& request, int& statusCode, QString& statusText, QString& content);
-    void sendDirect(const Request& request, int& statusCode, QString& statusText, QString& content);
+    // Sends one request to ANAF on its route. Every status comes back; the
+    // REST carriers raise the status line of a status of 500 or above.
+    AnafReply send(const AnafRequest& request);
 
     // One call on a pair of REST components; every value is set, nothing of
     // an earlier call is kept but the Accept header when none is given.
@@ -311,15 +319,21 @@ private:
         std::optional<QString> accept;
     };
     vx::net::RestResponse& execRest(vx::net::RestRequest& request, const RestCall& call);
-    // One call of NetHTTPClient1; a userAgent left unset keeps the client's.
-    vx::net::HttpResponse execDirect(const QString& method, const QString& url, const QByteArray& body,
-                                     const QString& contentType, const std::optional<QString>& userAgent);
 
-    QString eFactToken(const EFactTwin& twin);
-    void eFactSend(const EFactTwin& twin, const QString& method, const QString& path,
-                   const QList<QPair<QString, QString>>& params, const QByteArray& body, const QString& bodyType,
-                   const QString& accept, const std::optional<QString>& token, int& statusCode,
-                   QString& statusText, QString& content, QByteArray* raw = nullptr, QString* mediaType = nullptr);
+    // e-Transport
+    AnafReply eTranspSend(bool api, AnafRequest request);
+    void runAction(const ActionSpec& spec, bool api, const ActionInput& in, int& statusCode, QString& statusText,
+                   QString& content);
+    void runState(bool api, const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
+                  const QString& pTipDoc, const QString& pNrDoc, int pScv, const vx::data::Timestamp& pCand,
+                  int& statusCode, QString& statusText, QString& content);
+    void runList(bool api, const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
+                 QString& statusText, QString& content);
+
+    // e-Factura
+    // The bearer token of "eFact" for a twin that goes to the API host.
+    std::optional<QString> eFactBearer(const EFactTwin& twin);
+    AnafReply eFactSend(const EFactTwin& twin, AnafRequest request);
     void runUpload(const EFactTwin& twin, const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                    const QString& pTipDoc, const QString& pNrDoc, bool pExtern, int& statusCode,
                    QString& statusText, QString& content);
@@ -336,18 +350,12 @@ private:
                         QString& content);
     void runDownload(const DownloadSpec& spec, const DownloadInput& in, int& statusCode, QString& statusText,
                      QString* errLaINS);
+
+    // OAuth2 tokens and the time services
     void getDateTime(const QString& url, const char* member, QDateTime& pDateTime, bool showBox);
     void resetRest1();
 
     void chooseClientCertificate(const QList<vx::net::CertificateInfo>& offered, int& index);
-
-    void runAction(const ActionSpec& spec, bool api, const ActionInput& in, int& statusCode, QString& statusText,
-                   QString& content);
-    void runState(bool api, const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
-                  const QString& pTipDoc, const QString& pNrDoc, int pScv, const vx::data::Timestamp& pCand,
-                  int& statusCode, QString& statusText, QString& content);
-    void runList(bool api, const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
-                 QString& statusText, QString& content);
 };
 
 extern TfProcAnaf* fProcAnaf;

@@ -1,24 +1,18 @@
-// OAuth2 token maintenance, the taxpayer lookup and the time services.
-#include <QLocale>
-#include <QRegularExpression>
-#include <nlohmann/json.hpp>
-
-#include "anaf/fprocanaf.h"
+// OAuth2 tokens: the check of a stored token, the authorization-code grant,
+// the renewal and the refresh of a client's tokens.
+#include "anaf/anafanswer.h"
+#include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
-#include "platform/ui/messagebox.h"
 
 using vx::Error;
 using vx::net::RestMethod;
 
 namespace {
 
-struct CloseOnExit {
-    vx::data::Dataset* ds;
-    ~CloseOnExit() { ds->close(); }
-};
+using vx::anaf::CloseOnExit;
 
 // The client row of an emitent and service: cid, cs, at, rt. Raises the
 // no-client message (with prefix in front) when there is none.
@@ -55,16 +49,11 @@ std::optional<QString> simpleValue(const vx::net::RestResponse& r, const QString
         return body.mid(from, amp < 0 ? -1 : amp - from);
     }
     if (type == QLatin1String("application/json")) {
-        try {
-            const nlohmann::json j = nlohmann::json::parse(body.toStdString());
-            const std::string key = name.toStdString();
-            if (!j.is_object() || !j.contains(key))
-                return std::nullopt;
-            const nlohmann::json& v = j[key];
-            return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump());
-        } catch (const nlohmann::json::exception&) {
+        const std::optional<vx::anaf::JsonValue> j = vx::anaf::readJson(body.toStdString());
+        const vx::anaf::JsonValue* v = j ? j->member(name.toStdString()) : nullptr;
+        if (!v)
             return std::nullopt;
-        }
+        return v->asText();
     }
     return std::nullopt;
 }
@@ -209,17 +198,11 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
                    {"grant_type", "refresh_token"}};
     vx::net::RestResponse& r = execRest(*RESTRequestAnaf, call);
     if (r.statusCode() == 200) {
-        nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(r.content().toStdString());
-        } catch (const nlohmann::json::exception&) {
-            throw Error("(RefreshTokenAnaf) Eroare la parsare Json");
-        }
-        if (!j.is_object())
-            throw Error("Invalid class typecast");
+        const vx::anaf::AnswerObject j =
+            vx::anaf::AnswerObject::parse(r.content(), vx::anaf::parseMessage("RefreshTokenAnaf"));
         auto text = [&](const char* key) {
-            return j.contains(key) && j[key].is_string() ? QString::fromStdString(j[key].get<std::string>())
-                                                         : QString();
+            const vx::anaf::JsonValue* v = j.find(QLatin1String(key));
+            return v && v->isString() ? v->asText() : QString();
         };
         const QString at = text("access_token");
         if (at.isEmpty())
@@ -248,103 +231,3 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
     pContent = r.content();
 }
 
-// ---------------------------------------------------------------------------
-// Taxpayer lookup
-
-void TfProcAnaf::GetInfAnaf(const QString& pCui, const QDate& pDataDoc, int& statusCode, QString& statusText,
-                            QString& content)
-{
-    vx::BusyCursor busy;
-    statusText.clear();
-    content.clear();
-    if (pCui.size() > 10)
-        throw Error("cod fiscal mai mare de 10 cifre " + pCui);
-    // A code of digits goes as a JSON number; anything else (a country
-    // prefix, say) as a JSON string, so that the body stays valid JSON.
-    static const QRegularExpression digits("^[0-9]+$");
-    const QString cui = digits.match(pCui).hasMatch()
-                            ? pCui
-                            : QString::fromStdString(nlohmann::json(pCui.toStdString()).dump());
-    const QString body = "[{\"cui\":" + cui + ", \"data\":\"" + pDataDoc.toString("yyyy-MM-dd") + "\"}]";
-    NetHTTPClient1->setContentType("application/json");
-    NetHTTPRequest1->setMethod("POST");
-    NetHTTPRequest1->setUrl(dmCon->glUrlAnafContribuabili);
-    const vx::net::HttpResponse r = NetHTTPRequest1->execute(body.toUtf8());
-    statusCode = r.status;
-    statusText = r.statusText;
-    content = QString::fromUtf8(r.body);
-}
-
-void TfProcAnaf::GetInfDocAnaf(const QString&, const QDate&, int&, QString& statusText, QString& content)
-{
-    statusText.clear();
-    content.clear();
-}
-
-// ---------------------------------------------------------------------------
-// Time services
-
-std::optional<QDateTime> TfProcAnaf::isoToUtc(const QString& text)
-{
-    static const QRegularExpression re(
-        "^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?(Z|[+-]\\d{2}(?::?\\d{2})?)?$");
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const int ms = m.captured(7).isEmpty() ? 0 : (m.captured(7) + "00").left(3).toInt();
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!d.isValid() || !t.isValid())
-        return std::nullopt;
-    QDateTime v(d, t, Qt::UTC);
-    const QString zone = m.captured(8);
-    if (!zone.isEmpty() && zone != QLatin1String("Z")) {
-        const int sign = zone.startsWith('-') ? -1 : 1;
-        const QString hm = zone.mid(1).remove(':');
-        const int minutes = hm.left(2).toInt() * 60 + (hm.size() > 2 ? hm.mid(2, 2).toInt() : 0);
-        v = v.addSecs(-sign * qint64(minutes) * 60);
-    }
-    return v;
-}
-
-void TfProcAnaf::getDateTime(const QString& url, const char* member, QDateTime& pDateTime, bool showBox)
-{
-    vx::BusyCursor busy;
-    RestCall call;
-    call.baseUrl = url;
-    vx::net::RestResponse& r = execRest(*RESTRequest1, call);
-    if (r.statusCode() != 200)
-        return;
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(r.content().toStdString());
-    } catch (const nlohmann::json::exception&) {
-        return;
-    }
-    if (!j.is_object() || !j.contains(member) || !j[member].is_string())
-        return;
-    const QString text = QString::fromStdString(j[member].get<std::string>());
-    if (text.isEmpty())
-        return;
-    if (const std::optional<QDateTime> v = isoToUtc(text))
-        pDateTime = *v;
-    if (showBox) {
-        const QLocale locale;
-        vx::ui::MessageBox::showMessage("worldtimeapi = " + locale.toString(pDateTime.date(), QLocale::ShortFormat) +
-                                        " " + locale.toString(pDateTime.time(), QLocale::LongFormat));
-    }
-}
-
-void TfProcAnaf::GetDateTime_Timeapi(QDateTime& pDateTime)
-{
-    getDateTime(vx::Settings::value("anaf/timeApiBaseUrl", "https://timeapi.io") +
-                    "/api/Time/current/zone?timeZone=Europe/Bucharest",
-                "dateTime", pDateTime, false);
-}
-
-void TfProcAnaf::GetDateTime_Worldtimeapi(QDateTime& pDateTime)
-{
-    getDateTime(vx::Settings::value("anaf/worldTimeApiBaseUrl", "http://worldtimeapi.org") +
-                    "/api/timezone/Europe/Bucharest",
-                "datetime", pDateTime, true);
-}

@@ -1,0 +1,423 @@
+#include "anaf/anafjson.h"
+
+namespace vx::anaf {
+namespace {
+
+QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// A strict reader of one JSON text (RFC 8259): no comments, no trailing
+// commas, strings of valid UTF-8 without raw control characters.
+class Reader {
+public:
+    explicit Reader(std::string_view s) : s_(s) {}
+
+    JsonOutcome read(JsonValue& out)
+    {
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF")
+            i_ = 3;
+        blanks();
+        if (!value(out, 1))
+            return tooDeep_ ? JsonOutcome::TooDeep : JsonOutcome::NotJson;
+        blanks();
+        return i_ == s_.size() ? JsonOutcome::Read : JsonOutcome::NotJson;
+    }
+
+private:
+    bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
+    void blanks()
+    {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+            ++i_;
+    }
+    bool digits()
+    {
+        const size_t from = i_;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9')
+            ++i_;
+        return i_ > from;
+    }
+    bool word(std::string_view w)
+    {
+        if (s_.substr(i_, w.size()) != w)
+            return false;
+        i_ += w.size();
+        return true;
+    }
+
+    bool value(JsonValue& v, int depth)
+    {
+        if (i_ >= s_.size())
+            return false;
+        const size_t from = i_;
+        switch (s_[i_]) {
+        case '{':
+        case '[':
+            if (depth > kMaxDepth) {
+                tooDeep_ = true;
+                return false;
+            }
+            return s_[i_] == '{' ? object(v, depth) : array(v, depth);
+        case '"':
+            v.kind = JsonValue::Kind::String;
+            return string(v.text);
+        case 't':
+        case 'f':
+            v.kind = JsonValue::Kind::Boolean;
+            if (!word("true") && !word("false"))
+                return false;
+            break;
+        case 'n':
+            v.kind = JsonValue::Kind::Null;
+            if (!word("null"))
+                return false;
+            break;
+        default:
+            v.kind = JsonValue::Kind::Number;
+            if (!number())
+                return false;
+        }
+        v.text.assign(s_.substr(from, i_ - from));
+        return true;
+    }
+
+    bool number()
+    {
+        if (at('-'))
+            ++i_;
+        if (at('0'))
+            ++i_;
+        else if (!(i_ < s_.size() && s_[i_] >= '1' && s_[i_] <= '9') || !digits())
+            return false;
+        if (at('.')) {
+            ++i_;
+            if (!digits())
+                return false;
+        }
+        if (at('e') || at('E')) {
+            ++i_;
+            if (at('+') || at('-'))
+                ++i_;
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+
+    bool object(JsonValue& v, int depth)
+    {
+        v.kind = JsonValue::Kind::Object;
+        ++i_;
+        blanks();
+        if (at('}')) {
+            ++i_;
+            return true;
+        }
+        for (;;) {
+            blanks();
+            std::string name;
+            if (!at('"') || !string(name))
+                return false;
+            blanks();
+            if (!at(':'))
+                return false;
+            ++i_;
+            blanks();
+            JsonValue member;
+            if (!value(member, depth + 1))
+                return false;
+            JsonValue* same = nullptr;
+            if (depth > 1)
+                for (auto& [n, m] : v.members)
+                    if (n == name)
+                        same = &m;
+            if (same)
+                *same = std::move(member);
+            else
+                v.members.push_back({std::move(name), std::move(member)});
+            blanks();
+            if (at(',')) {
+                ++i_;
+                continue;
+            }
+            if (!at('}'))
+                return false;
+            ++i_;
+            return true;
+        }
+    }
+
+    bool array(JsonValue& v, int depth)
+    {
+        v.kind = JsonValue::Kind::Array;
+        ++i_;
+        blanks();
+        if (at(']')) {
+            ++i_;
+            return true;
+        }
+        for (;;) {
+            blanks();
+            JsonValue element;
+            if (!value(element, depth + 1))
+                return false;
+            v.elements.push_back(std::move(element));
+            blanks();
+            if (at(',')) {
+                ++i_;
+                continue;
+            }
+            if (!at(']'))
+                return false;
+            ++i_;
+            return true;
+        }
+    }
+
+    int hex4()
+    {
+        if (s_.size() - i_ < 4)
+            return -1;
+        int v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = s_[i_++];
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                return -1;
+        }
+        return v;
+    }
+
+    static void put(std::string& out, unsigned cp)
+    {
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // One UTF-8 sequence that starts at i_ (its first byte 0x80 or above).
+    bool utf8(std::string& out)
+    {
+        const auto b = [this](size_t k) { return i_ + k < s_.size() ? (unsigned char)s_[i_ + k] : 0u; };
+        const unsigned c = b(0);
+        unsigned lo = 0x80, hi = 0xBF;
+        int more = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (b(1) < lo || b(1) > hi)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if (b(k) < 0x80 || b(k) > 0xBF)
+                return false;
+        out.append(s_.substr(i_, size_t(more) + 1));
+        i_ += size_t(more) + 1;
+        return true;
+    }
+
+    bool string(std::string& out)
+    {
+        ++i_;
+        for (;;) {
+            if (i_ >= s_.size())
+                return false;
+            const unsigned char c = (unsigned char)s_[i_];
+            if (c == '"') {
+                ++i_;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c >= 0x80) {
+                if (!utf8(out))
+                    return false;
+                continue;
+            }
+            ++i_;
+            if (c != '\\') {
+                out += char(c);
+                continue;
+            }
+            if (i_ >= s_.size())
+                return false;
+            const char e = s_[i_++];
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                out += e;
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                int cp = hex4();
+                if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF))
+                    return false;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (!word("\\u"))
+                        return false;
+                    const int low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                put(out, unsigned(cp));
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+    bool tooDeep_ = false;
+};
+
+void writeString(std::string& out, const std::string& s)
+{
+    static const char* const kHex = "0123456789abcdef";
+    out += '"';
+    for (const char ch : s) {
+        const unsigned char c = (unsigned char)ch;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void write(std::string& out, const JsonValue& v)
+{
+    switch (v.kind) {
+    case JsonValue::Kind::String:
+        writeString(out, v.text);
+        return;
+    case JsonValue::Kind::Array:
+        out += '[';
+        for (size_t k = 0; k < v.elements.size(); ++k) {
+            if (k)
+                out += ',';
+            write(out, v.elements[k]);
+        }
+        out += ']';
+        return;
+    case JsonValue::Kind::Object:
+        out += '{';
+        for (size_t k = 0; k < v.members.size(); ++k) {
+            if (k)
+                out += ',';
+            writeString(out, v.members[k].name);
+            out += ':';
+            write(out, v.members[k].value);
+        }
+        out += '}';
+        return;
+    default:
+        out += v.text;
+    }
+}
+
+}  // namespace
+
+const JsonValue* JsonValue::member(std::string_view name) const
+{
+    for (const auto& [n, v] : members)
+        if (n == name)
+            return &v;
+    return nullptr;
+}
+
+std::string JsonValue::json() const
+{
+    std::string out;
+    write(out, *this);
+    return out;
+}
+
+QString JsonValue::asText() const { return fromUtf8(isString() ? text : json()); }
+
+std::optional<JsonValue> readJson(std::string_view utf8)
+{
+    JsonValue v;
+    if (readJson(utf8, v) != JsonOutcome::Read)
+        return std::nullopt;
+    return v;
+}
+
+JsonOutcome readJson(std::string_view utf8, JsonValue& out) { return Reader(utf8).read(out); }
+
+}  // namespace vx::anaf

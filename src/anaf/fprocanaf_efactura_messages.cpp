@@ -1,0 +1,458 @@
+// RO e-Factura: the PDF of an invoice's XML, the message lists and the
+// downloads of messages. Each pair of twins runs one code path; the twins
+// differ only in the data of their EFactTwin.
+#include <QDir>
+#include <QStandardPaths>
+#include <functional>
+
+#include "anaf/anafanswer.h"
+#include "anaf/fprocanaf_efactura.h"
+#include "app/dmcon.h"
+#include "platform/core/busy.h"
+#include "platform/core/error.h"
+#include "platform/core/settings.h"
+#include "platform/zip/zipreader.h"
+
+using vx::Error;
+using namespace vx::anaf::efact;
+using Params = QList<QPair<QString, QString>>;
+
+namespace {
+
+const Twin kPdfApi{.name = "Transformare_xml_eFact_pdfApi", .route = {.carrier = C::RestAnaf, .host = H::Api}};
+const Twin kPdfPublic{.name = "Transformare_xml_eFact_pdf",
+                      .route = {.carrier = C::Rest1, .host = H::Public},
+                      .pdfSuffix = "/DA"};
+const Twin kListaApi{.name = "GetListaMesajeApi", .route = {.carrier = C::RestAnaf, .host = H::Api}};
+const Twin kListaCert{.name = "GetListaMesaje", .route = {.carrier = C::Direct, .host = H::Cert}};
+// The downloads all go through RESTClientAnaf; the 403 and 429 messages name
+// the operation and end in "descarcarea.".
+const Twin kMesaj{.name = "GetMesaj",
+                  .route = {.carrier = C::RestAnaf, .host = H::Cert},
+                  .on403 = raised(),
+                  .on429 = raised("descarcarea.")};
+const Twin kMesajApi{.name = "GetMesajApi",
+                     .route = {.carrier = C::RestAnaf, .host = H::Api},
+                     .on403 = raised(),
+                     .on429 = raised("descarcarea.")};
+const Twin kMesajFurn{.name = "GetMesajFurn", .route = {.carrier = C::RestAnaf, .host = H::Cert}};
+const Twin kMesajFurnApi{.name = "GetMesajFurnApi",
+                         .route = {.carrier = C::RestAnaf, .host = H::Api},
+                         .on403 = raised(),
+                         .on429 = raised("descarcarea.")};
+const Twin kMesajToate{.name = "GetMesajToate", .route = {.carrier = C::RestAnaf, .host = H::Cert}};
+const Twin kMesajToateApi{.name = "GetMesajToateApi",
+                          .route = {.carrier = C::RestAnaf, .host = H::Api},
+                          .on403 = raised(),
+                          .on429 = raised("descarcarea.")};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// XML to PDF
+
+QString TfProcAnaf::pdfFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + "/.local/share";
+    return vx::Settings::value("anaf/pdfFolder", base + "/vorbalix/anaf-pdf");
+}
+
+void TfProcAnaf::runPdf(const EFactTwin& twin, const QString& pXml, const QString& pIndexIncarcare,
+                        const QString& pTipDocXml, QString& pFisier)
+{
+    vx::BusyCursor busy;
+    pFisier.clear();
+    const std::optional<QString> token = eFactBearer(twin);
+    // The index names the file: it must not lead out of the folder.
+    if (pIndexIncarcare.contains('/') || pIndexIncarcare.contains('\\') || pIndexIncarcare == "." ||
+        pIndexIncarcare == ".." || pIndexIncarcare.contains(QChar(0)))
+        throw Error(tag(twin) + " EROARE - IndexIncarcare nu poate fi nume de fisier: " + pIndexIncarcare);
+    const QString segment = pTipDocXml == QLatin1String("Invoice")      ? QStringLiteral("FACT1")
+                            : pTipDocXml == QLatin1String("CreditNote") ? QStringLiteral("FCN")
+                                                                        : QString();
+    // Any media type is admitted, so that an error answer is read as well as a PDF.
+    const AnafReply reply =
+        eFactSend(twin, {.method = "POST",
+                         .path = "prod/FCTEL/rest/transformare/" + segment + QLatin1String(twin.pdfSuffix),
+                         .body = pXml.toUtf8(),
+                         .bodyType = "text/plain",
+                         .accept = "*/*",
+                         .bearer = token});
+    const int statusCode = reply.statusCode;
+    const QString& content = reply.content;
+    const QString& mediaType = reply.mediaType;
+    const QByteArray& raw = reply.raw;
+    if (statusCode != 200)
+        throw Error(tag(twin) + " EROARE - XML-ul nu s-a putut transforma in PDF. StatusCode =  " +
+                    QString::number(statusCode) + ", content = " + content);
+    if (mediaType != QLatin1String("application/pdf"))
+        throw Error(tag(twin) + " EROARE - content=" + content);
+    const QString folder = pdfFolder();
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Folderul %1 nu poate fi creat").arg(folder));
+    const QString path = QDir(folder).filePath(pIndexIncarcare + ".pdf");
+    writeFile(path, raw);
+    pFisier = QDir::toNativeSeparators(path);
+}
+
+void TfProcAnaf::Transformare_xml_eFact_pdfApi(const QString& pXml, const QString& pIndexIncarcare,
+                                               const QString& pTipDocXml, QString& pFisier)
+{
+    runPdf(kPdfApi, pXml, pIndexIncarcare, pTipDocXml, pFisier);
+}
+
+void TfProcAnaf::Transformare_xml_eFact_pdf(const QString& pXml, const QString& pIndexIncarcare,
+                                            const QString& pTipDocXml, QString& pFisier)
+{
+    runPdf(kPdfPublic, pXml, pIndexIncarcare, pTipDocXml, pFisier);
+}
+
+// ---------------------------------------------------------------------------
+// Message lists
+
+QString TfProcAnaf::unixMillisText(const QDateTime& t)
+{
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    const QTime whole(tm.hour(), tm.minute(), tm.second());
+    const QDateTime local(d, whole, Qt::LocalTime);
+    qint64 ms = local.toMSecsSinceEpoch();
+    const QDateTime back = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    if (!local.isValid() || back.date() != d || back.time() != whole)
+        throw Error(QStringLiteral("Ora locala %1 nu exista (trecerea la ora de vara)")
+                        .arg(QDateTime(d, whole, Qt::UTC).toString("dd.MM.yyyy HH:mm:ss")));
+    // A wall-clock time that occurs twice is taken as standard time, the later of the two.
+    const QDateTime later = QDateTime::fromMSecsSinceEpoch(ms + 3600 * 1000, Qt::LocalTime);
+    if (later.date() == d && later.time() == whole)
+        ms += 3600 * 1000;
+    return QString::number(ms / 1000) + "000";
+}
+
+void TfProcAnaf::runListaMesaje(const EFactTwin& twin, const QString& urlMod, const QString& resource,
+                                const Params& query, int& statusCode, QString& statusText, QString& content)
+{
+    vx::BusyCursor busy;
+    statusText.clear();
+    content.clear();
+    const std::optional<QString> token = eFactBearer(twin);
+    // Times are converted (and may fail) before anything is sent.
+    Params params;
+    for (const auto& [name, value] : query)
+        params.append(qMakePair(name, value));
+    const AnafReply reply = eFactSend(
+        twin, {.path = "/" + urlMod + "/FCTEL/rest/" + resource, .params = params, .accept = kJson, .bearer = token});
+    statusCode = reply.statusCode;
+    if (reply.statusCode == 200) {
+        statusText = reply.statusText;
+        content = reply.content;
+    }
+}
+
+void TfProcAnaf::GetListaMesaje(const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
+                                QString& statusText, QString& content)
+{
+    runListaMesaje(kListaCert, urlMod, "listaMesajeFactura", {{"zile", nrZile}, {"cif", cif}}, statusCode,
+                   statusText, content);
+}
+
+void TfProcAnaf::GetListaMesajeApi(const QString& urlMod, const QString& nrZile, const QString& cif,
+                                   int& statusCode, QString& statusText, QString& content)
+{
+    runListaMesaje(kListaApi, urlMod, "listaMesajeFactura", {{"zile", nrZile}, {"cif", cif}}, statusCode,
+                   statusText, content);
+}
+
+void TfProcAnaf::GetListaMesajeCuPag(const QString& urlMod, const QDateTime& startTime, const QDateTime& endTime,
+                                     const QString& cif, const QString& nrPag, int& statusCode,
+                                     QString& statusText, QString& content)
+{
+    statusText.clear();
+    content.clear();
+    const Params q{{"startTime", unixMillisText(startTime)},
+                   {"endTime", unixMillisText(endTime)},
+                   {"cif", cif},
+                   {"pagina", nrPag}};
+    runListaMesaje(kListaCert, urlMod, "listaMesajePaginatieFactura", q, statusCode, statusText, content);
+}
+
+void TfProcAnaf::GetListaMesajeCuPagApi(const QString& urlMod, const QDateTime& startTime,
+                                        const QDateTime& endTime, const QString& cif, const QString& nrPag,
+                                        int& statusCode, QString& statusText, QString& content)
+{
+    statusText.clear();
+    content.clear();
+    eFactBearer(kListaApi);  // an operator without a client fails before the times are read
+    const Params q{{"startTime", unixMillisText(startTime)},
+                   {"endTime", unixMillisText(endTime)},
+                   {"cif", cif},
+                   {"pagina", nrPag}};
+    runListaMesaje(kListaApi, urlMod, "listaMesajePaginatieFactura", q, statusCode, statusText, content);
+}
+
+void TfProcAnaf::ListaMesajeToDs(const QString& strListaMesaje, const QString& pClientFurn, vx::data::MemTable& ds)
+{
+    const std::optional<vx::anaf::JsonValue> read = vx::anaf::readJson(strListaMesaje.toStdString());
+    if (!read)
+        throw Error("Lista de mesaje ANAF nu este un JSON valid: " + strListaMesaje);
+    const vx::anaf::JsonValue& root = *read;
+    if (!root.isObject())
+        throw Error("Lista de mesaje ANAF nu este un obiect JSON: " + strListaMesaje);
+    if (const vx::anaf::JsonValue* eroare = root.member("eroare"))
+        throw Error(eroare->asText());
+    if (const vx::anaf::JsonValue* errors = root.member("Errors"); errors && !errors->elements.empty()) {
+        const vx::anaf::JsonValue& first = errors->elements.front();
+        const vx::anaf::JsonValue* message = first.member("errorMessage");
+        throw Error(message ? message->asText() : first.asText());
+    }
+    const vx::anaf::JsonValue* mesaje = root.member("mesaje");
+    if (!mesaje || !mesaje->isArray())
+        throw Error("Lista de mesaje ANAF nu are membrul \"mesaje\": " + strListaMesaje);
+    static const char* const kFields[] = {"data_creare", "cif", "id_solicitare", "detalii", "tip", "id"};
+    if (!ds.isActive())
+        ds.open();
+    for (const vx::anaf::JsonValue& m : mesaje->elements) {
+        const vx::anaf::JsonValue* tipValue = m.member("tip");
+        const QString tip = tipValue ? tipValue->asText() : QString();
+        bool take = false;
+        if (pClientFurn == QLatin1String("Furn"))
+            take = tip == QLatin1String("FACTURA PRIMITA");
+        else if (pClientFurn == QLatin1String("Client"))
+            take = tip != QLatin1String("FACTURA PRIMITA");
+        else if (pClientFurn == QLatin1String("Toate"))
+            take = true;
+        if (!take)
+            continue;
+        ds.append();
+        try {
+            for (const char* name : kFields) {
+                const vx::anaf::JsonValue* value = m.member(name);
+                if (!value)
+                    throw Error(QStringLiteral("Mesajul ANAF nu are membrul \"%1\"").arg(QLatin1String(name)));
+                ds.fieldByName(name).setString(value->asText());
+            }
+            ds.post();
+        } catch (...) {
+            if (ds.isEditing())
+                ds.cancel();
+            throw;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Message downloads
+
+struct TfProcAnaf::DownloadSpec {
+    enum class Store { MsgIns, Furn, Toate };
+    // What the archive must hold: anything, or exactly the invoice and the signature.
+    enum class Members { Any, InvoiceAndSignature };
+    enum class Signature { Skipped, Read };
+    const EFactTwin* twin;
+    Members members;
+    Signature signature;
+    Store store;
+};
+
+struct TfProcAnaf::DownloadInput {
+    QString urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajData, numeFisier;
+    bool daNuScrieInQUV = false;
+};
+
+namespace {
+
+using DS = TfProcAnaf::DownloadSpec;
+using M = DS::Members;
+using Sig = DS::Signature;
+const DS kGetMesaj{.twin = &kMesaj, .members = M::Any, .signature = Sig::Read, .store = DS::Store::MsgIns};
+const DS kGetMesajApi{.twin = &kMesajApi, .members = M::Any, .signature = Sig::Read, .store = DS::Store::MsgIns};
+const DS kGetMesajFurn{
+    .twin = &kMesajFurn, .members = M::InvoiceAndSignature, .signature = Sig::Skipped, .store = DS::Store::Furn};
+const DS kGetMesajFurnApi{
+    .twin = &kMesajFurnApi, .members = M::InvoiceAndSignature, .signature = Sig::Skipped, .store = DS::Store::Furn};
+const DS kGetMesajToate{
+    .twin = &kMesajToate, .members = M::InvoiceAndSignature, .signature = Sig::Read, .store = DS::Store::Toate};
+const DS kGetMesajToateApi{
+    .twin = &kMesajToateApi, .members = M::InvoiceAndSignature, .signature = Sig::Read, .store = DS::Store::Toate};
+
+void setText(vx::data::Field& f, const QString& v) { f.setString(v); }
+
+}  // namespace
+
+void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, int& statusCode,
+                             QString& statusText, QString* errLaINS)
+{
+    const EFactTwin& twin = *spec.twin;
+    vx::BusyCursor busy;
+    statusText.clear();
+    if (errLaINS)
+        errLaINS->clear();
+    const std::optional<QString> token = eFactBearer(twin);
+    if (in.idMesaj.isEmpty())
+        throw Error("Id mesaj este null (trebuie sa aveti mesaje in tabela \"Lista Mesaje\").");
+
+    const AnafReply reply = eFactSend(
+        twin, {.path = "/" + in.urlMod + "/FCTEL/rest/descarcare", .params = {{"id", in.idMesaj}}, .bearer = token});
+    statusCode = reply.statusCode;
+    statusText = reply.statusText;
+    raiseLimits(twin, statusCode);
+    QString content = reply.content;
+    const QString& mediaType = reply.mediaType;
+    const QByteArray& archive = reply.raw;
+    if (statusCode != 200)
+        return;
+    if (mediaType == kJson)
+        throw Error(tag(twin) + " Content = " + content);
+    if (mediaType != QLatin1String("application/zip"))
+        throw Error(tag(twin) + " ContentType necunoscut. ContentType= " + mediaType);
+    content.clear();
+
+    if (!in.numeFisier.isEmpty())
+        writeFile(in.numeFisier, archive);
+    if (in.urlMod != kProd)
+        return;
+
+    const vx::zip::ZipReader zip(archive);
+    if (spec.members == DownloadSpec::Members::InvoiceAndSignature && zip.count() != 2)
+        throw Error("Eroare in procedura " + QLatin1String(twin.name) +
+                    ", fisierul zip trebuie sa aiba 2 fisiere. Nr. Fisiere=" + QString::number(zip.count()));
+    const QString factura = QString::fromUtf8(zip.read(in.indexIncarcare + ".xml"));
+    const QString semnatura =
+        spec.signature == DownloadSpec::Signature::Read ? QString::fromUtf8(zip.read("semnatura_" + in.indexIncarcare + ".xml")) : QString();
+
+    vx::data::Dataset& msgIns = *dmCon->o_anaf_e_fact_msg_ins;
+    auto setMsgIns = [&] {
+        msgIns.close();
+        msgIns.paramByName("pIdMesaj").setString(in.idMesaj);
+        msgIns.paramByName("pIndexIncarcare").setString(in.indexIncarcare);
+        msgIns.paramByName("pMesaj").setString(factura);
+        msgIns.paramByName("pMesajDetalii").setString(in.mesajDetalii);
+        msgIns.paramByName("pMesajTip").setString(in.mesajTip);
+        msgIns.paramByName("pMesajSemnatura").setString(semnatura);
+        msgIns.paramByName("pMesajData").setString(in.mesajData);
+        msgIns.paramByName("pMesajZip").setBytes(archive);
+    };
+    auto runMsgIns = [&] {
+        msgIns.open();
+        msgIns.close();
+    };
+    // Appends one row; a refused row is dropped and its message kept in errLaINS.
+    auto appendRow = [&](vx::data::Dataset& ds, const std::function<void()>& fill, bool closeAfter) {
+        ds.append();
+        try {
+            setText(ds.fieldByName("msg_data_creare"), in.mesajData);
+            setText(ds.fieldByName("msg_id"), in.idMesaj);
+            setText(ds.fieldByName("msg_cif"), in.mesajCif);
+            setText(ds.fieldByName("msg_index_incarcare"), in.indexIncarcare);
+            setText(ds.fieldByName("msg_detalii"), in.mesajDetalii);
+            setText(ds.fieldByName("msg_tip"), in.mesajTip);
+            fill();
+            ds.fieldByName("msg_zip").setValue(archive);
+            ds.post();
+            if (closeAfter)
+                ds.close();
+            return true;
+        } catch (const std::exception& e) {
+            if (ds.isEditing())
+                ds.cancel();
+            *errLaINS = vx::exceptionMessage(e);
+            return false;
+        }
+    };
+
+    switch (spec.store) {
+    case DownloadSpec::Store::MsgIns:
+        setMsgIns();
+        runMsgIns();
+        break;
+    case DownloadSpec::Store::Furn: {
+        if (!in.daNuScrieInQUV)
+            break;
+        vx::data::Dataset& ds = *dmCon->dsAnafEFactFurnMsg;
+        if (!ds.isActive())
+            ds.open();
+        appendRow(ds, [&] { ds.fieldByName("msg_xml").setString(factura); }, false);
+        break;
+    }
+    case DownloadSpec::Store::Toate: {
+        vx::data::Dataset& ds = *dmCon->dsAnafEfactMsgToate;
+        ds.close();
+        ds.open();
+        setMsgIns();
+        const bool stored = appendRow(
+            ds,
+            [&] {
+                ds.fieldByName("msg_factura_xml").setString(factura);
+                ds.fieldByName("msg_semnatura_xml").setString(semnatura);
+            },
+            true);
+        if (stored) {
+            try {
+                runMsgIns();
+            } catch (const std::exception&) {
+                // The message is kept in anaf_e_fact_msg_toate; the second copy is optional.
+            }
+        }
+        break;
+    }
+    }
+}
+
+void TfProcAnaf::GetMesaj(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                          const QString& mesajDetalii, const QString& mesajTip, const QString& mesajData,
+                          const QString& numeFisier, int& statusCode, QString& statusText)
+{
+    runDownload(kGetMesaj, {urlMod, idMesaj, indexIncarcare, {}, mesajDetalii, mesajTip, mesajData, numeFisier},
+                statusCode, statusText, nullptr);
+}
+
+void TfProcAnaf::GetMesajApi(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                             const QString& mesajDetalii, const QString& mesajTip, const QString& mesajData,
+                             const QString& numeFisier, int& statusCode, QString& statusText)
+{
+    runDownload(kGetMesajApi, {urlMod, idMesaj, indexIncarcare, {}, mesajDetalii, mesajTip, mesajData, numeFisier},
+                statusCode, statusText, nullptr);
+}
+
+void TfProcAnaf::GetMesajFurn(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                              const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                              const QString& mesajDataCreare, const QString& numeFisier, bool daNuScrieInQUV,
+                              int& statusCode, QString& statusText, QString& errLaINS)
+{
+    runDownload(kGetMesajFurn,
+                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier,
+                 daNuScrieInQUV},
+                statusCode, statusText, &errLaINS);
+}
+
+void TfProcAnaf::GetMesajFurnApi(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                                 const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                                 const QString& mesajDataCreare, const QString& numeFisier, bool daNuScrieInQUV,
+                                 int& statusCode, QString& statusText, QString& errLaINS)
+{
+    runDownload(kGetMesajFurnApi,
+                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier,
+                 daNuScrieInQUV},
+                statusCode, statusText, &errLaINS);
+}
+
+void TfProcAnaf::GetMesajToateApi(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                                  const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                                  const QString& mesajDataCreare, const QString& numeFisier, int& statusCode,
+                                  QString& statusText, QString& errLaINS)
+{
+    runDownload(kGetMesajToateApi,
+                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier},
+                statusCode, statusText, &errLaINS);
+}
+
+void TfProcAnaf::GetMesajToate(const QString& urlMod, const QString& idMesaj, const QString& indexIncarcare,
+                               const QString& mesajCif, const QString& mesajDetalii, const QString& mesajTip,
+                               const QString& mesajDataCreare, const QString& numeFisier, int& statusCode,
+                               QString& statusText, QString& errLaINS)
+{
+    runDownload(kGetMesajToate,
+                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier},
+                statusCode, statusText, &errLaINS);
+}

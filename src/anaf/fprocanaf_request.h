@@ -1,0 +1,38 @@
+#pragma once
+// One request to ANAF and its answer, shared by the files of TfProcAnaf.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+#include "anaf/fprocanaf.h"
+
+struct TfProcAnaf::AnafRequest {
+    Route route = {};
+    QString method = QStringLiteral("GET");  // "GET" or "POST"
+    QString path = {};                       // after the host's base address
+    QList<QPair<QString, QString>> params = {};  // the query, sent unencoded, in this order
+    QByteArray body = {};                    // of a POST
+    QString bodyType = {};
+    std::optional<QString> accept = {};  // REST carriers only; none keeps the carrier's
+    std::optional<QString> bearer = {};  // token of the Authorization header (REST carriers)
+};
+
+struct TfProcAnaf::AnafReply {
+    int statusCode = 0;
+    QString statusText;
+    QString content;    // the body as text
+    QByteArray raw;     // the body as received
+    QString mediaType;  // of Content-Type, without parameters, lower case
+};
+
+namespace vx::anaf {
+
+// Closes a dataset on the way out.
+struct CloseOnExit { vx::data::Dataset* ds; ~CloseOnExit() { ds->close(); } };
+
+// The parse message of an operation: "(<tag>) Eroare la parsare Json".
+QString parseMessage(const QString& tag);
+
+}  // namespace vx::anaf
