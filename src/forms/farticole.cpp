@@ -237,9 +237,6 @@ void TfArticole::pickCode(Dataset* articles, const CodePick& pick)
     vx::forms::CodePicker* picker = pick.picker();
     if (picker->exec() != QDialog::Accepted)
         return;
-    // A filter that hides every row leaves nothing chosen: OK then changes nothing.
-    if (!picker->hasChoice())
-        return;
     Dataset* list = picker->list();
     articles->edit();
     articles->fieldByName(pick.code).setValue(list->fieldByName(pick.code).value());

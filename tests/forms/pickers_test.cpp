@@ -197,6 +197,23 @@ TEST_F(PickerTest, LocalityPickersWriteLoadingAndUnloadingPlaces)
     EXPECT_EQ(decl("li_localit"), "Cluj-Napoca");
 }
 
+TEST_F(PickerTest, LocalityPickerFilteredToNothingChangesNothing)
+{
+    search(30);
+    ASSERT_TRUE(selectDoc("BC-5001"));
+    withModal([&] { ws->Button1->click(); },
+              [&](QWidget*) {
+                  fLocalitateJudet->dsLocalitateJudet->locate({"localitate"}, {QString("Oradea")});
+                  fLocalitateJudet->cxGrid1->setFilterText(0, "nu exista");
+                  fLocalitateJudet->ButtonOK->click();
+              });
+    fLocalitateJudet->cxGrid1->clearFilter();
+    EXPECT_EQ(boxes->errors(), QStringList{});
+    EXPECT_FALSE(ws->dsAnafETransp->isEditing());
+    EXPECT_EQ(decl("li_localit"), "Cluj-Napoca");
+    EXPECT_EQ(decl("li_judet"), "Cluj");
+}
+
 TEST_F(PickerTest, PickerOkBeforeTheFirstSearchReportsTheClosedDataset)
 {
     withModal([&] { ws->Button1->click(); }, [](QWidget*) { fLocalitateJudet->ButtonOK->click(); });
