@@ -82,6 +82,43 @@ TEST_F(PickerTest, TransporterPreselection)
     }
 }
 
+// What the caller may take after OK: only what the user chose in the picker.
+TEST_F(PickerTest, OnlyTheUsersChoicesAreChosen)
+{
+    using Flags = std::vector<bool>;
+    struct Case {
+        const char* name;
+        Four in;
+        std::function<void()> inside;
+        Four out;
+        Flags chosen;  // transporter, vehicle, trailer 1, trailer 2
+    };
+    const Four rapid{"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", "CJ90REM"};
+    const Case cases[] = {
+        {"everything found", rapid, {}, rapid, {true, true, true, true}},
+        {"a transporter the lists do not hold", {"TRANSPORT NOU SRL", "CJ01DMO", "", ""}, {}, {"", "", "", ""},
+         {false, false, false, false}},
+        {"another transporter takes one trailer, never one in both boxes", rapid,
+         [] { fTransportatori->dsTransportatori->locate({"tr_den"}, {"MAGYAR FUVAR KFT"}); },
+         {"MAGYAR FUVAR KFT", "ABC-123", "XYZ-987", ""}, {true, true, true, true}},
+        {"a transporter list filtered to nothing", rapid, [] { fTransportatori->cxGrid1->setFilterText(0, "zzz"); },
+         rapid, {false, true, true, true}},
+        {"Sterge chooses an empty trailer", rapid, [] { fTransportatori->Button3->click(); },
+         {"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", ""}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pickTransporter(c.in, [&] {
+            if (c.inside)
+                c.inside();
+        });
+        fTransportatori->cxGrid1->clearFilter();
+        const TfTransportatori::Chosen& k = fTransportatori->chosen;
+        EXPECT_EQ(results(), c.out);
+        EXPECT_EQ((Flags{k.transporter, k.vehicle, k.trailer1, k.trailer2}), c.chosen);
+    }
+}
+
 TEST_F(PickerTest, TransporterListsCoverTheLast365Days)
 {
     pickTransporter({});
