@@ -216,13 +216,16 @@ private:
         bool decidesLocIncDesc;     // the end's kind alone shows or hides "Locatii adresa"
     };
 
+    // fetransp_search.cpp
     void buildDatasets();
+    // fetransp_layout.cpp, fetransp_layout_editor.cpp, fetransp_messages.cpp
     void buildWindow();
     QWidget* buildDocumentsTab();
     QWidget* buildDeclarationEditor();
     QWidget* buildPositionsTab();
     QWidget* buildMessagesTab();
 
+    // fetransp_route.cpp
     void hideRoute(RouteEnd& end);
     void showKind(RouteEnd& end, std::optional<vx::forms::LocationKind> kind);
     void rebuildKinds(RouteEnd& end, const vx::forms::OperationRoute& op);
@@ -230,12 +233,15 @@ private:
     void hideAllRouteEditors();
     void operationTypeRule(const QString& text);
     QString operationText() const;
+    // fetransp_editstate.cpp
     void applyEditState(vx::forms::DeclarationEditState s);
     bool fieldFilled(const char* name) const;
+    // fetransp_pickers.cpp
     void writeDeclaration(const std::vector<std::pair<const char*, QVariant>>& values);
     void pickLocality(const char* localitField, const char* judetField);
 
-    // The four actions that call ANAF share one road; their differences are data.
+    // fetransp_actions.cpp: the four actions that call ANAF share one road;
+    // their differences are data.
     struct AnafAction;
     void runAnafAction(const AnafAction& action);
     void rereadDeclarations();

@@ -127,6 +127,32 @@ void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int edi
     lay->addWidget(editor, row, 1, 1, editorSpan);
 }
 
+QGridLayout* formGrid(QWidget* parent)
+{
+    auto* g = new QGridLayout(parent);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+    g->setColumnStretch(1, 1);
+    return g;
+}
+
+QVBoxLayout* column(int spacing)
+{
+    auto* v = new QVBoxLayout;
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(spacing);
+    return v;
+}
+
+QLabel* bold(QLabel* l)
+{
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
 void declareDeclarationColumns(vx::data::Dataset* ds)
 {
     using vx::data::FieldType;

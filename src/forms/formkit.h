@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QString>
 #include <functional>
@@ -64,5 +65,21 @@ QDate searchStartDate(const vx::ui::NullableDateEdit* editor);
 
 // Adds "caption" and an editor as one row of a two-column grid layout.
 void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int editorSpan = 1);
+
+// A compact grid layout for label / editor rows.
+QGridLayout* formGrid(QWidget* parent = nullptr);
+// A vertical layout without margins.
+QVBoxLayout* column(int spacing = 4);
+// The label with a bold font.
+QLabel* bold(QLabel* l);
+
+// A memo as high as a few lines of its font.
+template <typename M>
+M* lines(M* memo, int count)
+{
+    const int h = memo->fontMetrics().lineSpacing() * count + 10;
+    memo->setFixedHeight(h);
+    return memo;
+}
 
 }  // namespace vx::forms

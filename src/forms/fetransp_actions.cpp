@@ -1,0 +1,225 @@
+// The ANAF actions on the current declaration: "Notificare/Corectie",
+// "Trimite confirmare", "Stergere notificare", "Preluare stare" and
+// "Modificare vehicul", and the answer memo they write.
+#include "forms/fetransp.h"
+
+#include <QDate>
+#include <QPlainTextEdit>
+#include <functional>
+#include <optional>
+
+#include "anaf/fprocanaf.h"
+#include "app/dmcon.h"
+#include "forms/fmodifvehicul.h"
+#include "platform/core/busy.h"
+#include "platform/core/error.h"
+
+using vx::data::Dataset;
+
+namespace {
+
+const char* const kNoDeclaration = "Completati informatiile de eTransport si tastati commit !";
+const char* const kNoUit = "Nu exista cod UIT.";
+const char* const kStateNotOk = "Starea nu este \"ok\". Apasati butonul \"Preluare stare\"";
+const char* const kNoIndex = "(PreluareStare_eTrans) Nu exista index de incarcare, nu se poate prelua starea.";
+
+// The declaration an action is about, as read from the current row.
+struct Declaration {
+    QDate dataDoc;
+    QString tipDoc, nrDoc;
+    int scv = 0;
+    QString uit;  // empty when it has none
+    QString indexIncarcare;
+    vx::data::Timestamp cand;
+
+    static Declaration read(Dataset& ds)
+    {
+        Declaration d;
+        d.dataDoc = ds.fieldByName("data_doc").asDate();
+        d.tipDoc = ds.fieldByName("tip_doc").asString();
+        d.nrDoc = ds.fieldByName("nr_doc").asString();
+        d.scv = ds.fieldByName("scv").asInteger();
+        d.uit = ds.fieldByName("uit").asString();
+        d.indexIncarcare = ds.fieldByName("index_incarcare").asString();
+        d.cand = ds.fieldByName("cand").asTimestamp();
+        return d;
+    }
+};
+
+// "nrDoc=N, scv. S", the beginning of every answer line.
+QString named(const QString& nrDoc, int scv) { return "nrDoc=" + nrDoc + ", scv. " + QString::number(scv); }
+
+// The same for the current row, without failing when there is none.
+QString namedCurrent(Dataset& ds)
+{
+    if (!ds.isActive() || ds.recNo() < 0)
+        return named(QString(), 0);
+    return named(ds.fieldByName("nr_doc").asString(), ds.fieldByName("scv").asInteger());
+}
+
+}  // namespace
+
+// What sets one action apart from the others.
+struct TfeTransp::AnafAction {
+    bool needsSavedRow;            // a declaration row whose changes are saved
+    const char* confirmedMessage;  // refuses a confirmed declaration; nullptr: no check
+    bool needsUit;                 // refuses a declaration without UIT
+    enum class Gate { None, WhenUit, Always } gate;
+    bool needsIndex;     // refuses a declaration without an accepted action
+    bool rereadInGuard;  // re-reads the declarations once more inside the guarded step
+    bool rereadDocuments;
+    enum class Lines { Content, ContentAndStatus, StateAndContent } lines;
+    std::function<void(const Declaration&, const QString& urlMod, int&, QString&, QString&)> call;
+};
+
+bool TfeTransp::declarationConfirmed() const
+{
+    return !dsAnafETransp->fieldByName("data_incarcare_confirmare").isNull();
+}
+
+bool TfeTransp::declarationHasUit() const { return !dsAnafETransp->fieldByName("uit").isNull(); }
+
+void TfeTransp::requireSavedDeclaration() const
+{
+    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty())
+        throw vx::Error(kNoDeclaration);
+    if (dsAnafETransp->isEditing() && dsAnafETransp->isModified())
+        throw vx::Error("tastati commit !");
+}
+
+void TfeTransp::actionStateGate() const
+{
+    const vx::data::Field& stare = dsAnafETransp->fieldByName("stare");
+    const QString s = stare.asString();
+    if (stare.isNull() || (s != QLatin1String("ok") && s != QLatin1String("nok")))
+        throw vx::Error(kStateNotOk);
+}
+
+void TfeTransp::rereadDeclarations() { dsAnafETransp->refresh(); }
+
+void TfeTransp::rereadDocuments()
+{
+    // Re-reading the documents reads the declarations of the current one again
+    // from their first row: the declaration that was current stays current.
+    std::optional<int> scv;
+    if (dsAnafETransp->isActive() && dsAnafETransp->recNo() >= 0)
+        scv = dsAnafETransp->fieldByName("scv").asInteger();
+    dsDocETransport->refresh();
+    if (scv && dsAnafETransp->isActive())
+        dsAnafETransp->locate({"scv"}, {*scv});
+}
+
+void TfeTransp::runAnafAction(const AnafAction& a)
+{
+    vx::BusyCursor busy;
+    if (a.needsSavedRow)
+        requireSavedDeclaration();
+    rereadDeclarations();
+    if (a.confirmedMessage && declarationConfirmed())
+        throw vx::Error(a.confirmedMessage);
+    if (a.needsUit && !declarationHasUit())
+        throw vx::Error(kNoUit);
+    if (a.gate == AnafAction::Gate::Always || (a.gate == AnafAction::Gate::WhenUit && declarationHasUit()))
+        actionStateGate();
+    if (a.needsIndex && dsAnafETransp->fieldByName("index_incarcare").isNull())
+        throw vx::Error(kNoIndex);
+
+    std::optional<Declaration> d;
+    try {
+        if (a.rereadInGuard)
+            rereadDeclarations();
+        d = Declaration::read(*dsAnafETransp);
+        int statusCode = 0;
+        QString statusText, content;
+        a.call(*d, v_eTranspMod, statusCode, statusText, content);
+        Memo1->clear();
+        const QString who = named(d->nrDoc, d->scv);
+        if (statusCode != 200) {
+            Memo1->appendPlainText("EROARE HTTP : " + who + ", StatusCode=" + QString::number(statusCode) +
+                                   ", StatusText=" + statusText + ", content=" + content);
+        } else {
+            if (a.lines == AnafAction::Lines::StateAndContent)
+                Memo1->appendPlainText(who + ", stare actualizata");
+            Memo1->appendPlainText(who + ", content=" + content);
+            if (a.lines == AnafAction::Lines::ContentAndStatus)
+                Memo1->appendPlainText("StatusCode=" + QString::number(statusCode));
+        }
+    } catch (const std::exception& e) {
+        const QString who = d ? named(d->nrDoc, d->scv) : namedCurrent(*dsAnafETransp);
+        Memo1->appendPlainText("EROARE : " + who + ", err=" + vx::exceptionMessage(e));
+    }
+
+    rereadDeclarations();
+    if (a.rereadDocuments)
+        rereadDocuments();
+}
+
+void TfeTransp::ButtonTrimiteXmlClick()
+{
+    AnafAction a{true, "notificare deja confirmata", false, AnafAction::Gate::WhenUit, false, true, true,
+                 AnafAction::Lines::Content,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->Upload_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                  d.uit, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonTrimiteConfirmareClick()
+{
+    AnafAction a{true, "notificare deja confirmata", true, AnafAction::Gate::Always, false, false, true,
+                 AnafAction::Lines::Content,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->Confirmare_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                      d.uit, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonStergereClick()
+{
+    AnafAction a{false, "notificare deja confirmata", true, AnafAction::Gate::Always, false, false, true,
+                 AnafAction::Lines::ContentAndStatus,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->StergeNotif_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc,
+                                                       d.scv, d.cand, d.uit, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonPreluareStareClick()
+{
+    AnafAction a{false, nullptr, false, AnafAction::Gate::None, true, false, false,
+                 AnafAction::Lines::StateAndContent,
+                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                     fProcAnaf->GetStare_eTranspApi(urlMod, d.indexIncarcare, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                    d.cand, code, text, content);
+                 }};
+    runAnafAction(a);
+}
+
+void TfeTransp::ButtonModifVehiculClick()
+{
+    {
+        vx::BusyCursor busy;
+        rereadDeclarations();
+    }
+    if (declarationConfirmed())
+        throw vx::Error("Notificare deja confirmata");
+    if (!declarationHasUit())
+        throw vx::Error(kNoUit);
+    if (!fModifVehicul)
+        return;
+    const Declaration d = Declaration::read(*dsAnafETransp);
+    fModifVehicul->pPartener = dsDocETransport->fieldByName("partener").asString();
+    fModifVehicul->pUIT = d.uit;
+    fModifVehicul->pDataDoc = d.dataDoc;
+    fModifVehicul->pTipDoc = d.tipDoc;
+    fModifVehicul->pNrDoc = d.nrDoc;
+    fModifVehicul->pScv = d.scv;
+    fModifVehicul->exec();
+    vx::BusyCursor busy;
+    rereadDeclarations();
+}
+
+void TfeTransp::ButtonClearClick() { Memo1->clear(); }

@@ -1,0 +1,382 @@
+// The declaration editor ("Informatii e-Transport"): its controls, where they
+// sit and the handlers bound to them.
+#include "forms/fetransp.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <string>
+
+#include "app/dmcon.h"
+#include "forms/formkit.h"
+#include "platform/core/error.h"
+#include "platform/ui/dbeditors.h"
+#include "platform/ui/dblookupcombo.h"
+#include "platform/ui/navigator.h"
+
+using vx::data::Dataset;
+using vx::forms::OperationRoute;
+using vx::forms::bold;
+using vx::forms::column;
+using vx::forms::formGrid;
+using vx::forms::label;
+using vx::forms::lines;
+using vx::forms::make;
+using vx::ui::DbEdit;
+using vx::ui::DbLookupCombo;
+using vx::ui::DbMemo;
+
+QWidget* TfeTransp::buildDeclarationEditor()
+{
+    auto* tab = new QWidget;
+    tab->setObjectName("TabSheet3");
+    auto* tabLay = new QVBoxLayout(tab);
+    tabLay->setContentsMargins(2, 2, 2, 2);
+    GroupBox1 = make<QGroupBox>(tab, "GroupBox1");
+    tabLay->addWidget(GroupBox1);
+    auto* outer = new QVBoxLayout(GroupBox1);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(4);
+    QWidget* g = GroupBox1;
+    Dataset* ds = dsAnafETransp;
+
+    auto edit = [&](QWidget* parent, const char* name, const char* fieldName, bool readOnly = false) {
+        auto* e = make<DbEdit>(parent, name);
+        e->bind(ds, fieldName);
+        if (readOnly)
+            e->setReadOnly(true);
+        return e;
+    };
+    auto lookup = [&](QWidget* parent, const char* name, const char* fieldName, Dataset* list, const char* key,
+                      const char* shown) {
+        auto* c = make<DbLookupCombo>(parent, name);
+        c->bind(ds, fieldName);
+        c->setList(list, key, shown);
+        c->setMinimumWidth(120);
+        return c;
+    };
+
+    // ---- top bar: navigator, declaration number and UIT, help links ----
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    cxDBNavigator1 = make<vx::ui::Navigator>(g, "cxDBNavigator1");
+    cxDBNavigator1->setDataset(ds);
+    cxDBNavigator1->setVisibleButtons(vx::ui::Navigator::AllButtons);
+    {
+        QLabel* info = cxDBNavigator1->infoPanel();
+        QFont f = info->font();
+        f.setBold(true);
+        info->setFont(f);
+        QPalette p = info->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        info->setPalette(p);
+    }
+    vx::forms::steadyInfoPanel(cxDBNavigator1, 999);  // the declarations of one document
+    Button4 = vx::forms::button(g, "Button4", "Vezi actiuni", [this] { Button4Click(); });
+    cxDBTextEditscv = edit(g, "cxDBTextEditscv", "scv");
+    cxDBTextEditscv->setAlignment(Qt::AlignCenter);
+    {
+        QFont f = cxDBTextEditscv->font();
+        f.setBold(true);
+        cxDBTextEditscv->setFont(f);
+    }
+    cxDBTextEditscv->setFixedWidth(48);
+    cxDBMemo4 = edit(g, "cxDBMemo4", "uit");
+    cxDBMemo4->setMinimumWidth(cxDBMemo4->fontMetrics().horizontalAdvance("4P8K2N6Q1R9T3W7X") + 12);
+    ButtonSendMail = vx::forms::button(g, "ButtonSendMail", "E-mail (UIT)", [this] { ButtonSendMailClick(); });
+    Label28 = vx::forms::linkLabel(g, "Label28", "Intrebari si raspunsuri RO e-Transport (ANAF)",
+                                  [this] { Label28Click(); });
+    Label31 = bold(vx::forms::linkLabel(g, "Label31", "Help", [this] { Label31Click(); }));
+    top->addWidget(cxDBNavigator1);
+    top->addWidget(Button4);
+    top->addWidget(label(g, "LabelScv", "Scv"));
+    top->addWidget(cxDBTextEditscv);
+    top->addWidget(label(g, "LabelUit", "UIT"));
+    top->addWidget(cxDBMemo4, 1);
+    top->addWidget(ButtonSendMail);
+    top->addSpacing(6);
+    top->addWidget(Label28);
+    top->addWidget(Label31);
+    outer->addLayout(top);
+
+    // Four columns: operation and transport data with ANAF's answers; the
+    // route start and end with the confirmation under them; the ANAF actions
+    // with the last action and the vehicle change.
+    auto* cols = new QGridLayout;
+    cols->setHorizontalSpacing(10);
+    cols->setVerticalSpacing(4);
+    outer->addLayout(cols, 1);
+
+    // ---- column 1 ----
+    auto* c1 = column();
+    {
+        auto* grid = formGrid();
+        grid->setContentsMargins(0, 0, 0, 0);
+        cxDBLookupComboBoxTipOp = lookup(g, "cxDBLookupComboBoxTipOp", "cod_tip_op_transp", dseTranspTipOp, "cod_op",
+                                         "den_op");
+        vx::forms::addRow(grid, 0, label(g, "LabelTipOp", "Tip Operatiune *"), cxDBLookupComboBoxTipOp);
+        // Outside the transport group: no edit state disables it.
+        cxDBCheckBoxDeclPostAvarie = make<vx::ui::DbCheckBox>(g, "cxDBCheckBoxDeclPostAvarie", "PostAvarieANAF");
+        cxDBCheckBoxDeclPostAvarie->bind(ds, "da_nu_post_avarie_anaf");
+        grid->addWidget(cxDBCheckBoxDeclPostAvarie, 1, 1);
+        c1->addLayout(grid);
+    }
+    GroupBoxDateTransport = make<QGroupBox>(g, "GroupBoxDateTransport");
+    {
+        QWidget* p = GroupBoxDateTransport;
+        auto* grid = formGrid(p);
+        cxDBDateEditDateIncepTransp = make<vx::ui::DbDateEdit>(p, "cxDBDateEditDateIncepTransp");
+        cxDBDateEditDateIncepTransp->bind(ds, "data_incep_transp");
+        cxDBMemoTrDen = edit(p, "cxDBMemoTrDen", "tr_den");
+        cxDBMemoTrCod = edit(p, "cxDBMemoTrCod", "tr_cod");
+        cxDBMemoTrCod->setToolTip("CNP, NIF, CUI sau caracterele \"PF\" in cazul persoanelor fizice romane");
+        cxDBLookupComboBoxTara = lookup(p, "cxDBLookupComboBoxTara", "tr_cod_tara", dmCon ? dmCon->dsouIsoTara : nullptr,
+                                        "cod_tara", "tara");
+        cxDBLookupComboBoxTara->setMinimumWidth(90);
+        Button3 = vx::forms::button(p, "Button3", "Transportatori", [this] { Button3Click(); });
+        cxDBMemoNrVehicul = edit(p, "cxDBMemoNrVehicul", "nr_auto");
+        cxDBMemoNrRem1 = edit(p, "cxDBMemoNrRem1", "nr_remorca_1");
+        cxDBMemoNrRem2 = edit(p, "cxDBMemoNrRem2", "nr_remorca_2");
+        vx::forms::addRow(grid, 0, label(p, "LabelDataIncep", "Data incep. transport *"), cxDBDateEditDateIncepTransp);
+        vx::forms::addRow(grid, 1, label(p, "LabelTrDen", "Denumire transportator *"), cxDBMemoTrDen, 2);
+        vx::forms::addRow(grid, 2, label(p, "LabelTrCod", "Cod transportator"), cxDBMemoTrCod, 2);
+        vx::forms::addRow(grid, 3, label(p, "LabelTrTara", "Tara transportator *"), cxDBLookupComboBoxTara, 2);
+        vx::forms::addRow(grid, 4, label(p, "LabelNrVehicul", "Numar vehicul *"), cxDBMemoNrVehicul, 2);
+        vx::forms::addRow(grid, 5, label(p, "LabelNrRem1", "Nr. remorca 1"), cxDBMemoNrRem1, 2);
+        vx::forms::addRow(grid, 6, label(p, "LabelNrRem2", "Nr. remorca 2"), cxDBMemoNrRem2, 2);
+        grid->addWidget(Button3, 7, 1, 1, 2, Qt::AlignRight);
+    }
+    c1->addWidget(GroupBoxDateTransport);
+    {
+        auto* h = new QHBoxLayout;
+        h->addWidget(label(g, "LabelRaspuns", "Raspuns ANAF:"));
+        h->addStretch(1);
+        ButtonClear = vx::forms::button(g, "ButtonClear", "Clear", [this] { ButtonClearClick(); });
+        h->addWidget(ButtonClear);
+        c1->addLayout(h);
+        Memo1 = make<QPlainTextEdit>(g, "Memo1");
+        Memo1->setMinimumHeight(48);
+        c1->addWidget(Memo1, 1);
+    }
+    cols->addLayout(c1, 0, 0, 2, 1);
+
+    // ---- columns 2 and 3: route start and end, one builder for both ----
+    auto routeColumn = [&](RouteEnd& end, const char* kindsName, const char* kindsCaption, const char* ptfLabelName,
+                           const char* ptfName, const char* ptfColumn, const char* customsLabelName,
+                           const char* customsName, const char* customsColumn, const char* groupName,
+                           const char* groupTitle, const char* prefix, const char* localitName, const char* judetName,
+                           const char* stradaName, const char* alteName, const char* pickerName,
+                           void (TfeTransp::*picker)()) {
+        auto* c = column();
+        c->addWidget(label(g, (std::string("Label") + kindsName).c_str(), kindsCaption));
+        end.kinds = make<QComboBox>(g, kindsName);
+        end.kinds->setEditable(true);
+        end.kinds->setInsertPolicy(QComboBox::NoInsert);
+        c->addWidget(end.kinds);
+        end.ptfLabel = label(g, ptfLabelName, "Punct de frontiera");
+        end.ptf = lookup(g, ptfName, ptfColumn, dmCon ? dmCon->dsouPtf : nullptr, "cod_ptf", "cod_den_ptf");
+        end.customsLabel = label(g, customsLabelName, "Birou vamal");
+        end.customs = lookup(g, customsName, customsColumn, dmCon ? dmCon->dsouBirouVamal : nullptr,
+                             "cod_birou_vamal", "cod_den_birou_vamal");
+        c->addWidget(end.ptfLabel);
+        c->addWidget(end.ptf);
+        c->addWidget(end.customsLabel);
+        c->addWidget(end.customs);
+        end.address = make<QGroupBox>(g, groupName);
+        end.address->setTitle(groupTitle);
+        {
+            QWidget* p = end.address;
+            auto* ag = formGrid(p);
+            const std::string pre(prefix);
+            auto* localit = edit(p, localitName, (pre + "_localit").c_str());
+            auto* pick = vx::forms::button(p, pickerName, "...", [this, picker] { (this->*picker)(); });
+            pick->setFixedWidth(pick->fontMetrics().horizontalAdvance("...") + 18);
+            vx::forms::addRow(ag, 0, label(p, (std::string("Label") + localitName).c_str(), "Localitate *"), localit);
+            ag->addWidget(pick, 0, 2);
+            vx::forms::addRow(ag, 1, label(p, (std::string("Label") + judetName).c_str(), "Judet *"),
+                              edit(p, judetName, (pre + "_judet").c_str()), 2);
+            vx::forms::addRow(ag, 2, label(p, (std::string("Label") + stradaName).c_str(), "Strada *"),
+                              edit(p, stradaName, (pre + "_strada").c_str()), 2);
+            vx::forms::addRow(ag, 3, label(p, (std::string("Label") + alteName).c_str(), "Alte informatii"),
+                              edit(p, alteName, (pre + "_alte").c_str()), 2);
+        }
+        c->addWidget(end.address);
+        return c;
+    };
+
+    start_.addressColumn = "li_localit";
+    start_.ptfColumn = "cod_ptf";
+    start_.customsColumn = "cod_birou_vamal";
+    start_.allowed = &OperationRoute::start;
+    start_.emptiesTextOnRebuild = true;
+    start_.decidesLocIncDesc = false;
+    auto* c2 = routeColumn(start_, "ComboBoxSelectLocStart", "Selectati loc start traseu rutier", "LabelCodPtf",
+                           "cxDBLookupComboBoxCodPtf", "cod_ptf", "LabelCodBirouVamal",
+                           "cxDBLookupComboBoxCodBirouVamal", "cod_birou_vamal", "GroupBoxLocIncarcare",
+                           "Loc incarcare", "li", "cxDBMemoLiLocalit", "cxDBMemoLiJudet", "cxDBMemoLiStrada",
+                           "cxDBMemoLiAlte", "Button1", &TfeTransp::Button1Click);
+    ButtonLocIncDesc =
+        vx::forms::button(g, "ButtonLocIncDesc", "Locatii adresa", [this] { ButtonLocIncDescClick(); });
+    c2->addWidget(ButtonLocIncDesc, 0, Qt::AlignLeft);
+    c2->addStretch(1);
+    cols->addLayout(c2, 0, 1);
+
+    final_.addressColumn = "ld_localit";
+    final_.ptfColumn = "cod_ptf_final";
+    final_.customsColumn = "cod_birou_vamal_final";
+    final_.allowed = &OperationRoute::end;
+    final_.emptiesTextOnRebuild = false;
+    final_.decidesLocIncDesc = true;
+    auto* c3 = routeColumn(final_, "ComboBoxSelectLocFinal", "Selectati loc final traseu rutier", "LabelCodPtfFinal",
+                           "cxDBLookupComboBoxCodPtfFinal", "cod_ptf_final", "LabelCodBirouVamalFinal",
+                           "cxDBLookupComboBoxCodBirouVamalFinal", "cod_birou_vamal_final", "GroupBoxLocDescarcare",
+                           "Loc descarcare", "ld", "cxDBMemoLdLocalit", "cxDBMemoLdJudet", "cxDBMemoLdStrada",
+                           "cxDBMemoLdAlte", "Button2", &TfeTransp::Button2Click);
+    c3->addStretch(1);
+    cols->addLayout(c3, 0, 2);
+
+    // Under the route: the confirmation.
+    GroupBoxTipConfirmare = make<QGroupBox>(g, "GroupBoxTipConfirmare");
+    GroupBoxTipConfirmare->setTitle("Confirmare");
+    {
+        QWidget* p = GroupBoxTipConfirmare;
+        auto* grid = formGrid(p);
+        cxDBLookupComboBoxTipConf = lookup(p, "cxDBLookupComboBoxTipConf", "tip_confirmare",
+                                           dmCon ? dmCon->dsouTipConfirmare : nullptr, "cod_tip_confirm",
+                                           "cod_den_tip_confirm");
+        cxDBLookupComboBoxTipConf->setMinimumWidth(100);
+        ButtonTrimiteConfirmare = vx::forms::button(p, "ButtonTrimiteConfirmare", "Trimite confirmare",
+                                                    [this] { ButtonTrimiteConfirmareClick(); });
+        cxDBDateEdit2 = edit(p, "cxDBDateEdit2", "data_incarcare_confirmare", true);
+        cxDBTextEdit1 = edit(p, "cxDBTextEdit1", "obs_confirmare");
+        vx::forms::addRow(grid, 0, label(p, "LabelTipConf", "Tip confirmare"), cxDBLookupComboBoxTipConf);
+        grid->addWidget(ButtonTrimiteConfirmare, 0, 2);
+        vx::forms::addRow(grid, 1, label(p, "LabelDataIncarcareConf", "Data incarcare confirmare"), cxDBDateEdit2);
+        vx::forms::addRow(grid, 2, label(p, "LabelObsConf", "Observatii"), cxDBTextEdit1, 2);
+    }
+    cols->addWidget(GroupBoxTipConfirmare, 1, 1, 1, 2, Qt::AlignTop);
+    cols->setRowStretch(1, 1);
+
+    ComboBoxSelectLocStart = start_.kinds;
+    LabelCodPtf = start_.ptfLabel;
+    cxDBLookupComboBoxCodPtf = start_.ptf;
+    LabelCodBirouVamal = start_.customsLabel;
+    cxDBLookupComboBoxCodBirouVamal = start_.customs;
+    GroupBoxLocIncarcare = start_.address;
+    ComboBoxSelectLocFinal = final_.kinds;
+    LabelCodPtfFinal = final_.ptfLabel;
+    cxDBLookupComboBoxCodPtfFinal = final_.ptf;
+    LabelCodBirouVamalFinal = final_.customsLabel;
+    cxDBLookupComboBoxCodBirouVamalFinal = final_.customs;
+    GroupBoxLocDescarcare = final_.address;
+    cxDBMemoLiLocalit = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiLocalit");
+    cxDBMemoLiJudet = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiJudet");
+    cxDBMemoLiStrada = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiStrada");
+    cxDBMemoLiAlte = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiAlte");
+    Button1 = GroupBoxLocIncarcare->findChild<QPushButton*>("Button1");
+    cxDBMemoLdLocalit = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdLocalit");
+    cxDBMemoLdJudet = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdJudet");
+    cxDBMemoLdStrada = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdStrada");
+    cxDBMemoLdAlte = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdAlte");
+    Button2 = GroupBoxLocDescarcare->findChild<QPushButton*>("Button2");
+
+    // The kind rules answer the user's own changes only: picking an item or typing.
+    for (RouteEnd* end : {&start_, &final_}) {
+        auto handler = [this, end] {
+            if (ruleDepth_ == 0)
+                vx::guard([this, end] {
+                    if (end == &start_)
+                        ComboBoxSelectLocStartChange();
+                    else
+                        ComboBoxSelectLocFinalChange();
+                });
+        };
+        connect(end->kinds, &QComboBox::textActivated, this, handler);
+        connect(end->kinds->lineEdit(), &QLineEdit::textEdited, this, handler);
+    }
+    connect(cxDBLookupComboBoxTipOp, &DbLookupCombo::shownTextChanged, this,
+            [this] { vx::guard([this] { cxDBLookupComboBoxTipOpPropertiesChange(); }); });
+    connect(cxDBCheckBoxDeclPostAvarie, &vx::ui::DbCheckBox::userChanged, this,
+            [this] { vx::guard([this] { cxDBCheckBoxDeclPostAvarieClick(); }); });
+
+    // ---- column 4: ANAF actions, last action, vehicle change ----
+    auto* c4 = column();
+    {
+        auto* actions = new QGridLayout;
+        actions->setSpacing(4);
+        ButtonTrimiteXml =
+            vx::forms::button(g, "ButtonTrimiteXml", "Notificare/Corectie", [this] { ButtonTrimiteXmlClick(); });
+        ButtonStergere =
+            vx::forms::button(g, "ButtonStergere", "Stergere notificare", [this] { ButtonStergereClick(); });
+        ButtonPreluareStare =
+            vx::forms::button(g, "ButtonPreluareStare", "Preluare stare", [this] { ButtonPreluareStareClick(); });
+        ButtonModifVehicul =
+            vx::forms::button(g, "ButtonModifVehicul", "Modificare vehicul", [this] { ButtonModifVehiculClick(); });
+        actions->addWidget(ButtonTrimiteXml, 0, 0);
+        actions->addWidget(ButtonStergere, 0, 1);
+        actions->addWidget(ButtonPreluareStare, 1, 0);
+        actions->addWidget(ButtonModifVehicul, 1, 1);
+        c4->addLayout(actions);
+
+        // Captions above their values, three to a row.
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 4, 0, 0);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(1);
+        for (int c = 0; c < 3; ++c)
+            grid->setColumnStretch(c, 1);
+        auto cell = [&](int row, int col, const char* labelName, const char* caption, QWidget* w, int span = 1) {
+            grid->addWidget(label(g, labelName, caption), row * 2, col, 1, span);
+            grid->addWidget(w, row * 2 + 1, col, 1, span);
+            if (row > 0)
+                grid->setRowMinimumHeight(row * 2, w->fontMetrics().height() + 6);
+        };
+        const int dateWidth = fontMetrics().horizontalAdvance("00.00.0000 00:00") + 16;
+        cxDBTextEditActiune = edit(g, "cxDBTextEditActiune", "actiune", true);
+        cxDBTextEditIndexIncarcare = edit(g, "cxDBTextEditIndexIncarcare", "index_incarcare", true);
+        cxDBDateEditDataIncarcare = edit(g, "cxDBDateEditDataIncarcare", "data_incarcare", true);
+        cxDBTextEditStare = edit(g, "cxDBTextEditStare", "stare", true);
+        cxDBDateEditDataStare = edit(g, "cxDBDateEditDataStare", "data_stare", true);
+        cxDBMemoErrIncarcare = lines(make<DbMemo>(g, "cxDBMemoErrIncarcare"), 2);
+        cxDBMemoErrIncarcare->bind(ds, "err_incarcare");
+        cxDBMemoErrIncarcare->setReadOnly(true);
+        cxDBMemoErrStare = lines(make<DbMemo>(g, "cxDBMemoErrStare"), 2);
+        cxDBMemoErrStare->bind(ds, "err_stare");
+        cxDBMemoErrStare->setReadOnly(true);
+        cxDBTextEditNrAutoModif = edit(g, "cxDBTextEditNrAutoModif", "nr_auto_modif_vehicul", true);
+        cxDBTextEditNrRem1Modif = edit(g, "cxDBTextEditNrRem1Modif", "nr_remorca_1_modif_vehicul", true);
+        cxDBTextEditNrRem2Modif = edit(g, "cxDBTextEditNrRem2Modif", "nr_remorca_2_modif_vehicul", true);
+        cxDBDateEditDataModifVehicul = edit(g, "cxDBDateEditDataModifVehicul", "data_modif_vehicul", true);
+        cxDBTextEditObsModifVehicul = edit(g, "cxDBTextEditObsModifVehicul", "obs_modif_vehicul", true);
+        for (QWidget* w : {static_cast<QWidget*>(cxDBDateEditDataIncarcare), static_cast<QWidget*>(cxDBDateEditDataStare),
+                           static_cast<QWidget*>(cxDBDateEditDataModifVehicul), static_cast<QWidget*>(cxDBDateEdit2)})
+            w->setMinimumWidth(dateWidth);
+        cell(0, 0, "LabelActiune", "Ultima Actiune", cxDBTextEditActiune);
+        cell(0, 1, "LabelIndexIncarcare", "Index Incarcare", cxDBTextEditIndexIncarcare);
+        cell(0, 2, "LabelDataIncarcare", "Data Incarcare", cxDBDateEditDataIncarcare);
+        cell(1, 0, "LabelStare", "Stare", cxDBTextEditStare);
+        cell(1, 1, "LabelDataStare", "Data Stare", cxDBDateEditDataStare);
+        cell(2, 0, "LabelErrIncarcare", "Ultima Eroare", cxDBMemoErrIncarcare, 3);
+        cell(3, 0, "LabelErrStare", "Err Stare", cxDBMemoErrStare, 3);
+        cell(4, 0, "LabelNrAutoModif", "Nr.auto modif", cxDBTextEditNrAutoModif);
+        cell(4, 1, "LabelNrRem1Modif", "Nr.remorca1", cxDBTextEditNrRem1Modif);
+        cell(4, 2, "LabelNrRem2Modif", "Nr.remorca2", cxDBTextEditNrRem2Modif);
+        cell(5, 0, "LabelDataModifVehicul", "Data modif. vehicul", cxDBDateEditDataModifVehicul);
+        cell(5, 1, "LabelObsModifVehicul", "Obs modif. vehicul", cxDBTextEditObsModifVehicul, 2);
+        c4->addLayout(grid);
+    }
+    c4->addStretch(1);
+    cols->addLayout(c4, 0, 3, 2, 1);
+
+    cols->setColumnStretch(0, 31);
+    cols->setColumnStretch(1, 22);
+    cols->setColumnStretch(2, 22);
+    cols->setColumnStretch(3, 25);
+
+    return tab;
+}
