@@ -190,16 +190,33 @@ TEST_F(PickerTest, TransportatoriWritesSixFieldsIntoTheDeclaration)
         << "nothing is saved until the user posts";
 }
 
-TEST_F(PickerTest, UnknownTransporterTakesCodeAndCountryFromTheListsRow)
+// A transporter the lists do not hold: OK without a choice keeps what the
+// user typed; choosing one writes its name with its own code and country,
+// and one trailer.
+TEST_F(PickerTest, AnUnknownTransporterKeepsWhatTheUserTyped)
 {
     search(30);
     ASSERT_TRUE(selectDoc("BC-5001"));
     ws->dsAnafETransp->edit();
-    ws->dsAnafETransp->fieldByName("tr_den").setString("TRANSPORTATOR NOU");  // typed, not saved yet
+    ws->dsAnafETransp->fieldByName("tr_den").setString("TRANSPORT NOU SRL");  // typed, not saved yet
+    ws->dsAnafETransp->fieldByName("tr_cod").setString("RO99887766");
+    ws->dsAnafETransp->fieldByName("nr_auto").setString("CJ01DMO");
+    ws->dsAnafETransp->fieldByName("nr_remorca_1").setString("CJ02DMO");
+    auto declared = [&] {
+        return QStringList{decl("tr_den"), decl("tr_cod"), decl("tr_cod_tara"), decl("nr_auto"),
+                           decl("nr_remorca_1"), decl("nr_remorca_2")};
+    };
+    const QStringList typed = declared();
     withModal([&] { ws->Button3->click(); }, [&](QWidget*) { fTransportatori->ButtonOK->click(); });
-    EXPECT_TRUE(ws->dsAnafETransp->fieldByName("tr_den").isNull());
-    EXPECT_EQ(decl("tr_cod"), fTransportatori->dsTransportatoritr_cod->asString());
-    EXPECT_FALSE(decl("tr_cod").isEmpty());
+    EXPECT_EQ(declared(), typed);
+
+    withModal([&] { ws->Button3->click(); },
+              [&](QWidget*) {
+                  fTransportatori->dsTransportatori->locate({"tr_den"}, {"MAGYAR FUVAR KFT"});
+                  fTransportatori->ButtonOK->click();
+              });
+    EXPECT_EQ(declared(), (QStringList{"MAGYAR FUVAR KFT", "HU87654321", "HU", "ABC-123", "XYZ-987", ""}));
+    EXPECT_EQ(boxes->errors(), QStringList{});
 }
 
 TEST_F(PickerTest, LocalityPickersWriteLoadingAndUnloadingPlaces)
