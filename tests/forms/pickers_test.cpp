@@ -185,7 +185,7 @@ TEST_F(PickerTest, TransportatoriWritesSixFieldsIntoTheDeclaration)
     EXPECT_EQ(decl("nr_auto"), "CJ10TRR");
     EXPECT_EQ(decl("nr_remorca_1"), "CJ91REM");
     EXPECT_TRUE(ws->dsAnafETransp->fieldByName("nr_remorca_2").isNull());
-    EXPECT_EQ(ws->cxDBMemoNrVehicul->text(), "CJ10TRR");
+    EXPECT_EQ(ws->cxDBMemoNrVehicul->toPlainText(), "CJ10TRR");
     EXPECT_EQ(value("select nr_auto from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2"), "CJ11TRR")
         << "nothing is saved until the user posts";
 }
