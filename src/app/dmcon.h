@@ -83,6 +83,8 @@ public:
     // Grid style sheets of the forms, by name.
     static constexpr const char* GridTableViewStyleSheetDevExpress = "DevExpress";
     static constexpr const char* GridTableViewStyleSheetMaple = "Maple";
+    // Column titles in bold white on blue: the titles of the first sheet.
+    static constexpr const char* cxStyle9 = GridTableViewStyleSheetDevExpress;
 
     // Names the general database connection to the server before each connect.
     void conQuvGenBeforeConnect(vx::data::Connection& sender);

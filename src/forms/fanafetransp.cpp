@@ -196,9 +196,10 @@ TfAnafETransp::TfAnafETransp(QWidget* parent) : QWidget(parent)
         nested->addColumn("nr_remorca_2", "nr_remorca_2_modif");
         nested->addColumn("data_modif_vehicul", "data_modif_vehicul");
         nested->addColumn("obs_modif_vehicul", "obs_modif_vehicul");
-        // The nested level in the data module's sand tones, titles in the program's title style.
+        // The nested level in the data module's sand tones, its titles in the
+        // data module's title style.
         nested->setStyle(QString::fromLatin1(TdmCon::GridTableViewStyleSheetMaple),
-                         QString::fromLatin1(TdmCon::GridTableViewStyleSheetMaple));
+                         QString::fromLatin1(TdmCon::cxStyle9));
         t->addWidget(cxGrid1, 1);
     }
     cxPageControl1->addTab(cxTabSheet1, "Notificari e-Transport");
@@ -257,7 +258,7 @@ void TfAnafETransp::FormCreate()
 
 void TfAnafETransp::Cauta()
 {
-    dsAnafETransp->paramByName("pDataIncep").setDate(cxDateEditDataIncep->value().toDate());
+    dsAnafETransp->paramByName("pDataIncep").setDate(vx::forms::searchStartDate(cxDateEditDataIncep));
     dsAnafETransp->openOrRefresh();
     dsAnafETranspActiuniTot->openOrRefresh();
 }
@@ -266,7 +267,7 @@ void TfAnafETransp::Button1Click() { Cauta(); }
 
 void TfAnafETransp::ButtonCautaTs2Click()
 {
-    dsAnafETranspTs2->paramByName("pDataIncep").setDate(cxDateEditDataIncepTs2->value().toDate());
+    dsAnafETranspTs2->paramByName("pDataIncep").setDate(vx::forms::searchStartDate(cxDateEditDataIncepTs2));
     dsAnafETranspTs2->openOrRefresh();
     dsAnafETranspActiuni->openOrRefresh();
 }

@@ -37,7 +37,9 @@ using vx::forms::make;
 // same day six calendar months ago, by the server's date. The code names come
 // from the general database; an NC code may stand on several rows of the
 // nomenclature, so each code contributes its first name only, else the
-// article would be listed once per row.
+// article would be listed once per row. The company database reaches the
+// general one through dblink, with the connection string that the program's
+// own settings give (bound as :pConnQuvGen at every search).
 const char* const TfArticole::kSqlUltimele6Luni = R"(select a.articol, a.um, a.detaliu_articol, a.cod_ean,
        a.risc_evaziune_fiscala, a.risc_evaziune_fiscala_etransport, a.cod_cpv,
        a.da_nu_stocabil, a.discontinued, a.cod_nc, a.greutate_bruta, a.greutate_neta,
@@ -47,9 +49,9 @@ inner join (select distinct p.articol
             from doc_poz p
             where p.tip_doc in ('FactCI', 'FactCE')
               and p.data_doc >= (current_date - interval '6 months')::date) v on v.articol = a.articol
-left join dblink(o_quv_gen_connstr(), 'select cod_cpv, den_cpv_ro from n_cpv')
+left join dblink(cast(:pConnQuvGen as text), 'select cod_cpv, den_cpv_ro from n_cpv')
           as n_cpv(cod_cpv text, den_cpv_ro text) on a.cod_cpv = n_cpv.cod_cpv
-left join dblink(o_quv_gen_connstr(), 'select distinct on (cod_nc) cod_nc, dm_ro from nc order by cod_nc, cnkey')
+left join dblink(cast(:pConnQuvGen as text), 'select distinct on (cod_nc) cod_nc, dm_ro from nc order by cod_nc, cnkey')
           as nc(cod_nc text, dm_ro text) on a.cod_nc = nc.cod_nc
 order by a.articol)";
 
@@ -58,9 +60,9 @@ const char* const TfArticole::kSqlToate = R"(select a.articol, a.um, a.detaliu_a
        a.da_nu_stocabil, a.discontinued, a.cod_nc, a.greutate_bruta, a.greutate_neta,
        n_cpv.den_cpv_ro, nc.dm_ro as den_nc_ro
 from articol a
-left join dblink(o_quv_gen_connstr(), 'select cod_cpv, den_cpv_ro from n_cpv')
+left join dblink(cast(:pConnQuvGen as text), 'select cod_cpv, den_cpv_ro from n_cpv')
           as n_cpv(cod_cpv text, den_cpv_ro text) on a.cod_cpv = n_cpv.cod_cpv
-left join dblink(o_quv_gen_connstr(), 'select distinct on (cod_nc) cod_nc, dm_ro from nc order by cod_nc, cnkey')
+left join dblink(cast(:pConnQuvGen as text), 'select distinct on (cod_nc) cod_nc, dm_ro from nc order by cod_nc, cnkey')
           as nc(cod_nc text, dm_ro text) on a.cod_nc = nc.cod_nc
 order by a.articol)";
 
@@ -229,16 +231,20 @@ void TfArticole::FormCreate()
     LabelPathSaveFileArtToate->clear();
 }
 
-void TfArticole::ButtonCautaArt6LuniClick() { dsArticoleUltimele6Luni->openOrRefresh(); }
-void TfArticole::ButtonCautaArtToateClick() { dsArticole->openOrRefresh(); }
+void TfArticole::searchList(Dataset* list)
+{
+    // The general database as this program reaches it.
+    list->paramByName("pConnQuvGen").setString(dmCon ? dmCon->conQuvGen->connectionString() : QString());
+    list->openOrRefresh();
+}
+
+void TfArticole::ButtonCautaArt6LuniClick() { searchList(dsArticoleUltimele6Luni); }
+void TfArticole::ButtonCautaArtToateClick() { searchList(dsArticole); }
 
 void TfArticole::pickCode(Dataset* articles, const CodePick& pick)
 {
     vx::forms::CodePicker* picker = pick.picker();
     if (picker->exec() != QDialog::Accepted)
-        return;
-    // A filter that hides every row leaves nothing chosen: OK then changes nothing.
-    if (!picker->hasChoice())
         return;
     Dataset* list = picker->list();
     articles->edit();

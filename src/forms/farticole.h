@@ -77,6 +77,7 @@ private:
     };
     static const CodePick kCpvPick;
     static const CodePick kNcPick;
+    void searchList(vx::data::Dataset* list);  // opens or refreshes one tab's list
     void pickCode(vx::data::Dataset* articles, const CodePick& pick);
 
     // One tab's export: its list, grid, path label and proposed file name.

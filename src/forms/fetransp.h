@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "forms/editrules.h"
 #include "platform/data/dataset.h"
@@ -69,7 +70,7 @@ public:
     vx::ui::Navigator* cxDBNavigator1;
     QPushButton* Button4;
     vx::ui::DbEdit* cxDBTextEditscv;
-    vx::ui::DbEdit* cxDBMemo4;
+    vx::ui::DbMemo* cxDBMemo4;
     QPushButton* ButtonSendMail;
     QLabel* Label31;
     QPlainTextEdit* Memo1;
@@ -79,13 +80,13 @@ public:
     QLabel* Label28;
     QGroupBox* GroupBoxDateTransport;
     vx::ui::DbDateEdit* cxDBDateEditDateIncepTransp;
-    vx::ui::DbEdit* cxDBMemoTrDen;
-    vx::ui::DbEdit* cxDBMemoTrCod;
+    vx::ui::DbMemo* cxDBMemoTrDen;
+    vx::ui::DbMemo* cxDBMemoTrCod;
     vx::ui::DbLookupCombo* cxDBLookupComboBoxTara;
     QPushButton* Button3;
-    vx::ui::DbEdit* cxDBMemoNrVehicul;
-    vx::ui::DbEdit* cxDBMemoNrRem1;
-    vx::ui::DbEdit* cxDBMemoNrRem2;
+    vx::ui::DbMemo* cxDBMemoNrVehicul;
+    vx::ui::DbMemo* cxDBMemoNrRem1;
+    vx::ui::DbMemo* cxDBMemoNrRem2;
 
     QComboBox* ComboBoxSelectLocStart;
     QLabel* LabelCodPtf;
@@ -94,11 +95,11 @@ public:
     vx::ui::DbLookupCombo* cxDBLookupComboBoxCodBirouVamal;
     QPushButton* ButtonLocIncDesc;
     QGroupBox* GroupBoxLocIncarcare;
-    vx::ui::DbEdit* cxDBMemoLiLocalit;
+    vx::ui::DbMemo* cxDBMemoLiLocalit;
     QPushButton* Button1;
-    vx::ui::DbEdit* cxDBMemoLiJudet;
-    vx::ui::DbEdit* cxDBMemoLiStrada;
-    vx::ui::DbEdit* cxDBMemoLiAlte;
+    vx::ui::DbMemo* cxDBMemoLiJudet;
+    vx::ui::DbMemo* cxDBMemoLiStrada;
+    vx::ui::DbMemo* cxDBMemoLiAlte;
 
     QComboBox* ComboBoxSelectLocFinal;
     QLabel* LabelCodPtfFinal;
@@ -106,11 +107,11 @@ public:
     QLabel* LabelCodBirouVamalFinal;
     vx::ui::DbLookupCombo* cxDBLookupComboBoxCodBirouVamalFinal;
     QGroupBox* GroupBoxLocDescarcare;
-    vx::ui::DbEdit* cxDBMemoLdLocalit;
+    vx::ui::DbMemo* cxDBMemoLdLocalit;
     QPushButton* Button2;
-    vx::ui::DbEdit* cxDBMemoLdJudet;
-    vx::ui::DbEdit* cxDBMemoLdStrada;
-    vx::ui::DbEdit* cxDBMemoLdAlte;
+    vx::ui::DbMemo* cxDBMemoLdJudet;
+    vx::ui::DbMemo* cxDBMemoLdStrada;
+    vx::ui::DbMemo* cxDBMemoLdAlte;
 
     QPushButton* ButtonTrimiteXml;
     QPushButton* ButtonStergere;
@@ -161,6 +162,8 @@ public:
     void ComboBoxSelectLocFinalChange();
     void dsAnafETranspBeforeInsert();
     void dsAnafETranspNewRecord();
+    void dsAnafETranspAfterEdit();
+    void dsAnafETranspBeforePost();
     void dsAnafETranspAfterPost();
     void cxDBCheckBoxDeclPostAvarieClick();
     void Button1Click();
@@ -236,6 +239,9 @@ private:
     // fetransp_editstate.cpp
     void applyEditState(vx::forms::DeclarationEditState s);
     bool fieldFilled(const char* name) const;
+    // The numbers (scv) of a document's declarations that have actions in the
+    // log, also of declarations deleted since.
+    std::vector<int> loggedNumbers(const QVariant& dataDoc, const QVariant& tipDoc, const QVariant& nrDoc) const;
     // fetransp_pickers.cpp
     void writeDeclaration(const std::vector<std::pair<const char*, QVariant>>& values);
     void pickLocality(const char* localitField, const char* judetField);
@@ -255,6 +261,7 @@ private:
     RouteEnd final_{};
     int ruleDepth_ = 0;  // rules are changing the kind lists: not the user's own change
     std::optional<vx::forms::DeclarationEditState> editState_;
+    std::optional<int> editedScv_;  // the stored scv of the row being edited
 };
 
 extern TfeTransp* feTransp;

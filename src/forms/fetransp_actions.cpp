@@ -32,8 +32,11 @@ struct Declaration {
     QString indexIncarcare;
     vx::data::Timestamp cand;
 
+    // Never an empty key: without a row there is nothing to send.
     static Declaration read(Dataset& ds)
     {
+        if (!ds.isActive() || ds.isEmpty() || ds.recNo() < 0)
+            throw vx::Error(kNoDeclaration);
         Declaration d;
         d.dataDoc = ds.fieldByName("data_doc").asDate();
         d.tipDoc = ds.fieldByName("tip_doc").asString();
@@ -81,7 +84,10 @@ bool TfeTransp::declarationHasUit() const { return !dsAnafETransp->fieldByName("
 
 void TfeTransp::requireSavedDeclaration() const
 {
-    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty())
+    // A new row that nothing was typed into is no declaration yet.
+    const bool untouchedNewRow =
+        dsAnafETransp->state() == vx::data::DatasetState::Insert && !dsAnafETransp->isModified();
+    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty() || untouchedNewRow)
         throw vx::Error(kNoDeclaration);
     if (dsAnafETransp->isEditing() && dsAnafETransp->isModified())
         throw vx::Error("tastati commit !");
@@ -89,9 +95,14 @@ void TfeTransp::requireSavedDeclaration() const
 
 void TfeTransp::actionStateGate() const
 {
+    // ANAF has judged the last accepted action: processed ("ok"), refused in
+    // processing ("nok"), or refused as unreadable XML, which may be sent again
+    // as a refused one can.
     const vx::data::Field& stare = dsAnafETransp->fieldByName("stare");
     const QString s = stare.asString();
-    if (stare.isNull() || (s != QLatin1String("ok") && s != QLatin1String("nok")))
+    const bool judged = s == QLatin1String("ok") || s == QLatin1String("nok") ||
+                        s == QLatin1String("XML cu erori nepreluat de sistem");
+    if (stare.isNull() || !judged)
         throw vx::Error(kStateNotOk);
 }
 
@@ -115,6 +126,9 @@ void TfeTransp::runAnafAction(const AnafAction& a)
     if (a.needsSavedRow)
         requireSavedDeclaration();
     rereadDeclarations();
+    // The re-read may leave no row (an untouched new row is dropped by it).
+    if (a.needsSavedRow && dsAnafETransp->isEmpty())
+        throw vx::Error(kNoDeclaration);
     if (a.confirmedMessage && declarationConfirmed())
         throw vx::Error(a.confirmedMessage);
     if (a.needsUit && !declarationHasUit())

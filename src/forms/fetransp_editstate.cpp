@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <algorithm>
 #include <initializer_list>
 
 #include "app/dmcon.h"
 #include "platform/core/error.h"
 #include "platform/ui/dbeditors.h"
 #include "platform/ui/dblookupcombo.h"
+#include "platform/ui/fieldlink.h"
 #include "platform/ui/messagebox.h"
 
 using vx::data::Dataset;
@@ -47,15 +49,17 @@ void TfeTransp::applyEditState(DeclarationEditState s)
     editState_ = s;
     const bool editing = vx::forms::editingEnabled(s);
     const bool confirming = vx::forms::confirmationEnabled(s);
+    // The form-level state of each control: it holds until the next move,
+    // whatever the datasets do meanwhile (a search, also one that fails).
     for (QWidget* w : std::initializer_list<QWidget*>{
              cxDBLookupComboBoxTipOp, GroupBoxDateTransport, ComboBoxSelectLocStart, ComboBoxSelectLocFinal,
              cxDBLookupComboBoxCodPtf, cxDBLookupComboBoxCodPtfFinal, cxDBLookupComboBoxCodBirouVamal,
              cxDBLookupComboBoxCodBirouVamalFinal, GroupBoxLocIncarcare, GroupBoxLocDescarcare, ButtonTrimiteXml,
              ButtonStergere})
-        w->setEnabled(editing);
+        vx::ui::setFormEnabled(w, editing);
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonModifVehicul, cxDBLookupComboBoxTipConf, cxDBTextEdit1,
                                                       ButtonTrimiteConfirmare})
-        w->setEnabled(confirming);
+        vx::ui::setFormEnabled(w, confirming);
 }
 
 void TfeTransp::dsAnafETranspBeforeInsert()
@@ -67,10 +71,62 @@ void TfeTransp::dsAnafETranspBeforeInsert()
         throw vx::Error("Completati tara partenerului");
 }
 
+std::vector<int> TfeTransp::loggedNumbers(const QVariant& dataDoc, const QVariant& tipDoc,
+                                          const QVariant& nrDoc) const
+{
+    const vx::data::Result r = dsAnafETransp->connection()->execValues(
+        "select distinct scv from anaf_e_transp_actiuni where data_doc = $1 and tip_doc = $2 and nr_doc = $3",
+        {dataDoc, tipDoc, nrDoc});
+    std::vector<int> out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        if (!r.isNullAt(i, 0))
+            out.push_back(QByteArray(r.rawAt(i, 0)).toInt());
+    return out;
+}
+
 void TfeTransp::dsAnafETranspNewRecord()
 {
-    // The new row is already counted.
-    dsAnafETransp->fieldByName("scv").setInteger(dsAnafETransp->recordCount());
+    editedScv_.reset();
+    // The new row is already counted. A number that has actions in the log
+    // belongs to a declaration deleted since: the new one takes the next
+    // number, so that it never inherits that history.
+    int scv = dsAnafETransp->recordCount();
+    const std::vector<int> logged =
+        loggedNumbers(dsDocETransport->fieldByName("data_doc").value(), dsDocETransport->fieldByName("tip_doc").value(),
+                      dsDocETransport->fieldByName("nr_doc").value());
+    while (std::find(logged.begin(), logged.end(), scv) != logged.end())
+        ++scv;
+    dsAnafETransp->fieldByName("scv").setInteger(scv);
+}
+
+void TfeTransp::dsAnafETranspAfterEdit()
+{
+    editedScv_ = dsAnafETransp->fieldByName("scv").isNull()
+                     ? std::nullopt
+                     : std::optional<int>(dsAnafETransp->fieldByName("scv").asInteger());
+}
+
+void TfeTransp::dsAnafETranspBeforePost()
+{
+    // A declaration's number ties it to its actions in the log: a declaration
+    // with actions keeps its number, and no row takes the number of another
+    // declaration's actions.
+    Dataset* d = dsAnafETransp;
+    if (d->fieldByName("scv").isNull())
+        return;  // the data layer refuses the missing value
+    const int scv = d->fieldByName("scv").asInteger();
+    const bool inserting = d->state() == vx::data::DatasetState::Insert;
+    if (!inserting && editedScv_ == scv)
+        return;
+    const std::vector<int> logged = loggedNumbers(d->fieldByName("data_doc").value(),
+                                                  d->fieldByName("tip_doc").value(), d->fieldByName("nr_doc").value());
+    auto isLogged = [&](int n) { return std::find(logged.begin(), logged.end(), n) != logged.end(); };
+    if (!inserting && editedScv_ && isLogged(*editedScv_))
+        throw vx::Error(QStringLiteral("Declaratia %1 are actiuni ANAF inregistrate: Scv nu se poate modifica.")
+                            .arg(*editedScv_));
+    if (isLogged(scv))
+        throw vx::Error(
+            QStringLiteral("Scv %1 are actiuni ANAF inregistrate pentru o alta declaratie: alegeti alt Scv.").arg(scv));
 }
 
 QString TfeTransp::declaredTransportNotice()

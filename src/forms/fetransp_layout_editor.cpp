@@ -52,6 +52,12 @@ QWidget* TfeTransp::buildDeclarationEditor()
             e->setReadOnly(true);
         return e;
     };
+    // The memos of the declaration: multi-line editors, as high as `rows` lines.
+    auto memo = [&](QWidget* parent, const char* name, const char* fieldName, int rows = 1) {
+        auto* m = lines(make<DbMemo>(parent, name), rows);
+        m->bind(ds, fieldName);
+        return m;
+    };
     auto lookup = [&](QWidget* parent, const char* name, const char* fieldName, Dataset* list, const char* key,
                       const char* shown) {
         auto* c = make<DbLookupCombo>(parent, name);
@@ -86,7 +92,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
         cxDBTextEditscv->setFont(f);
     }
     cxDBTextEditscv->setFixedWidth(48);
-    cxDBMemo4 = edit(g, "cxDBMemo4", "uit");
+    cxDBMemo4 = memo(g, "cxDBMemo4", "uit");
     cxDBMemo4->setMinimumWidth(cxDBMemo4->fontMetrics().horizontalAdvance("4P8K2N6Q1R9T3W7X") + 12);
     ButtonSendMail = vx::forms::button(g, "ButtonSendMail", "E-mail (UIT)", [this] { ButtonSendMailClick(); });
     Label28 = vx::forms::linkLabel(g, "Label28", "Intrebari si raspunsuri RO e-Transport (ANAF)",
@@ -132,16 +138,16 @@ QWidget* TfeTransp::buildDeclarationEditor()
         auto* grid = formGrid(p);
         cxDBDateEditDateIncepTransp = make<vx::ui::DbDateEdit>(p, "cxDBDateEditDateIncepTransp");
         cxDBDateEditDateIncepTransp->bind(ds, "data_incep_transp");
-        cxDBMemoTrDen = edit(p, "cxDBMemoTrDen", "tr_den");
-        cxDBMemoTrCod = edit(p, "cxDBMemoTrCod", "tr_cod");
+        cxDBMemoTrDen = memo(p, "cxDBMemoTrDen", "tr_den", 2);
+        cxDBMemoTrCod = memo(p, "cxDBMemoTrCod", "tr_cod");
         cxDBMemoTrCod->setToolTip("CNP, NIF, CUI sau caracterele \"PF\" in cazul persoanelor fizice romane");
         cxDBLookupComboBoxTara = lookup(p, "cxDBLookupComboBoxTara", "tr_cod_tara", dmCon ? dmCon->dsouIsoTara : nullptr,
                                         "cod_tara", "tara");
         cxDBLookupComboBoxTara->setMinimumWidth(90);
         Button3 = vx::forms::button(p, "Button3", "Transportatori", [this] { Button3Click(); });
-        cxDBMemoNrVehicul = edit(p, "cxDBMemoNrVehicul", "nr_auto");
-        cxDBMemoNrRem1 = edit(p, "cxDBMemoNrRem1", "nr_remorca_1");
-        cxDBMemoNrRem2 = edit(p, "cxDBMemoNrRem2", "nr_remorca_2");
+        cxDBMemoNrVehicul = memo(p, "cxDBMemoNrVehicul", "nr_auto");
+        cxDBMemoNrRem1 = memo(p, "cxDBMemoNrRem1", "nr_remorca_1");
+        cxDBMemoNrRem2 = memo(p, "cxDBMemoNrRem2", "nr_remorca_2");
         vx::forms::addRow(grid, 0, label(p, "LabelDataIncep", "Data incep. transport *"), cxDBDateEditDateIncepTransp);
         vx::forms::addRow(grid, 1, label(p, "LabelTrDen", "Denumire transportator *"), cxDBMemoTrDen, 2);
         vx::forms::addRow(grid, 2, label(p, "LabelTrCod", "Cod transportator"), cxDBMemoTrCod, 2);
@@ -193,17 +199,17 @@ QWidget* TfeTransp::buildDeclarationEditor()
             QWidget* p = end.address;
             auto* ag = formGrid(p);
             const std::string pre(prefix);
-            auto* localit = edit(p, localitName, (pre + "_localit").c_str());
+            auto* localit = memo(p, localitName, (pre + "_localit").c_str());
             auto* pick = vx::forms::button(p, pickerName, "...", [this, picker] { (this->*picker)(); });
             pick->setFixedWidth(pick->fontMetrics().horizontalAdvance("...") + 18);
             vx::forms::addRow(ag, 0, label(p, (std::string("Label") + localitName).c_str(), "Localitate *"), localit);
             ag->addWidget(pick, 0, 2);
             vx::forms::addRow(ag, 1, label(p, (std::string("Label") + judetName).c_str(), "Judet *"),
-                              edit(p, judetName, (pre + "_judet").c_str()), 2);
+                              memo(p, judetName, (pre + "_judet").c_str()), 2);
             vx::forms::addRow(ag, 2, label(p, (std::string("Label") + stradaName).c_str(), "Strada *"),
-                              edit(p, stradaName, (pre + "_strada").c_str()), 2);
+                              memo(p, stradaName, (pre + "_strada").c_str(), 2), 2);
             vx::forms::addRow(ag, 3, label(p, (std::string("Label") + alteName).c_str(), "Alte informatii"),
-                              edit(p, alteName, (pre + "_alte").c_str()), 2);
+                              memo(p, alteName, (pre + "_alte").c_str(), 2), 2);
         }
         c->addWidget(end.address);
         return c;
@@ -274,15 +280,15 @@ QWidget* TfeTransp::buildDeclarationEditor()
     LabelCodBirouVamalFinal = final_.customsLabel;
     cxDBLookupComboBoxCodBirouVamalFinal = final_.customs;
     GroupBoxLocDescarcare = final_.address;
-    cxDBMemoLiLocalit = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiLocalit");
-    cxDBMemoLiJudet = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiJudet");
-    cxDBMemoLiStrada = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiStrada");
-    cxDBMemoLiAlte = GroupBoxLocIncarcare->findChild<DbEdit*>("cxDBMemoLiAlte");
+    cxDBMemoLiLocalit = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiLocalit");
+    cxDBMemoLiJudet = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiJudet");
+    cxDBMemoLiStrada = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiStrada");
+    cxDBMemoLiAlte = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiAlte");
     Button1 = GroupBoxLocIncarcare->findChild<QPushButton*>("Button1");
-    cxDBMemoLdLocalit = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdLocalit");
-    cxDBMemoLdJudet = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdJudet");
-    cxDBMemoLdStrada = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdStrada");
-    cxDBMemoLdAlte = GroupBoxLocDescarcare->findChild<DbEdit*>("cxDBMemoLdAlte");
+    cxDBMemoLdLocalit = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdLocalit");
+    cxDBMemoLdJudet = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdJudet");
+    cxDBMemoLdStrada = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdStrada");
+    cxDBMemoLdAlte = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdAlte");
     Button2 = GroupBoxLocDescarcare->findChild<QPushButton*>("Button2");
 
     // The kind rules answer the user's own changes only: picking an item or typing.

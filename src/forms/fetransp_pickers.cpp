@@ -48,12 +48,23 @@ void TfeTransp::Button3Click()
     fTransportatori->pNrRemorca2 = current("nr_remorca_2");
     if (fTransportatori->exec() != QDialog::Accepted)
         return;
-    writeDeclaration({{"tr_den", fTransportatori->pDenTransp},
-                      {"tr_cod", fTransportatori->dsTransportatoritr_cod->value()},
-                      {"tr_cod_tara", fTransportatori->dsTransportatoritr_cod_tara->value()},
-                      {"nr_auto", fTransportatori->pNrAuto},
-                      {"nr_remorca_1", fTransportatori->pNrRemorca1},
-                      {"nr_remorca_2", fTransportatori->pNrRemorca2}});
+    // Only what the user chose in the picker is written: a transporter the
+    // lists do not hold keeps the declaration's name and code, and the name
+    // never goes without the code and country of its own row.
+    const TfTransportatori& t = *fTransportatori;
+    std::vector<std::pair<const char*, QVariant>> values;
+    if (t.chosen.transporter)
+        values.insert(values.end(), {{"tr_den", t.pDenTransp},
+                                     {"tr_cod", t.dsTransportatoritr_cod->value()},
+                                     {"tr_cod_tara", t.dsTransportatoritr_cod_tara->value()}});
+    if (t.chosen.vehicle)
+        values.push_back({"nr_auto", t.pNrAuto});
+    if (t.chosen.trailer1)
+        values.push_back({"nr_remorca_1", t.pNrRemorca1});
+    if (t.chosen.trailer2)
+        values.push_back({"nr_remorca_2", t.pNrRemorca2});
+    if (!values.empty())
+        writeDeclaration(values);
 }
 
 void TfeTransp::ButtonLocIncDescClick()
@@ -67,9 +78,10 @@ void TfeTransp::ButtonLocIncDescClick()
     if (feTranspLocIncDesc->exec() != QDialog::Accepted)
         return;
     // A shown address group takes the picked triple; a list the picker did not
-    // offer for this operation leaves its group as it was.
-    const TfeTranspLocIncDesc::Offer offer = TfeTranspLocIncDesc::offerFor(operation);
+    // offer for this operation, or whose filter hid every row, leaves its
+    // group as it was.
     const TfeTranspLocIncDesc& p = *feTranspLocIncDesc;
+    const TfeTranspLocIncDesc::Offer offer = p.chosen;
     std::vector<std::pair<const char*, QVariant>> values;
     if (!GroupBoxLocIncarcare->isHidden() && offer.loading)
         values.insert(values.end(), {{"li_localit", p.pLiLocalitate}, {"li_judet", p.pLiJudet},

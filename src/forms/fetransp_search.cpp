@@ -98,6 +98,8 @@ void TfeTransp::buildDatasets()
         };
         d->beforeInsert = [this](Dataset&) { dsAnafETranspBeforeInsert(); };
         d->onNewRecord = [this](Dataset&) { dsAnafETranspNewRecord(); };
+        d->afterEdit = [this](Dataset&) { dsAnafETranspAfterEdit(); };
+        d->beforePost = [this](Dataset&) { dsAnafETranspBeforePost(); };
         d->afterPost = [this](Dataset&) { vx::guard([this] { dsAnafETranspAfterPost(); }); };
     }
     dsouAnafETransp = dsAnafETransp;
@@ -131,7 +133,7 @@ void TfeTransp::buildDatasets()
     // Operation types, shown as "code - name".
     dseTranspTipOp = vx::forms::query(this, "dseTranspTipOp", gen, "etransp_tip_op");
     field(dseTranspTipOp, "cod_op", FieldType::String, 2, true);
-    field(dseTranspTipOp, "den_op", FieldType::Memo);
+    field(dseTranspTipOp, "den_op", FieldType::Memo).setCaption("denTipOp");  // the lookup's list column
     dseTranspTipOp->setReadOnly(true);
     dsoueTranspTipOp = dseTranspTipOp;
 
@@ -144,9 +146,7 @@ void TfeTransp::buildDatasets()
 
 void TfeTransp::ButtonCautaClick()
 {
-    const QDate from = cxDateEditCautaDoc->value().toDate();
-    if (!from.isValid())
-        throw vx::Error("Completati data de inceput a cautarii.");
+    const QDate from = vx::forms::searchStartDate(cxDateEditCautaDoc);
     vx::BusyCursor busy;
     dsDocETransport->paramByName("pDataIncep").setDateTime(QDateTime(from, QTime(0, 0), Qt::UTC));
     std::vector<Dataset*> order = {dsDocETransport, dsAnafETransp};
@@ -177,10 +177,6 @@ void TfeTransp::ButtonCautaClick()
             if (!(documentsOpen && ds->master() == dsDocETransport && ds->isActive()))
                 ds->openOrRefresh();
     }
-    // The editors came back to the data just now: the state set while they
-    // were paused is applied to them again.
-    if (editState_)
-        applyEditState(*editState_);
     if (!fieldFilled("cod_tip_op_transp")) {
         hideAllRouteEditors();
         ButtonLocIncDesc->hide();

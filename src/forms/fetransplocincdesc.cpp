@@ -14,6 +14,7 @@
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/gridchoice.h"
 #include "platform/ui/messagebox.h"
 
 TfeTranspLocIncDesc* feTranspLocIncDesc = nullptr;
@@ -130,7 +131,7 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
 
     Button6 = vx::forms::button(tab, "Button6", "OK", [this] {
         Button6Click();
-        accept();
+        vx::ui::acceptChoice(*this, {cxGridLocInc, cxGridLocDesc});
     });
     Button6->setMinimumWidth(90);
 
@@ -179,12 +180,17 @@ void TfeTranspLocIncDesc::FormShow()
 
 void TfeTranspLocIncDesc::Button6Click()
 {
-    pLiLocalitate = currentText(dsLocInc, "li_localit");
-    pLiJudet = currentText(dsLocInc, "li_judet");
-    pLiStrada = currentText(dsLocInc, "li_strada");
-    pLdLocalitate = currentText(dsLocDesc, "ld_localit");
-    pLdJudet = currentText(dsLocDesc, "ld_judet");
-    pLdStrada = currentText(dsLocDesc, "ld_strada");
+    chosen.loading = vx::ui::hasChoice(*cxGridLocInc);
+    chosen.unloading = vx::ui::hasChoice(*cxGridLocDesc);
+    auto take = [](bool isChosen, vx::data::Dataset* ds, const char* field) {
+        return isChosen ? currentText(ds, field) : QString();
+    };
+    pLiLocalitate = take(chosen.loading, dsLocInc, "li_localit");
+    pLiJudet = take(chosen.loading, dsLocInc, "li_judet");
+    pLiStrada = take(chosen.loading, dsLocInc, "li_strada");
+    pLdLocalitate = take(chosen.unloading, dsLocDesc, "ld_localit");
+    pLdJudet = take(chosen.unloading, dsLocDesc, "ld_judet");
+    pLdStrada = take(chosen.unloading, dsLocDesc, "ld_strada");
 }
 
 void TfeTranspLocIncDesc::FormClose()

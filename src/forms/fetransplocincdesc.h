@@ -26,7 +26,7 @@ public:
     // Input: the whole text of the operation type (code, " - ", name).
     QString pCodTipOpTransp;
     // Outputs after OK: the current row of each list, empty when the list was
-    // not offered, is empty or the value is null.
+    // not offered, is empty, shows no row under its filter, or the value is null.
     QString pLiLocalitate, pLiJudet, pLiStrada;
     QString pLdLocalitate, pLdJudet, pLdStrada;
 
@@ -36,6 +36,10 @@ public:
         bool unloading = false;
     };
     static Offer offerFor(const QString& operationText);
+    // After OK: which triples the user chose (a shown row of an offered
+    // list). A triple not chosen leaves the caller's address as it was; OK
+    // without any choice closes the picker as cancelled.
+    Offer chosen;
 
     // ---- components ----
     QTabWidget* PageControl1;

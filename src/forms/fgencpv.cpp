@@ -10,6 +10,7 @@
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/gridchoice.h"
 
 TfGenCPV* fGenCPV = nullptr;
 
@@ -44,16 +45,11 @@ CodePicker::CodePicker(const CodePickerDef& def, QWidget* parent) : QDialog(pare
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    ok_ = button(this, def.okName, "OK", [this] { accept(); });
+    ok_ = button(this, def.okName, "OK", [this] { vx::ui::acceptChoice(*this, {grid_}); });
     ok_->setMinimumWidth(90);
     bottom->addWidget(ok_);
     v->addLayout(bottom);
     resize(820, 600);
-}
-
-bool CodePicker::hasChoice() const
-{
-    return list_->isActive() && list_->recNo() >= 0 && grid_->shownRow(list_->recNo()) >= 0;
 }
 
 void CodePicker::FormShow()

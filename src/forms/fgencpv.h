@@ -2,7 +2,8 @@
 // The code pickers over the general database: a read-only list of codes in a
 // grid with a filter row and an OK button. The list is read the first time a
 // picker is shown and kept afterwards, on the row last chosen. The caller
-// reads the chosen code from the list's current row after OK.
+// reads the chosen code from the list's current row after OK; OK while the
+// filter row hides every code closes the picker as cancelled.
 #include <QDialog>
 #include <QString>
 #include <vector>
@@ -42,10 +43,6 @@ public:
     vx::data::Dataset* list() const { return list_; }
     vx::ui::DataGrid* grid() const { return grid_; }
     QPushButton* okButton() const { return ok_; }
-
-    // True when the list has a current row that the grid shows (a filter may
-    // hide every row): only such a row may be taken as the choice.
-    bool hasChoice() const;
 
     // Opens the list when it is closed; an open list is not read again.
     void FormShow();

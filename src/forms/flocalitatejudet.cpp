@@ -10,6 +10,7 @@
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/gridchoice.h"
 
 TfLocalitateJudet* fLocalitateJudet = nullptr;
 
@@ -46,7 +47,8 @@ TfLocalitateJudet::TfLocalitateJudet(QWidget* parent) : QDialog(parent)
     v->addWidget(cxGrid1, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    ButtonOK = vx::forms::button(this, "ButtonOK", "OK", [this] { accept(); });
+    // OK while the filter row hides every locality chooses none.
+    ButtonOK = vx::forms::button(this, "ButtonOK", "OK", [this] { vx::ui::acceptChoice(*this, {cxGrid1}); });
     ButtonOK->setMinimumWidth(90);
     bottom->addWidget(ButtonOK);
     v->addLayout(bottom);

@@ -6,6 +6,7 @@
 #include "app/dmcon.h"
 #include "platform/core/error.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/dateedit.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/navigator.h"
@@ -49,6 +50,14 @@ vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldT
                        bool readOnly)
 {
     return ds->addField(QString::fromLatin1(name), type, size, required, readOnly);
+}
+
+QDate searchStartDate(const vx::ui::NullableDateEdit* editor)
+{
+    const QDate from = editor->value().toDate();
+    if (!from.isValid())
+        throw vx::Error("Completati data de inceput a cautarii.");
+    return from;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption)

@@ -2,6 +2,7 @@
 // Small helpers the windows share to build their components: every component
 // gets its name as objectName, handlers are bound guarded (an exception ends
 // in the default error dialog), and the SQL texts come from the resources.
+#include <QDate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 
 namespace vx::ui {
 class DataGrid;
+class NullableDateEdit;
 class Navigator;
 }  // namespace vx::ui
 
@@ -56,6 +58,10 @@ void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, bool browseOnl
 // up to maxCount, so that a new count repaints the panel only instead of
 // laying out the whole window again.
 void steadyInfoPanel(vx::ui::Navigator* nav, int maxCount = 999999);
+
+// The start date of a search from its date editor; an empty editor refuses
+// the search with "Completati data de inceput a cautarii.".
+QDate searchStartDate(const vx::ui::NullableDateEdit* editor);
 
 // Adds "caption" and an editor as one row of a two-column grid layout.
 void addRow(QGridLayout* lay, int row, QLabel* caption, QWidget* editor, int editorSpan = 1);

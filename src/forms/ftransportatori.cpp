@@ -6,12 +6,14 @@
 #include <QShowEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "app/dmcon.h"
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/gridchoice.h"
 #include "platform/ui/dbeditors.h"
 
 TfTransportatori* fTransportatori = nullptr;
@@ -110,6 +112,19 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
     g->addWidget(Button3, 3, 2);
     v->addWidget(GroupBoxDateSelectate);
 
+    // A box follows its list again once the list moves or is read again.
+    Dataset* const followed[] = {dsTransportatori, dsNrAutoTransp, dsNrRemorca1Transp, dsNrRemorca2Transp};
+    for (int i = 0; i < 4; ++i) {
+        auto follow = [this, i] {
+            if (!preselecting_)
+                boxes_[i] = Box::Follows;
+        };
+        connect(followed[i], &Dataset::currentChanged, this, follow);
+        connect(followed[i], &Dataset::reset, this, follow);
+    }
+    // Runs once the plate lists follow the transporter.
+    dsTransportatori->afterScroll = [this](Dataset&) { transporterMoved(); };
+
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     ButtonOK = vx::forms::button(this, "ButtonOK", "OK", [this] { ButtonOKClick(); });
@@ -134,6 +149,8 @@ void TfTransportatori::showEvent(QShowEvent* event)
 
 void TfTransportatori::FormShow()
 {
+    QScopedValueRollback<bool> quiet(preselecting_, true);
+    chosen = {};
     for (Dataset* ds : {dsTransportatori, dsNrAutoTransp, dsNrRemorca1Transp, dsNrRemorca2Transp})
         ds->openOrRefresh();
 
@@ -151,13 +168,25 @@ void TfTransportatori::FormShow()
         {cxDBMemoNrRem1, dsNrRemorca1Transp, "nr_remorca", pNrRemorca1, {&pDenTransp, &pNrAuto}},
         {cxDBMemoNrRem2, dsNrRemorca2Transp, "nr_remorca", pNrRemorca2, {&pDenTransp, &pNrAuto, &pNrRemorca1}},
     };
-    for (const Step& s : steps) {
+    for (int i = 0; i < 4; ++i) {
+        const Step& s = steps[i];
         bool given = !s.wanted.isEmpty();
         for (const QString* n : s.needs)
             given = given && !n->isEmpty();
         const bool found = given && s.list->locate({s.field}, {s.wanted});
         s.box->setText(found ? s.wanted : QString());
+        boxes_[i] = found ? Box::Follows : Box::Kept;
     }
+}
+
+void TfTransportatori::transporterMoved()
+{
+    // Another transporter: both trailer lists stand on its first plate, and
+    // one trailer would fill both boxes. The second trailer is left empty.
+    if (preselecting_)
+        return;
+    cxDBMemoNrRem2->clear();
+    boxes_[3] = Box::Cleared;
 }
 
 void TfTransportatori::ButtonOKClick()
@@ -166,8 +195,24 @@ void TfTransportatori::ButtonOKClick()
     pNrAuto = cxDBMemoNrAuto->text();
     pNrRemorca1 = cxDBMemoNrRem1->text();
     pNrRemorca2 = cxDBMemoNrRem2->text();
+    const vx::ui::DataGrid* grids[] = {cxGrid1, cxGrid2, cxGrid3, cxGrid4};
+    bool c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = boxes_[i] == Box::Cleared || (boxes_[i] == Box::Follows && vx::ui::hasChoice(*grids[i]));
+    // The name in the box is the name of the row whose code and country go with it.
+    c[0] = c[0] && !pDenTransp.isEmpty() && pDenTransp == dsTransportatoritr_den->asString();
+    chosen = {c[0], c[1], c[2], c[3]};
     accept();
 }
 
-void TfTransportatori::Button2Click() { cxDBMemoNrRem1->clear(); }
-void TfTransportatori::Button3Click() { cxDBMemoNrRem2->clear(); }
+void TfTransportatori::Button2Click()
+{
+    cxDBMemoNrRem1->clear();
+    boxes_[2] = Box::Cleared;
+}
+
+void TfTransportatori::Button3Click()
+{
+    cxDBMemoNrRem2->clear();
+    boxes_[3] = Box::Cleared;
+}

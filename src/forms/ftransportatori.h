@@ -28,6 +28,21 @@ public:
     QString pNrRemorca1;
     QString pNrRemorca2;
 
+    // After OK: which of the four values the user chose here. A box that the
+    // preselection emptied (no value given, or one the lists do not hold)
+    // and that nothing moved since chooses nothing, and neither does a list
+    // whose filter row hides its row: the caller keeps its own value. The
+    // transporter is chosen only as a shown row of its list, so that its
+    // name, code and country come from that one row. A trailer emptied with
+    // "Sterge" is chosen empty.
+    struct Chosen {
+        bool transporter = false;
+        bool vehicle = false;
+        bool trailer1 = false;
+        bool trailer2 = false;
+    };
+    Chosen chosen;
+
     vx::data::Dataset* dsTransportatori;
     vx::data::Field* dsTransportatoritr_den;
     vx::data::Field* dsTransportatoritr_cod_tara;
@@ -57,6 +72,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // What a box shows: its list's current row, nothing (the preselection
+    // emptied it), or nothing because the user cleared it.
+    enum class Box { Follows, Kept, Cleared };
+    Box boxes_[4] = {Box::Kept, Box::Kept, Box::Kept, Box::Kept};
+    bool preselecting_ = false;
+    void transporterMoved();
 };
 
 extern TfTransportatori* fTransportatori;

@@ -278,5 +278,33 @@ TEST_F(LocatiiAdresa, AListThePickerDoesNotOfferLeavesItsGroup)
                                     "Calea Victoriei nr. 1"}));
 }
 
+// A list whose filter row hides every row chooses nothing: its group keeps
+// its address; with both lists emptied so, OK changes nothing at all.
+TEST_F(LocatiiAdresa, AListFilteredToNothingLeavesItsGroup)
+{
+    const QStringList before = route();
+    const bool shown = vx::walk::withModal([&] { press(ws->ButtonLocIncDesc); },
+                                           [](QWidget*) {
+                                               feTranspLocIncDesc->cxGridLocInc->setFilterText(0, "nu exista");
+                                               feTranspLocIncDesc->Button6->click();
+                                           });
+    EXPECT_TRUE(shown);
+    feTranspLocIncDesc->cxGridLocInc->clearFilter();
+    EXPECT_EQ(takeErrors(), QStringList{});
+    EXPECT_EQ(route(), (QStringList{before[0], before[1], before[2], "Turda", "Cluj", "Str. Libertatii nr. 5"}));
+
+    ws->dsAnafETransp->cancel();
+    vx::walk::withModal([&] { press(ws->ButtonLocIncDesc); },
+                        [](QWidget*) {
+                            feTranspLocIncDesc->cxGridLocInc->setFilterText(0, "nu exista");
+                            feTranspLocIncDesc->cxGridLocDesc->setFilterText(1, "nu exista");
+                            feTranspLocIncDesc->Button6->click();
+                        });
+    feTranspLocIncDesc->cxGridLocInc->clearFilter();
+    feTranspLocIncDesc->cxGridLocDesc->clearFilter();
+    EXPECT_FALSE(ws->dsAnafETransp->isEditing());
+    EXPECT_EQ(route(), before);
+}
+
 }  // namespace
 }  // namespace vx::actions::test

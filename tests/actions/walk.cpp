@@ -117,6 +117,7 @@ private:
     void type(QWidget* editor, const QString& text)
     {
         if (auto* e = qobject_cast<QLineEdit*>(editor)) e->selectAll();
+        if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) m->selectAll();
         QTest::keyClicks(editor, text);
     }
 

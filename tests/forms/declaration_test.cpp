@@ -241,3 +241,102 @@ TEST_F(WorkspaceTest, ClearEmptiesTheAnswerMemo)
     ws->ButtonClear->click();
     EXPECT_TRUE(ws->Memo1->toPlainText().isEmpty());
 }
+
+// A declaration's number ties it to its actions in the log.
+TEST_F(WorkspaceTest, ANumberWithActionsInTheLogIsNeverChangedNorTaken)
+{
+    const QString kept = "Declaratia 1 are actiuni ANAF inregistrate: Scv nu se poate modifica.";
+    const QString taken = "Scv 1 are actiuni ANAF inregistrate pentru o alta declaratie: alegeti alt Scv.";
+    struct Case {
+        const char* name;
+        int decl;  // FCE-3001: 1 notified, 2 never sent
+        int typed;
+        QString error;  // empty: saved
+    };
+    const Case cases[] = {
+        {"a declaration with actions keeps its number", 1, 7, kept},
+        {"no row takes the number of another declaration's actions", 2, 1, taken},
+        {"a declaration without actions may change it", 2, 6, ""},
+    };
+    search(30);
+    ASSERT_TRUE(selectDoc("FCE-3001"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->clear();
+        selectDecl(c.decl);
+        ws->dsAnafETransp->edit();
+        ws->dsAnafETransp->fieldByName("scv").setInteger(c.typed);
+        ws->cxDBNavigator1->button(vx::ui::Navigator::Post)->click();
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(boxes->errors(), QStringList{});
+            EXPECT_EQ(value("select count(*) from anaf_e_transp where nr_doc = 'FCE-3001' and scv = " +
+                            std::to_string(c.typed)),
+                      "1");
+            continue;
+        }
+        EXPECT_EQ(boxes->errors(), QStringList{c.error});
+        EXPECT_TRUE(ws->dsAnafETransp->isEditing());
+        EXPECT_TRUE(ws->cxDBTextEditscv->isEnabled());
+        ws->dsAnafETransp->cancel();
+        EXPECT_EQ(value("select string_agg(scv::text, ',' order by scv) from anaf_e_transp where nr_doc = 'FCE-3001'"),
+                  "1,2");
+    }
+}
+
+TEST_F(WorkspaceTest, ANewDeclarationNeverTakesTheNumberOfADeletedOneWithActions)
+{
+    search(30);
+    ASSERT_TRUE(selectDoc("AVC-1003"));  // one declaration, notified
+    ws->cxDBNavigator1->button(vx::ui::Navigator::Delete)->click();  // the recorder answers yes
+    ASSERT_TRUE(ws->dsAnafETransp->isEmpty());
+    ws->cxDBNavigator1->button(vx::ui::Navigator::Insert)->click();
+    ASSERT_EQ(boxes->errors(), QStringList{});
+    EXPECT_EQ(decl("scv"), "2");
+    EXPECT_TRUE(ws->dsAnafETransp->fieldByName("uit").isNull());
+    EXPECT_EQ(ws->declarationEditState(), DeclarationEditState::NotDeclared);
+}
+
+// The edit state holds after a search, also one that fails half-way: the
+// first one, which opens the declarations while their editors still show a
+// closed dataset, and any later one.
+TEST_F(WorkspaceTest, TheEditStateHoldsAfterEverySearch)
+{
+    // Today's only document: AVC-1003, notified, its transport started yesterday.
+    exec("update anaf_e_transp set data_incep_transp = current_date - 1 where nr_doc = 'AVC-1003'");
+    ws->cxDateEditCautaDoc->setValue(QDate::currentDate());
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    const Case cases[] = {{"the first search, failing half-way", true},
+                          {"a search", false},
+                          {"a later search, failing half-way", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->clear();
+        if (c.fails)
+            exec("alter table localitate_judet_tara rename to localitate_judet_tara_x");
+        ws->ButtonCauta->click();
+        if (c.fails)
+            exec("alter table localitate_judet_tara_x rename to localitate_judet_tara");
+        EXPECT_EQ(boxes->errors().size(), c.fails ? 1 : 0);
+        ASSERT_EQ(doc("nr_doc"), "AVC-1003");
+        ASSERT_EQ(ws->declarationEditState(), DeclarationEditState::Started);
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 ws->cxDBLookupComboBoxTipOp, ws->cxDBLookupComboBoxCodPtf, ws->cxDBLookupComboBoxCodPtfFinal,
+                 ws->cxDBLookupComboBoxCodBirouVamal, ws->cxDBLookupComboBoxCodBirouVamalFinal,
+                 ws->cxDBMemoTrDen, ws->ButtonTrimiteXml})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(ws->cxDBLookupComboBoxTipConf->isEnabled());
+    }
+}
+
+TEST_F(WorkspaceTest, DeclarationMemosAndTheOperationTypeListColumn)
+{
+    for (const char* name : {"cxDBMemo4", "cxDBMemoTrDen", "cxDBMemoTrCod", "cxDBMemoNrVehicul", "cxDBMemoNrRem1",
+                             "cxDBMemoNrRem2", "cxDBMemoLiLocalit", "cxDBMemoLiJudet", "cxDBMemoLiStrada",
+                             "cxDBMemoLiAlte", "cxDBMemoLdLocalit", "cxDBMemoLdJudet", "cxDBMemoLdStrada",
+                             "cxDBMemoLdAlte"})
+        EXPECT_NE(ws->findChild<QPlainTextEdit*>(name), nullptr) << name;
+    EXPECT_EQ(ws->cxDBLookupComboBoxTipOp->model()->headerData(0, Qt::Horizontal).toString(), "denTipOp");
+}

@@ -82,6 +82,43 @@ TEST_F(PickerTest, TransporterPreselection)
     }
 }
 
+// What the caller may take after OK: only what the user chose in the picker.
+TEST_F(PickerTest, OnlyTheUsersChoicesAreChosen)
+{
+    using Flags = std::vector<bool>;
+    struct Case {
+        const char* name;
+        Four in;
+        std::function<void()> inside;
+        Four out;
+        Flags chosen;  // transporter, vehicle, trailer 1, trailer 2
+    };
+    const Four rapid{"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", "CJ90REM"};
+    const Case cases[] = {
+        {"everything found", rapid, {}, rapid, {true, true, true, true}},
+        {"a transporter the lists do not hold", {"TRANSPORT NOU SRL", "CJ01DMO", "", ""}, {}, {"", "", "", ""},
+         {false, false, false, false}},
+        {"another transporter takes one trailer, never one in both boxes", rapid,
+         [] { fTransportatori->dsTransportatori->locate({"tr_den"}, {"MAGYAR FUVAR KFT"}); },
+         {"MAGYAR FUVAR KFT", "ABC-123", "XYZ-987", ""}, {true, true, true, true}},
+        {"a transporter list filtered to nothing", rapid, [] { fTransportatori->cxGrid1->setFilterText(0, "zzz"); },
+         rapid, {false, true, true, true}},
+        {"Sterge chooses an empty trailer", rapid, [] { fTransportatori->Button3->click(); },
+         {"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", ""}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pickTransporter(c.in, [&] {
+            if (c.inside)
+                c.inside();
+        });
+        fTransportatori->cxGrid1->clearFilter();
+        const TfTransportatori::Chosen& k = fTransportatori->chosen;
+        EXPECT_EQ(results(), c.out);
+        EXPECT_EQ((Flags{k.transporter, k.vehicle, k.trailer1, k.trailer2}), c.chosen);
+    }
+}
+
 TEST_F(PickerTest, TransporterListsCoverTheLast365Days)
 {
     pickTransporter({});
@@ -148,21 +185,38 @@ TEST_F(PickerTest, TransportatoriWritesSixFieldsIntoTheDeclaration)
     EXPECT_EQ(decl("nr_auto"), "CJ10TRR");
     EXPECT_EQ(decl("nr_remorca_1"), "CJ91REM");
     EXPECT_TRUE(ws->dsAnafETransp->fieldByName("nr_remorca_2").isNull());
-    EXPECT_EQ(ws->cxDBMemoNrVehicul->text(), "CJ10TRR");
+    EXPECT_EQ(ws->cxDBMemoNrVehicul->toPlainText(), "CJ10TRR");
     EXPECT_EQ(value("select nr_auto from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2"), "CJ11TRR")
         << "nothing is saved until the user posts";
 }
 
-TEST_F(PickerTest, UnknownTransporterTakesCodeAndCountryFromTheListsRow)
+// A transporter the lists do not hold: OK without a choice keeps what the
+// user typed; choosing one writes its name with its own code and country,
+// and one trailer.
+TEST_F(PickerTest, AnUnknownTransporterKeepsWhatTheUserTyped)
 {
     search(30);
     ASSERT_TRUE(selectDoc("BC-5001"));
     ws->dsAnafETransp->edit();
-    ws->dsAnafETransp->fieldByName("tr_den").setString("TRANSPORTATOR NOU");  // typed, not saved yet
+    ws->dsAnafETransp->fieldByName("tr_den").setString("TRANSPORT NOU SRL");  // typed, not saved yet
+    ws->dsAnafETransp->fieldByName("tr_cod").setString("RO99887766");
+    ws->dsAnafETransp->fieldByName("nr_auto").setString("CJ01DMO");
+    ws->dsAnafETransp->fieldByName("nr_remorca_1").setString("CJ02DMO");
+    auto declared = [&] {
+        return QStringList{decl("tr_den"), decl("tr_cod"), decl("tr_cod_tara"), decl("nr_auto"),
+                           decl("nr_remorca_1"), decl("nr_remorca_2")};
+    };
+    const QStringList typed = declared();
     withModal([&] { ws->Button3->click(); }, [&](QWidget*) { fTransportatori->ButtonOK->click(); });
-    EXPECT_TRUE(ws->dsAnafETransp->fieldByName("tr_den").isNull());
-    EXPECT_EQ(decl("tr_cod"), fTransportatori->dsTransportatoritr_cod->asString());
-    EXPECT_FALSE(decl("tr_cod").isEmpty());
+    EXPECT_EQ(declared(), typed);
+
+    withModal([&] { ws->Button3->click(); },
+              [&](QWidget*) {
+                  fTransportatori->dsTransportatori->locate({"tr_den"}, {"MAGYAR FUVAR KFT"});
+                  fTransportatori->ButtonOK->click();
+              });
+    EXPECT_EQ(declared(), (QStringList{"MAGYAR FUVAR KFT", "HU87654321", "HU", "ABC-123", "XYZ-987", ""}));
+    EXPECT_EQ(boxes->errors(), QStringList{});
 }
 
 TEST_F(PickerTest, LocalityPickersWriteLoadingAndUnloadingPlaces)
@@ -195,6 +249,23 @@ TEST_F(PickerTest, LocalityPickersWriteLoadingAndUnloadingPlaces)
     withModal([&] { ws->Button1->click(); }, [](QWidget*) { fLocalitateJudet->reject(); });
     EXPECT_FALSE(ws->dsAnafETransp->isEditing());
     EXPECT_EQ(decl("li_localit"), "Cluj-Napoca");
+}
+
+TEST_F(PickerTest, LocalityPickerFilteredToNothingChangesNothing)
+{
+    search(30);
+    ASSERT_TRUE(selectDoc("BC-5001"));
+    withModal([&] { ws->Button1->click(); },
+              [&](QWidget*) {
+                  fLocalitateJudet->dsLocalitateJudet->locate({"localitate"}, {QString("Oradea")});
+                  fLocalitateJudet->cxGrid1->setFilterText(0, "nu exista");
+                  fLocalitateJudet->ButtonOK->click();
+              });
+    fLocalitateJudet->cxGrid1->clearFilter();
+    EXPECT_EQ(boxes->errors(), QStringList{});
+    EXPECT_FALSE(ws->dsAnafETransp->isEditing());
+    EXPECT_EQ(decl("li_localit"), "Cluj-Napoca");
+    EXPECT_EQ(decl("li_judet"), "Cluj");
 }
 
 TEST_F(PickerTest, PickerOkBeforeTheFirstSearchReportsTheClosedDataset)

@@ -207,7 +207,7 @@ TEST_F(WorkspaceTest, DeclarationShowsTheLastAcceptedActionAndTheErrorAfterIt)
     EXPECT_EQ(decl("index_incarcare"), "5001001003");
     EXPECT_TRUE(decl("err_incarcare").startsWith("eroare transmitere XML - corectie: "));
     EXPECT_EQ(ws->cxDBTextEditActiune->text(), "notificare");
-    EXPECT_EQ(ws->cxDBMemo4->text(), "6B8D0F2H4K6M8P0R");
+    EXPECT_EQ(ws->cxDBMemo4->toPlainText(), "6B8D0F2H4K6M8P0R");
     // The documents list shows the UIT because the error row carries it; its last action is the error.
     EXPECT_EQ(doc("uit"), "6B8D0F2H4K6M8P0R");
     EXPECT_EQ(doc("actiune"), "eroare corectie");

@@ -19,6 +19,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
+#include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/savedialog.h"
 #include "workbook.h"
@@ -275,3 +276,35 @@ TEST_F(DeclarationsTest, Screenshots)
 }
 
 }  // namespace
+
+TEST_F(DeclarationsTest, AnEmptyStartDateRefusesTheSearchOfEitherTab)
+{
+    struct Case {
+        vx::ui::NullableDateEdit* editor;
+        QPushButton* button;
+        vx::data::Dataset* list;
+    };
+    const Case cases[] = {{form->cxDateEditDataIncep, form->Button1, form->dsAnafETransp},
+                          {form->cxDateEditDataIncepTs2, form->ButtonCautaTs2, form->dsAnafETranspTs2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        boxes->clear();
+        c.editor->setNull();
+        c.button->click();
+        EXPECT_EQ(boxes->errors(), QStringList({"Completati data de inceput a cautarii."}));
+        EXPECT_FALSE(c.list->isActive());
+    }
+}
+
+TEST_F(DeclarationsTest, NestedViewTitlesAreDrawnInTheTitleStyle)
+{
+    search();
+    form->show();
+    QTest::qWaitForWindowExposed(form);
+    form->ButtonExpandeaza->click();
+    QTableView* v = form->cxGrid1->detailView(rowOf("F-2", 1));
+    ASSERT_NE(v, nullptr);
+    const vx::ui::GridStyle* titles = vx::ui::findGridStyle("DevExpress");
+    const vx::ui::GridStyle* body = vx::ui::findGridStyle("Maple");
+    EXPECT_EQ(v->styleSheet(), titles->headerStyleSheet() + body->styleSheet());
+}

@@ -99,10 +99,37 @@ TEST_F(NomenTest, NamesComeFromTheGeneralDatabaseAndUnknownCodesKeepAnEmptyName)
 
 TEST_F(NomenTest, ARefusedGeneralDatabaseConnectionReachesTheErrorDialog)
 {
-    exec("update conexiune_quv_gen set dbname = 'nu_exista'");
+    con->conQuvGen->setDatabase("nu_exista");
     art->ButtonCautaArtToate->click();
     ASSERT_EQ(boxes->errors().size(), 1);
     EXPECT_FALSE(art->dsArticole->isActive());
+}
+
+// The names need nothing in the company database but dblink: the general
+// database is reached as the program's settings say, also with a password
+// that needs quoting.
+TEST_F(NomenTest, NamesNeedOnlyDblinkInTheCompanyDatabase)
+{
+    exec("drop function o_quv_gen_connstr()");
+    exec("drop table conexiune_quv_gen");
+    con->conQuvGen->setPassword("o'par\\ola x");
+    article("A cunoscut", "03222220-2", "08051022");
+    sold("A cunoscut", "FactCI", "current_date - 1");
+    struct Case {
+        const char* tab;
+        void (TfArticole::*search)();
+        vx::data::Dataset* TfArticole::*list;
+    };
+    const Case cases[] = {{"6 luni", &TfArticole::ButtonCautaArt6LuniClick, &TfArticole::dsArticoleUltimele6Luni},
+                          {"toate", &TfArticole::ButtonCautaArtToateClick, &TfArticole::dsArticole}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        (art->*c.search)();
+        ASSERT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+        select(art->*c.list, "A cunoscut");
+        EXPECT_EQ((art->*c.list)->fieldByName("den_cpv_ro").asString(), "Portocale");
+        EXPECT_EQ((art->*c.list)->fieldByName("den_nc_ro").asString(), "Portocale dulci, proaspete");
+    }
 }
 
 // A pick for each code and tab: the picker's current row goes into the

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "platform/core/error.h"
 #include "platform/ui/dbeditors.h"
+#include "platform/ui/fieldlink.h"
 #include "platform/ui/messagebox.h"
 
 using namespace vx::ui;
@@ -204,6 +205,44 @@ TEST_F(EditorsTest, TheFormsOwnDisablingOutlivesMoves)
     EXPECT_TRUE(name.isEnabled());
     t->close();
     EXPECT_FALSE(name.isEnabled());
+}
+
+// The form-level state set while the data already disables the editors
+// (closed, or paused) holds through everything the dataset does next.
+TEST_F(EditorsTest, TheFormLevelStateHoldsWhateverTheDatasetDoes)
+{
+    QWidget* editors[] = {&name, &memo, &age, &born, &active};
+    struct Case {
+        const char* what;
+        std::function<void()> before, after;
+    };
+    const Case cases[] = {
+        {"set while closed", [&] { t->close(); }, [&] { t->open(), addRow(*t, {"X"}); }},
+        {"set while paused", [&] { t->disableControls(); }, [&] { t->enableControls(); }},
+        {"set before a move", [] {}, [&] { t->next(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (QWidget* e : editors)
+            setFormEnabled(e, true);
+        c.before();
+        for (QWidget* e : editors)
+            setFormEnabled(e, false);
+        c.after();
+        for (QWidget* e : editors)
+            EXPECT_FALSE(e->isEnabled()) << e->metaObject()->className();
+        for (QWidget* e : editors)
+            setFormEnabled(e, true);
+        for (QWidget* e : editors)
+            EXPECT_TRUE(e->isEnabled()) << e->metaObject()->className();
+    }
+    // The data still has its say.
+    t->close();
+    EXPECT_FALSE(name.isEnabled());
+    // A widget without a binding takes the state as it is.
+    QWidget plain;
+    setFormEnabled(&plain, false);
+    EXPECT_FALSE(plain.isEnabled());
 }
 
 TEST_F(EditorsTest, RefusedEditShowsTheErrorAndTheFieldsValueAgain)

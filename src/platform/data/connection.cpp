@@ -4,7 +4,9 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/busy.h"
@@ -136,6 +138,32 @@ void Connection::connect()
         }
     }
     conn_ = c;
+}
+
+QString Connection::connectionString() const
+{
+    // libpq's quoting: single quotes around the value, backslash before a
+    // quote or a backslash.
+    auto quoted = [](const QString& v) {
+        QString q = v;
+        q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        return QLatin1Char('\'') + q + QLatin1Char('\'');
+    };
+    const std::pair<const char*, QString> items[] = {
+        {"host", server_},
+        {"port", QString::number(port_)},
+        {"dbname", database_},
+        {"user", user_},
+        {"password", password_},
+        {"application_name", appName_},
+        {"sslmode", sslMode_.isEmpty() ? QStringLiteral("prefer") : sslMode_},
+        {"connect_timeout", QString::number(connectTimeout_)},
+    };
+    QStringList parts;
+    for (const auto& [key, value] : items)
+        if (!value.isEmpty())
+            parts << QLatin1String(key) + QLatin1Char('=') + quoted(value);
+    return parts.join(QLatin1Char(' '));
 }
 
 void Connection::disconnect()

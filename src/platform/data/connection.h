@@ -57,6 +57,11 @@ public:
     int connectTimeout() const { return connectTimeout_; }
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }  // 15 unless set
 
+    // The settings as one libpq connection string ("host='...' port='5432'
+    // ..."), each value quoted, for a server that connects on the program's
+    // behalf (dblink). Holds the password: bind it, never show or log it.
+    QString connectionString() const;
+
     // Runs before every connect (the general database names the program here).
     std::function<void(Connection&)> beforeConnect;
 

@@ -96,6 +96,21 @@ void FieldLink::setAutoWrite(bool on)
     applyState();
 }
 
+void FieldLink::setFormEnabled(bool enabled)
+{
+    syncFormIntent();
+    formEnabled_ = enabled;
+    applyState();
+}
+
+void setFormEnabled(QWidget* widget, bool enabled)
+{
+    if (auto* link = widget->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly))
+        link->setFormEnabled(enabled);
+    else
+        widget->setEnabled(enabled);
+}
+
 void FieldLink::syncFormIntent()
 {
     // The editor's own disabled flag changed since this link set it: the form

@@ -7,8 +7,12 @@
 // starts a new row).
 //
 // The editor is disabled while the dataset is closed, or empty and not
-// writable. Calls of the form's own setEnabled() on the editor are kept: the
-// editor is enabled only when both the form and the data allow it.
+// writable. The form has its own say, the form-level enabled state
+// (setFormEnabled, or the free function below for any widget of a form): the
+// editor is enabled only when both the form and the data allow it, and the
+// form's state holds whatever the dataset does afterwards (closed, read
+// again, its controls paused and resumed). A plain setEnabled() of the form
+// on the editor is taken as its state too, when Qt reports it.
 #include <functional>
 
 #include <QObject>
@@ -43,6 +47,10 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;  // editor, field or dataset read-only
     bool isEnabled() const;   // what the data allows
+
+    // The form-level enabled state; true unless the form says otherwise.
+    void setFormEnabled(bool enabled);
+    bool formEnabled() const { return formEnabled_; }
 
     // When off, a user edit is only signalled (userEdited), not written: the
     // form writes it itself (the editor then stays usable on a read-only field).
@@ -95,5 +103,10 @@ private:
     bool lastForced_ = false;  // the editor's explicit disabled flag as this link left it
     bool settingEnabled_ = false;
 };
+
+// Sets a form's widget enabled or disabled as the form's own say: a bound
+// editor keeps it in its link (the data still has its say), any other widget
+// (a button, a group of editors) takes it as setEnabled().
+void setFormEnabled(QWidget* widget, bool enabled);
 
 }  // namespace vx::ui

@@ -1,0 +1,29 @@
+#include "platform/ui/gridchoice.h"
+
+#include <QDialog>
+
+#include "platform/ui/datagrid.h"
+
+namespace vx::ui {
+
+bool hasChoice(const DataGrid& grid)
+{
+    const vx::data::Dataset* ds = grid.dataset();
+    if (!ds || !ds->isActive())
+        return false;
+    const int row = ds->recNo();
+    return row >= 0 && row < ds->recordCount() && grid.shownRow(row) >= 0;
+}
+
+void acceptChoice(QDialog& picker, std::initializer_list<const DataGrid*> grids)
+{
+    for (const DataGrid* g : grids) {
+        if (g && hasChoice(*g)) {
+            picker.accept();
+            return;
+        }
+    }
+    picker.reject();
+}
+
+}  // namespace vx::ui
