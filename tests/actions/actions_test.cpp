@@ -18,9 +18,9 @@ const QString kNoDeclaration = "Completati informatiile de eTransport si tastati
 const QString kGate = "Starea nu este \"ok\". Apasati butonul \"Preluare stare\"";
 const QString kNoIndex = "(PreluareStare_eTrans) Nu exista index de incarcare, nu se poate prelua starea.";
 
-// AVC-1003: notified ("5A7C9E1G3J5L7N9Q", index 5001001002), transport starts today.
+// AVC-1003: notified ("5A7C9E1H3J5L7N74", index 5001001002), transport starts today.
 const char* const kDoc = "AVC-1003";
-const char* const kUit = "5A7C9E1G3J5L7N9Q";
+const char* const kUit = "5A7C9E1H3J5L7N74";
 
 class Actions : public ActionsTest {
 protected:
