@@ -136,8 +136,12 @@ TEST_F(Actions, TheStatesOkAndNokPassTheGate)
                                    (std::string(name) == "stergere" ? QStringList{"StatusCode=200"} : QStringList{}));
             ASSERT_EQ(received().size(), 1u);
             EXPECT_EQ(received()[0].path, "/prod/ETRANSPORT/ws/v1/upload/ETRANSP/12345678/2");
-            // Each action names the UIT in force.
-            EXPECT_NE(received()[0].body.find(kUit), std::string::npos);
+            // Each action names the UIT in force. A notification that ANAF refused in
+            // processing leaves none: the upload is a first notification again.
+            const bool firstNotification = stare == "'nok'" && std::string(name) == "notificare";
+            EXPECT_EQ(received()[0].body.find(kUit) != std::string::npos, !firstNotification);
+            EXPECT_EQ(received()[0].body.find("<corectie") != std::string::npos,
+                      !firstNotification && std::string(name) == "notificare");
         }
     }
     // What was recorded: a correction, a confirmation and a deletion per state.

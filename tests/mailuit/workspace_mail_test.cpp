@@ -138,7 +138,7 @@ TEST_F(WorkspaceMailTest, HandsOverTheDocumentAndTheDeclarationAndForgetsTheEarl
     ASSERT_TRUE(b) << boxes->texts().join("\n").toStdString();
     EXPECT_EQ(b->uit, "3H5J7L9N1Q3T5U19");
     EXPECT_TRUE(b->ptf.startsWith("2")) << b->ptf.toStdString();
-    EXPECT_TRUE(b->ptf.contains("Bors")) << b->ptf.toStdString();
+    EXPECT_TRUE(b->ptf.contains("Borș")) << b->ptf.toStdString();
     EXPECT_EQ(b->li, "");
     EXPECT_EQ(b->ld, "Loc descarcare : localit. Cluj-Napoca, jud. Cluj, str. Str. Fabricii nr. 10");
 }
