@@ -297,7 +297,7 @@ TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"update articol set greutate_bruta = null where articol = 'Cartofi albi'", "Cartofi albi"},
         {"update articol set greutate_bruta = 0 where articol = 'Cartofi albi'", "Cartofi albi"},
-        {"update doc_poz set cant = 0.004", "Cartofi albi"},
+        {"update doc_poz set cant = 0.004", "Cartofi albi\": cantitatea 0.004"},
         {"update articol set cod_nc = '07019' where articol = 'Cartofi albi'", "07019"},
         {"update anaf_e_transp set nr_auto = 'X'", "\"X\""},
         {"update anaf_e_transp set nr_remorca_1 = 'CJ 10 ABC 1234567890 XYZW'", "CJ 10 ABC 1234567890 XYZW"},

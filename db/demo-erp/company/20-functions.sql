@@ -300,7 +300,7 @@ begin
     -- partner only those of high fiscal risk.
     for poz in
         select dp.scv, coalesce(nullif(trim(ar.articol), ''), dp.articol) as articol, ar.cod_nc, ar.um,
-               round(dp.cant, 2) as cant,
+               dp.cant as cant_doc, round(dp.cant, 2) as cant,
                round(dp.cant * ar.greutate_neta, 2) as neta,
                round(dp.cant * ar.greutate_bruta, 2) as bruta,
                round(dp.cant * coalesce(dp.pret, 0) * curs_lei, 2) as valoare
@@ -313,7 +313,7 @@ begin
     loop
         if poz.cant <= 0 then
             raise exception 'Articolul "%": cantitatea % are mai mult de doua zecimale; alegeti alta unitate de masura',
-                poz.articol, poz.cant;
+                poz.articol, trim_scale(poz.cant_doc);
         end if;
         if coalesce(poz.bruta, 0) <= 0 then
             raise exception 'Articolul "%" nu are greutate bruta: completati greutatea articolului', poz.articol;
