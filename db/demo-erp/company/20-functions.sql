@@ -76,7 +76,7 @@ $$;
 -- them, cut to the schema's length, no attribute when nothing is left.
 create or replace function o_etransp_text(p text, p_max integer) returns text
 language sql immutable as $$
-    select nullif(left(trim(regexp_replace(p, '\s+', ' ', 'g')), p_max), '')
+    select nullif(trim(left(trim(regexp_replace(p, '\s+', ' ', 'g')), p_max)), '')
 $$;
 
 -- A vehicle or trailer number as ANAF takes it: capitals and digits only
