@@ -37,6 +37,7 @@ struct SchemaValidator::Impl {
 
 SchemaValidator::SchemaValidator(const std::string& schemaText) : impl_(std::make_unique<Impl>())
 {
+    xmlInitParser();  // once, before any thread parses
     std::vector<std::string> faults;
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(schemaText.data(), static_cast<int>(schemaText.size()));
     if (parser) {
