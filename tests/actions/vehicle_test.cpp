@@ -112,6 +112,8 @@ TEST_F(Vehicle, StatusAndErrorLines)
                                               QString::fromStdString(forbidden),
                                           "EROARE : (ModifVehicul_eTranspApi) Eroare la parsare Json"}));
         // ANAF's refusal of the change is an answer like any other.
+        script(200, R"({"dateResponse":"202610281530","ExecutionStatus":1,"Errors":[{"errorMessage":)"
+                    R"("E: validare continut XML. Vehiculul nu poate fi modificat."}],"trace_id":"t-1"})");
         d.ButtonTrimiteModif->click();
         ASSERT_EQ(answer(d).size(), 1);
         EXPECT_TRUE(answer(d)[0].startsWith("Raspuns = {")) << answer(d)[0].toStdString();
