@@ -41,7 +41,8 @@ TEST_P(MainPath, NotificationCorrectionVehicleChangeConfirmationAndState)
     const nlohmann::json answer = nlohmann::json::parse(a.content.toStdString());
     ASSERT_TRUE(answer.contains("UIT")) << a.content.toStdString() << "\n" << last(received()).body;
     const std::string uit = answer.at("UIT").get<std::string>();
-    const std::string index = answer.at("index_incarcare").get<std::string>();
+    // the upload index as ANAF writes it: a number
+    const std::string index = answer.at("index_incarcare").dump();
 
     const vx::sandbox::RecordedRequest sent = last(received());
     EXPECT_EQ(sent.listener, listenerOf(route));
