@@ -6,6 +6,8 @@
 #include <pugixml.hpp>
 #include <regex>
 
+#include "anaf-sandbox/invoicerules.h"
+
 namespace {
 
 using vx::test::kNull;
@@ -62,6 +64,10 @@ TEST_F(EfacturaTest, DemoInvoicesMeetTheRomanianRules)
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
         const auto inv = doc.document_element();
+        // the checks the ANAF sandbox makes on an upload
+        const auto check = vx::sandbox::checkInvoice(xml);
+        EXPECT_TRUE(check.isInvoice);
+        EXPECT_EQ(check.faults, std::vector<std::string>{}) << xml;
         EXPECT_STREQ(inv.child_value("cbc:DueDate"), d[3].c_str());
         const auto buyer = inv.child("cac:AccountingCustomerParty").child("cac:Party");
         const auto address = buyer.child("cac:PostalAddress");
@@ -121,6 +127,7 @@ TEST_F(EfacturaTest, ReplyMessageHasAnafsFormat)
     EXPECT_STREQ(h.attribute("index_incarcare").value(), "5001");
     EXPECT_STREQ(h.attribute("message").value(), "Factura <nu> & \"accept\"");
     EXPECT_TRUE(h.first_child().empty());
+    EXPECT_EQ(vx::sandbox::replyMessageFaults(xml), std::vector<std::string>{});
 }
 
 TEST_F(EfacturaTest, ReadingAnInvoiceGivesItsKeyOrTheError)

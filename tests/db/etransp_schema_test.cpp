@@ -14,6 +14,8 @@
 #include <regex>
 #include <set>
 
+#include "anaf-sandbox/etransportrules.h"
+
 namespace {
 
 using vx::test::sql;
@@ -103,12 +105,17 @@ class EtranspSchemaTest : public DbTest {
 protected:
     std::string db() const { return dbs->company(); }
 
-    // Fails the test, naming the document, when ANAF's schema refuses it.
+    // Fails the test, naming the document, when ANAF's schema refuses it or
+    // when the rules ANAF checks in processing (as the sandbox scripts them) would.
     void expectValid(const std::string& what, const std::string& xml)
     {
         ++validated_;
         const std::string errors = Schema::get().validate(xml);
         EXPECT_EQ(errors, "") << what << "\n" << xml;
+        if (errors.empty()) {
+            EXPECT_EQ(vx::sandbox::readDeclaration(xml, "12345678").faults, std::vector<std::string>{})
+                << what << "\n" << xml;
+        }
     }
 
     int validated_ = 0;
