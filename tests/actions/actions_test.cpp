@@ -18,9 +18,9 @@ const QString kNoDeclaration = "Completati informatiile de eTransport si tastati
 const QString kGate = "Starea nu este \"ok\". Apasati butonul \"Preluare stare\"";
 const QString kNoIndex = "(PreluareStare_eTrans) Nu exista index de incarcare, nu se poate prelua starea.";
 
-// AVC-1003: notified ("5A7C9E1G3J5L7N9Q", index 5001001002), transport starts today.
+// AVC-1003: notified ("5A7C9E1H3J5L7N74", index 5001001002), transport starts today.
 const char* const kDoc = "AVC-1003";
-const char* const kUit = "5A7C9E1G3J5L7N9Q";
+const char* const kUit = "5A7C9E1H3J5L7N74";
 
 class Actions : public ActionsTest {
 protected:
@@ -162,8 +162,12 @@ TEST_F(Actions, TheStatesOkAndNokPassTheGate)
                                    (std::string(name) == "stergere" ? QStringList{"StatusCode=200"} : QStringList{}));
             ASSERT_EQ(received().size(), 1u);
             EXPECT_EQ(received()[0].path, "/prod/ETRANSPORT/ws/v1/upload/ETRANSP/12345678/2");
-            // Each action names the UIT in force.
-            EXPECT_NE(received()[0].body.find(kUit), std::string::npos);
+            // Each action names the UIT in force. A notification that ANAF refused in
+            // processing leaves none: the upload is a first notification again.
+            const bool firstNotification = stare == "'nok'" && std::string(name) == "notificare";
+            EXPECT_EQ(received()[0].body.find(kUit) != std::string::npos, !firstNotification);
+            EXPECT_EQ(received()[0].body.find("<corectie") != std::string::npos,
+                      !firstNotification && std::string(name) == "notificare");
         }
     }
     // What was recorded: a correction, a confirmation and a deletion per state.

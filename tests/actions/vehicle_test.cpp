@@ -51,7 +51,7 @@ protected:
 TEST_F(Vehicle, SendsWhatTheUserTypedAsOftenAsPressed)
 {
     inDialog([&](TfModifVehicul& d) {
-        EXPECT_EQ(d.Label8->text(), "UIT: 5A7C9E1G3J5L7N9Q, CONSTRUCT MATERIALE SA");
+        EXPECT_EQ(d.Label8->text(), "UIT: 5A7C9E1H3J5L7N74, CONSTRUCT MATERIALE SA");
         QTest::keyClicks(d.EditNrVehicul, "cj22nou");
         QTest::keyClicks(d.EditNrRem1, "cj92rem");
         EXPECT_EQ(d.EditNrVehicul->text(), "CJ22NOU");
@@ -79,7 +79,7 @@ TEST_F(Vehicle, SendsWhatTheUserTypedAsOftenAsPressed)
         EXPECT_NE(body.find("nrRemorca1=\"CJ92REM\""), std::string::npos) << body;
         EXPECT_NE(body.find("dataModificare=\"2024-10-28T14:05:30\""), std::string::npos) << body;
         EXPECT_NE(body.find("observatii=\"pana la Turda\""), std::string::npos) << body;
-        EXPECT_NE(body.find("uit=\"5A7C9E1G3J5L7N9Q\""), std::string::npos) << body;
+        EXPECT_NE(body.find("uit=\"5A7C9E1H3J5L7N74\""), std::string::npos) << body;
         // An empty trailer is left out, not sent empty.
         EXPECT_EQ(body.find("nrRemorca2"), std::string::npos) << body;
     }
@@ -87,9 +87,9 @@ TEST_F(Vehicle, SendsWhatTheUserTypedAsOftenAsPressed)
     EXPECT_EQ(b[1].find("declPostAvarie"), std::string::npos) << b[1];
 
     // Two changes recorded; the workspace shows the new vehicle once the dialog is closed.
-    EXPECT_EQ(actions("AVC-1003"), (vx::test::Rows{{"notificare", "5A7C9E1G3J5L7N9Q", "ok"},
-                                                   {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""},
-                                                   {"modifVehicul", "5A7C9E1G3J5L7N9Q", ""}}));
+    EXPECT_EQ(actions("AVC-1003"), (vx::test::Rows{{"notificare", "5A7C9E1H3J5L7N74", "ok"},
+                                                   {"modifVehicul", "5A7C9E1H3J5L7N74", ""},
+                                                   {"modifVehicul", "5A7C9E1H3J5L7N74", ""}}));
     EXPECT_EQ(decl("actiune"), "modifVehicul");
     EXPECT_EQ(decl("nr_auto_modif_vehicul"), "CJ22NOU");
     EXPECT_EQ(decl("nr_remorca_1_modif_vehicul"), "CJ92REM");
@@ -112,6 +112,8 @@ TEST_F(Vehicle, StatusAndErrorLines)
                                               QString::fromStdString(forbidden),
                                           "EROARE : (ModifVehicul_eTranspApi) Eroare la parsare Json"}));
         // ANAF's refusal of the change is an answer like any other.
+        script(200, R"({"dateResponse":"202610281530","ExecutionStatus":1,"Errors":[{"errorMessage":)"
+                    R"("E: validare continut XML. Vehiculul nu poate fi modificat."}],"trace_id":"t-1"})");
         d.ButtonTrimiteModif->click();
         ASSERT_EQ(answer(d).size(), 1);
         EXPECT_TRUE(answer(d)[0].startsWith("Raspuns = {")) << answer(d)[0].toStdString();

@@ -41,7 +41,8 @@ TEST_P(MainPath, NotificationCorrectionVehicleChangeConfirmationAndState)
     const nlohmann::json answer = nlohmann::json::parse(a.content.toStdString());
     ASSERT_TRUE(answer.contains("UIT")) << a.content.toStdString() << "\n" << last(received()).body;
     const std::string uit = answer.at("UIT").get<std::string>();
-    const std::string index = answer.at("index_incarcare").get<std::string>();
+    // the upload index as ANAF writes it: a number
+    const std::string index = answer.at("index_incarcare").dump();
 
     const vx::sandbox::RecordedRequest sent = last(received());
     EXPECT_EQ(sent.listener, listenerOf(route));
@@ -403,15 +404,30 @@ TEST_F(Recording, TheAnswerAloneDecidesNotificationOrCorrection)
 TEST_F(Recording, VehicleChangeSendsTheWholeRemarkAndStoresTwoHundredCharacters)
 {
     const DeclKey k = newDeclaration("T-VEH");
+    // What the database function receives, recorded around it.
+    vx::test::sql(db(), R"SQL(
+        create table obs_primite (obs text);
+        alter function o_gen_xml_etransp_modif_vehicul(text, timestamp, text, text, text, text, text)
+            rename to o_modif_vehicul_inreg;
+        create function o_gen_xml_etransp_modif_vehicul(puit text, pdatamodificare timestamp, pnrvehicul text,
+                                                        pnrremorca1 text, pnrremorca2 text, pobservatii text,
+                                                        pdeclpostavarie text) returns text
+        language plpgsql as $$
+        begin
+            insert into obs_primite values (pobservatii);
+            return o_modif_vehicul_inreg(puit, pdatamodificare, pnrvehicul, pnrremorca1, pnrremorca2, pobservatii,
+                                         pdeclpostavarie);
+        end $$)SQL");
     Vehicle v;
     v.nrRemorca1.clear();
     v.observatii = QString(240, 'a') + "ăîșțâ" + QString(5, 'z');  // 250 characters
     script(200, accepted());
     ASSERT_EQ(call(Op::Vehicle, Route::Bearer, k, "UIT-V", v).statusCode, 200);
     const std::string sentBody = last(received()).body;
-    // The whole remark reaches the database function (its tail lies past the 200th character).
-    EXPECT_NE(sentBody.find(std::string(240, 'a')), std::string::npos) << sentBody;
-    EXPECT_NE(sentBody.find("zzzzz\""), std::string::npos) << sentBody;
+    // The whole remark reaches the database function (its tail lies past the 200th character);
+    // the XML carries the 200 characters that ANAF's schema takes.
+    EXPECT_EQ(vx::test::sql(db(), "select obs from obs_primite"), (Rows{{v.observatii.toStdString()}}));
+    EXPECT_NE(sentBody.find("observatii=\"" + std::string(200, 'a') + "\""), std::string::npos) << sentBody;
     EXPECT_NE(sentBody.find("declPostAvarie=\"D\""), std::string::npos);
     const Rows rows = actions(k, "actiune, uit, nr_auto, nr_remorca_1, nr_remorca_2, obs_modif_vehicul, "
                                  "length(obs_modif_vehicul)");

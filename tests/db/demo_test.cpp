@@ -129,18 +129,18 @@ TEST_F(DemoTest, DeclarationsShowTheirCurrentUitAndState)
     for (const auto& r : rows)
         got[r[0]] = {r[1], r[2], r[3], r[4], r[5]};
     const std::map<std::string, std::vector<std::string>> expected = {
-        {"AVC-1003/1", {"notificare", "5A7C9E1G3J5L7N9Q", "ok", "false", "-"}},
-        {"AVF-7100/1", {"confirmare", "3G5J7L9N1Q3S5U7W", "ok", "false", "confirmare"}},
+        {"AVC-1003/1", {"notificare", "5A7C9E1H3J5L7N74", "ok", "false", "-"}},
+        {"AVF-7100/1", {"confirmare", "3H5J7L9N1Q3T5U19", "ok", "false", "confirmare"}},
         {"BC-5001/1", {"-", "-", "-", "false", "-"}},
-        {"FCE-3001/1", {"notificare", "8D0F2H4K6M8P0R2T", "nok", "false", "-"}},
+        {"FCE-3001/1", {"notificare", "8D0F2H4K6M8P0R88", "nok", "false", "-"}},
         {"FCE-3001/2", {"-", "-", "-", "false", "-"}},
         {"FCE-3002/1", {"-", "-", "-", "true", "-"}},
-        {"FCE-3007/1", {"modifVehicul", "2F4H6K8M0P2R4T6V", "ok", "false", "-"}},
-        {"FCI-2001/1", {"confirmare", "4P8K2N6Q1R9T3W7X", "ok", "false", "confirmare"}},
-        {"FCI-2003/1", {"notificare", "6B8D0F2H4K6M8P0R", "ok", "true", "-"}},
+        {"FCE-3007/1", {"modifVehicul", "2F4H6K8M0P2R4T02", "ok", "false", "-"}},
+        {"FCI-2001/1", {"confirmare", "4P8K2N6Q1R9T3W36", "ok", "false", "confirmare"}},
+        {"FCI-2003/1", {"notificare", "6C8D0F2H4K6M8P79", "ok", "true", "-"}},
         {"FCI-2004/1", {"stergere", "-", "ok", "false", "-"}},
-        {"FFE-8001/1", {"notificare", "9E1G3J5L7N9Q1S3U", "-", "false", "-"}},
-        {"FFI-7001/1", {"notificare", "1H3K5M7P9R1T3V5X", "ok", "false", "-"}},
+        {"FFE-8001/1", {"notificare", "9E1H3J5L7N9Q1T05", "-", "false", "-"}},
+        {"FFI-7001/1", {"notificare", "1H3K5M7P9R1T3V21", "ok", "false", "-"}},
     };
     EXPECT_EQ(got, expected);
 }
@@ -148,7 +148,7 @@ TEST_F(DemoTest, DeclarationsShowTheirCurrentUitAndState)
 TEST_F(DemoTest, StoredRequestsAreTheXmlOfTheirAction)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"notificare", "<notificare "}, {"stergere", "<stergere uit=\"7C9E1G3J5L7N9Q1S\"/>"},
+        {"notificare", "<notificare "}, {"stergere", "<stergere uit=\"7C9E1H3J5L7N9Q94\"/>"},
         {"confirmare", "<confirmare "}, {"modifVehicul", "<modifVehicul "}};
     for (const auto& [actiune, fragment] : cases) {
         const auto rows = sql(dbs->company(), "select xml_e_transp from anaf_e_transp_actiuni where actiune = '" +

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <regex>
+
+#include "anaf-sandbox/invoicerules.h"
 
 namespace {
 
@@ -40,6 +43,91 @@ TEST_F(EfacturaTest, InvoiceOfADocumentIsUblWithItsTotals)
     EXPECT_EQ(lines, 3);
     EXPECT_THROW(sql(dbs->company(), "select o_gen_xml_efactura(current_date, 'FactCI', 'NU-EXISTA')"),
                  std::runtime_error);
+}
+
+// The Romanian rules every issued invoice meets: a due date, the sector code
+// as the city of a Bucharest address, and for an intra-community delivery the
+// buyer's VAT number, the delivery date and the country of delivery.
+TEST_F(EfacturaTest, DemoInvoicesMeetTheRomanianRules)
+{
+    const auto docs = sql(dbs->company(), "select data_doc::text, tip_doc, nr_doc, data_scadenta::text, "
+                                          "coalesce(p.adr_cod_iso_tara, 'RO') from doc d "
+                                          "left join partener p on p.partener = d.partener "
+                                          "where tip_doc in ('FactCI', 'FactCE') order by nr_doc");
+    ASSERT_GE(docs.size(), 15u);
+    int intraCommunity = 0;
+    int bucharest = 0;
+    for (const auto& d : docs) {
+        SCOPED_TRACE(d[2]);
+        const std::string xml = sqlValue(dbs->company(), "select o_gen_xml_efactura('" + d[0] + "', '" + d[1] +
+                                                             "', '" + d[2] + "')");
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+        const auto inv = doc.document_element();
+        // the checks the ANAF sandbox makes on an upload
+        const auto check = vx::sandbox::checkInvoice(xml);
+        EXPECT_TRUE(check.isInvoice);
+        EXPECT_EQ(check.faults, std::vector<std::string>{}) << xml;
+        EXPECT_STREQ(inv.child_value("cbc:DueDate"), d[3].c_str());
+        const auto buyer = inv.child("cac:AccountingCustomerParty").child("cac:Party");
+        const auto address = buyer.child("cac:PostalAddress");
+        if (std::string(address.child_value("cbc:CountrySubentity")) == "RO-B") {
+            ++bucharest;
+            EXPECT_TRUE(std::regex_match(address.child_value("cbc:CityName"), std::regex("SECTOR[1-6]")))
+                << address.child_value("cbc:CityName");
+        }
+        const auto category = inv.child("cac:TaxTotal").child("cac:TaxSubtotal").child("cac:TaxCategory");
+        if (std::string(category.child_value("cbc:ID")) == "K") {
+            ++intraCommunity;
+            EXPECT_EQ(std::string(buyer.child("cac:PartyTaxScheme").child_value("cbc:CompanyID")).substr(0, 2),
+                      d[4]);
+            const auto delivery = inv.child("cac:Delivery");
+            EXPECT_STREQ(delivery.child_value("cbc:ActualDeliveryDate"), d[0].c_str());
+            EXPECT_STREQ(delivery.first_element_by_path("cac:DeliveryLocation/cac:Address/cac:Country")
+                             .child_value("cbc:IdentificationCode"),
+                         d[4].c_str());
+        } else {
+            EXPECT_FALSE(buyer.child("cac:PartyTaxScheme"));
+        }
+    }
+    EXPECT_GE(intraCommunity, 3);
+    EXPECT_GE(bucharest, 1);
+
+    // no due date: an error rather than an invoice ANAF refuses
+    sql(dbs->company(), "update doc set data_scadenta = null where nr_doc = 'FCI-2001'");
+    EXPECT_THROW(sql(dbs->company(), "select o_gen_xml_efactura(current_date - 3, 'FactCI', 'FCI-2001')"),
+                 std::runtime_error);
+}
+
+TEST_F(EfacturaTest, AddressAndVatHelpers)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"o_efact_localitate('Bucuresti Sector 3', 'RO-B')", "SECTOR3"},
+        {"o_efact_localitate('sector1', 'RO-B')", "SECTOR1"},
+        {"o_efact_localitate('Sector 3', 'RO-IF')", "Sector 3"},
+        {"o_efact_subentitate('BUCURESTI')", "RO-B"},
+        {"o_efact_subentitate('Iasi')", "RO-IS"},
+        {"o_efact_cod_tva('HU12345678', 'HU')", "HU12345678"},
+        {"o_efact_cod_tva('123456789', 'GR')", "EL123456789"},
+        {"o_efact_cod_tva(' de 123 456 789', 'DE')", "DE123456789"},
+    };
+    for (const auto& [expr, v] : cases)
+        EXPECT_EQ(sqlValue(dbs->company(), "select " + expr), v) << expr;
+}
+
+TEST_F(EfacturaTest, ReplyMessageHasAnafsFormat)
+{
+    pugi::xml_document doc;
+    const std::string xml =
+        sqlValue(dbs->company(), "select o_gen_xml_efact_trimite_mesaj('5001', 'Factura <nu> & \"accept\"')");
+    ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+    const auto h = doc.document_element();
+    EXPECT_STREQ(h.name(), "header");
+    EXPECT_STREQ(h.attribute("xmlns").value(), "mfp:anaf:dgti:spv:reqMesaj:v1");
+    EXPECT_STREQ(h.attribute("index_incarcare").value(), "5001");
+    EXPECT_STREQ(h.attribute("message").value(), "Factura <nu> & \"accept\"");
+    EXPECT_TRUE(h.first_child().empty());
+    EXPECT_EQ(vx::sandbox::replyMessageFaults(xml), std::vector<std::string>{});
 }
 
 TEST_F(EfacturaTest, ReadingAnInvoiceGivesItsKeyOrTheError)

@@ -48,11 +48,13 @@ protected:
     }
 
     // Appends an action row, each one minute after the previous.
-    void act(const std::string& nr, const std::string& actiune, const std::string& uit)
+    void act(const std::string& nr, const std::string& actiune, const std::string& uit,
+             const std::string& stare = "")
     {
-        sql(db(), "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit) "
+        const auto lit = [](const std::string& v) { return v.empty() ? std::string("null") : "'" + v + "'"; };
+        sql(db(), "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit, stare) "
                   "select '2026-03-10', 'FactCI', '" + nr + "', 1, timestamp '2026-03-10 10:00' + "
-                  "count(*) * interval '1 minute', '" + actiune + "', " + (uit.empty() ? "null" : "'" + uit + "'") +
+                  "count(*) * interval '1 minute', '" + actiune + "', " + lit(uit) + ", " + lit(stare) +
                       " from anaf_e_transp_actiuni where nr_doc = '" + nr + "'");
     }
 
@@ -109,7 +111,7 @@ TEST_F(EtranspXmlTest, NotificationCarriesDeclarantGoodsPartnerTransportAndDocum
 
     const auto t = n.child("dateTransport");
     const std::vector<std::pair<const char*, const char*>> transportAttrs = {
-        {"nrVehicul", "CJ 10 ABC"}, {"nrRemorca1", "CJ 90 REM"}, {"codTaraOrgTransport", "RO"},
+        {"nrVehicul", "CJ10ABC"}, {"nrRemorca1", "CJ90REM"}, {"codTaraOrgTransport", "RO"},
         {"codOrgTransport", "RO11223344"}, {"denumireOrgTransport", "TRANS TEST SRL"},
         {"dataTransport", "2026-03-11"}};
     for (const auto& [a, v] : transportAttrs)
@@ -176,8 +178,8 @@ TEST_F(EtranspXmlTest, RouteEndsFollowTheKindAllowedByTheOperation)
          "locatie:1"},
         {"border point at the start of an acquisition", "cod_tip_op_transp = '10', cod_ptf = '2'",
          "locStartTraseuRutier", "codPtf:2"},
-        {"customs office at the start of an import", "cod_tip_op_transp = '40', cod_birou_vamal = '13501'",
-         "locStartTraseuRutier", "codBirouVamal:13501"},
+        {"customs office at the start of an import", "cod_tip_op_transp = '40', cod_birou_vamal = '132901'",
+         "locStartTraseuRutier", "codBirouVamal:132901"},
         {"border point before customs office at the end of an export",
          "cod_tip_op_transp = '50', cod_ptf_final = '16', cod_birou_vamal_final = '22801'", "locFinalTraseuRutier",
          "codPtf:16"},
@@ -219,10 +221,14 @@ TEST_F(EtranspXmlTest, AddressKeepsLocalityStreetAndOtherInformation)
     EXPECT_STREQ(l.attribute("alteInfo").value(), "rampa 2");
 }
 
+struct Action {
+    std::string actiune, uit, stare;
+};
+
 struct HistoryCase {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> actions;  // actiune, uit
-    const char* correctedUit;                                  // empty: a first notification
+    std::vector<Action> actions;
+    const char* correctedUit;  // empty: a first notification
 };
 
 TEST_F(EtranspXmlTest, CorrectionElementNamesTheUitLeftInForceByTheLastAcceptedAction)
@@ -237,13 +243,26 @@ TEST_F(EtranspXmlTest, CorrectionElementNamesTheUitLeftInForceByTheLastAcceptedA
         {"confirmed", {{"notificare", "U1"}, {"confirmare", "U1"}}, "U1"},
         {"vehicle changed", {{"notificare", "U1"}, {"modifVehicul", "U1"}}, "U1"},
         {"error word in capitals", {{"notificare", "U1"}, {"EROARE corectie", "U9"}}, "U1"},
+        // a UIT that ANAF never validated is not in force
+        {"notification refused in processing", {{"notificare", "U1", "nok"}}, ""},
+        {"notification not taken in", {{"notificare", "U1", "XML cu erori nepreluat de sistem"}}, ""},
+        {"state of a refused notification fetched again later",
+         {{"notificare", "U1", "nok"}, {"eroare corectie", "U1"}}, ""},
+        {"refused correction, notification state unknown", {{"notificare", "U1"}, {"corectie", "U1", "nok"}}, ""},
+        {"notified again after a refused notification", {{"notificare", "U1", "nok"}, {"notificare", "U2"}}, "U2"},
+        // a refused correction leaves a validated UIT in force
+        {"refused correction of a validated notification",
+         {{"notificare", "U1", "ok"}, {"corectie", "U1", "nok"}}, "U1"},
+        {"refused confirmation of a validated notification",
+         {{"notificare", "U1", "ok"}, {"confirmare", "U1", "XML cu erori nepreluat de sistem"}}, "U1"},
+        {"notification in processing", {{"notificare", "U1", "in prelucrare"}}, "U1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sql(db(), "delete from anaf_e_transp; delete from anaf_e_transp_actiuni");
         declare("T-1", "li_localit = 'Dej', li_judet = 'Cluj', ld_localit = 'Turda', ld_judet = 'Cluj'");
-        for (const auto& [a, u] : c.actions)
-            act("T-1", a, u);
+        for (const auto& a : c.actions)
+            act("T-1", a.actiune, a.uit, a.stare);
         const auto n = notificare("T-1");
         const auto corectie = n.child("corectie");
         if (*c.correctedUit) {
@@ -315,8 +334,8 @@ TEST_F(EtranspXmlTest, VehicleChangeIsBuiltFromItsArgumentsAlone)
     const auto m = root.child("modifVehicul");
     EXPECT_STREQ(m.attribute("uit").value(), "U7");
     EXPECT_STREQ(m.attribute("dataModificare").value(), "2026-03-11T14:05:00");
-    EXPECT_STREQ(m.attribute("nrVehicul").value(), "CJ 22 TRR");
-    EXPECT_STREQ(m.attribute("nrRemorca1").value(), "CJ 92 REM");
+    EXPECT_STREQ(m.attribute("nrVehicul").value(), "CJ22TRR");
+    EXPECT_STREQ(m.attribute("nrRemorca1").value(), "CJ92REM");
     EXPECT_FALSE(m.attribute("nrRemorca2"));
     EXPECT_STREQ(m.attribute("observatii").value(), "defect & <motor>");
 

@@ -126,8 +126,8 @@ TEST_F(SchemaTest, NomenclaturesHoldTheCodesTheDemoUses)
 {
     const std::vector<std::pair<std::string, std::string>> probes = {
         {"select count(*) from iso_tara where cod_tara in ('RO', 'HU', 'BG', 'DE', 'MD')", "5"},
-        {"select count(*) from e_transp_ptf where cod_ptf in ('1', '2', '4', '16')", "4"},
-        {"select count(*) from e_transp_birou_vamal where cod_birou_vamal in ('13501', '22801')", "2"},
+        {"select count(*) from e_transp_ptf where cod_ptf in ('1', '2', '4', '32')", "4"},
+        {"select count(*) from e_transp_birou_vamal where cod_birou_vamal in ('132901', '372902')", "2"},
         {"select string_agg(cod_tip_confirm, ',' order by cod_tip_confirm) from e_transp_tip_confirm", "10,20,30"},
         {"select count(*) from servicii_web_anaf where serviciu_web = 'contribuabili'", "1"},
         {"select count(*) > 0 from oauth2_api_anaf_quv where cbu like 'http%'", "t"},

@@ -102,7 +102,7 @@ TEST_F(RouteTest, ImportFromACustomsOfficeThenNationalTransport)
     EXPECT_TRUE(ws->ComboBoxSelectLocStart->currentText().isEmpty());
     EXPECT_EQ(startShown(), "B") << "the customs lookup keeps its visibility";
     // The value of a kind no longer allowed stays in the row.
-    EXPECT_EQ(decl("cod_birou_vamal"), "13501");
+    EXPECT_EQ(decl("cod_birou_vamal"), "132901");
 }
 
 TEST_F(RouteTest, EndListKeepsItsTextWhenNoKindIsPreselected)

@@ -202,19 +202,19 @@ TEST_F(WorkspaceTest, DeclarationShowsTheLastAcceptedActionAndTheErrorAfterIt)
     // notificare, then a refused correction: the notification's data and the correction's error
     ASSERT_TRUE(selectDoc("FCI-2003"));
     EXPECT_EQ(decl("actiune"), "notificare");
-    EXPECT_EQ(decl("uit"), "6B8D0F2H4K6M8P0R");
+    EXPECT_EQ(decl("uit"), "6C8D0F2H4K6M8P79");
     EXPECT_EQ(decl("stare"), "ok");
     EXPECT_EQ(decl("index_incarcare"), "5001001003");
     EXPECT_TRUE(decl("err_incarcare").startsWith("eroare transmitere XML - corectie: "));
     EXPECT_EQ(ws->cxDBTextEditActiune->text(), "notificare");
-    EXPECT_EQ(ws->cxDBMemo4->toPlainText(), "6B8D0F2H4K6M8P0R");
+    EXPECT_EQ(ws->cxDBMemo4->toPlainText(), "6C8D0F2H4K6M8P79");
     // The documents list shows the UIT because the error row carries it; its last action is the error.
-    EXPECT_EQ(doc("uit"), "6B8D0F2H4K6M8P0R");
+    EXPECT_EQ(doc("uit"), "6C8D0F2H4K6M8P79");
     EXPECT_EQ(doc("actiune"), "eroare corectie");
 
     // A successful action after an error clears "Ultima Eroare".
     exec("insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, actiune, index_incarcare, uit) "
-         "values (current_date - 5, 'FactCI', 'FCI-2003', 1, 'corectie', '5001009999', '6B8D0F2H4K6M8P0R')");
+         "values (current_date - 5, 'FactCI', 'FCI-2003', 1, 'corectie', '5001009999', '6C8D0F2H4K6M8P79')");
     ws->dsAnafETransp->refresh();
     EXPECT_EQ(decl("actiune"), "corectie");
     EXPECT_TRUE(ws->dsAnafETransp->fieldByName("err_incarcare").isNull());
@@ -233,10 +233,10 @@ TEST_F(WorkspaceTest, DeclarationActionFieldsByHistory)
         const char* docUit;
     };
     const Case cases[] = {
-        {"FCI-2001", "confirmare", "4P8K2N6Q1R9T3W7X", true, false, "4P8K2N6Q1R9T3W7X"},
+        {"FCI-2001", "confirmare", "4P8K2N6Q1R9T3W36", true, false, "4P8K2N6Q1R9T3W36"},
         {"FCI-2004", "stergere", "", false, false, ""},                // a deletion leaves no UIT
         {"FCE-3002", "", "", false, true, ""},                         // only a refused first notification
-        {"FCE-3007", "modifVehicul", "2F4H6K8M0P2R4T6V", false, false, "2F4H6K8M0P2R4T6V"},
+        {"FCE-3007", "modifVehicul", "2F4H6K8M0P2R4T02", false, false, "2F4H6K8M0P2R4T02"},
         {"BC-5001", "", "", false, false, ""},                         // saved, never sent
     };
     for (const Case& c : cases) {
@@ -261,7 +261,7 @@ TEST_F(WorkspaceTest, DocumentsListJoinsTheUitsOfItsDeclarations)
          "values (current_date - 1, 'FactCE', 'FCE-3001', 2, 'notificare', '5001009998', 'SECONDUIT0000002')");
     search(30);
     ASSERT_TRUE(selectDoc("FCE-3001"));
-    EXPECT_EQ(doc("uit"), "8D0F2H4K6M8P0R2T, SECONDUIT0000002");
+    EXPECT_EQ(doc("uit"), "8D0F2H4K6M8P0R88, SECONDUIT0000002");
     EXPECT_EQ(doc("actiune"), "notificare");
 }
 

@@ -122,7 +122,7 @@ TEST_F(WorkspaceMailTest, HandsOverTheDocumentAndTheDeclarationAndForgetsTheEarl
     EXPECT_EQ(a->dataDoc, QDate::currentDate());
     EXPECT_EQ(a->tipDoc, "AVZ_C");
     EXPECT_EQ(a->nrDoc, "AVC-1003");
-    EXPECT_EQ(a->uit, "5A7C9E1G3J5L7N9Q");
+    EXPECT_EQ(a->uit, "5A7C9E1H3J5L7N74");
     EXPECT_EQ(a->nrVehicul, "CJ01DMO");
     EXPECT_EQ(a->rem1, "");
     EXPECT_EQ(a->dataIncep, QDate::currentDate());
@@ -136,9 +136,9 @@ TEST_F(WorkspaceMailTest, HandsOverTheDocumentAndTheDeclarationAndForgetsTheEarl
     select("AVF-7100");
     const std::optional<HandedOver> b = press();
     ASSERT_TRUE(b) << boxes->texts().join("\n").toStdString();
-    EXPECT_EQ(b->uit, "3G5J7L9N1Q3S5U7W");
+    EXPECT_EQ(b->uit, "3H5J7L9N1Q3T5U19");
     EXPECT_TRUE(b->ptf.startsWith("2")) << b->ptf.toStdString();
-    EXPECT_TRUE(b->ptf.contains("Bors")) << b->ptf.toStdString();
+    EXPECT_TRUE(b->ptf.contains("Borș")) << b->ptf.toStdString();
     EXPECT_EQ(b->li, "");
     EXPECT_EQ(b->ld, "Loc descarcare : localit. Cluj-Napoca, jud. Cluj, str. Str. Fabricii nr. 10");
 }

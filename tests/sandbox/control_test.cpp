@@ -181,8 +181,8 @@ TEST_F(ControlTest, ResetForgetsUploadsButIndexesKeepCounting)
 {
     json first = upload(Declaration::notification().xml());
     sandbox().reset();
-    EXPECT_FALSE(stare(first["index_incarcare"]).contains("stare"));
-    EXPECT_EQ(lista("1")["eroare"], "Nu exista mesaje in intervalul selectat");
+    EXPECT_FALSE(stare(indexOf(first)).contains("stare"));
+    EXPECT_EQ(lista("1")["Errors"][0]["errorMessage"], "Nu exista mesaje in ultimele 1 zile");
     json again = upload(Declaration::notification().xml());
     EXPECT_NE(again["index_incarcare"], first["index_incarcare"]);
 }
@@ -231,7 +231,7 @@ TEST_F(ControlTest, HttpControlSetsTokensDelayAndClock)
     json up = json::parse(post(Listener::Api, "/prod/ETRANSPORT/ws/v1/upload/ETRANSP/12345678/2",
                                Declaration::notification().xml(), "abc")
                               ->body);
-    std::string statePath = "/prod/ETRANSPORT/ws/v1/stareMesaj/" + up["index_incarcare"].get<std::string>();
+    std::string statePath = "/prod/ETRANSPORT/ws/v1/stareMesaj/" + indexOf(up);
     EXPECT_EQ(json::parse(get(Listener::Api, statePath, "abc")->body)["stare"], "in prelucrare");
     auto clock = control("POST", "clock", R"({"offsetMs":7200000})");
     ASSERT_EQ(clock->status, 200);
@@ -241,6 +241,21 @@ TEST_F(ControlTest, HttpControlSetsTokensDelayAndClock)
     EXPECT_EQ(control("POST", "reset")->status, 200);
     EXPECT_EQ(get(Listener::Api, kListPath, kToken)->status, 200);
     EXPECT_EQ(sandbox().eTransport().processingDelay(), 0ms);
+}
+
+TEST_F(ControlTest, HttpControlScriptsStateAnswers)
+{
+    const std::string index = indexOf(upload(Declaration::notification().xml()));
+    EXPECT_EQ(control("POST", "etransport-state", json{{"index", index}, {"refusal", "rights"}}.dump())->status, 200);
+    json s = stare(index);
+    EXPECT_FALSE(s.contains("stare"));
+    EXPECT_EQ(s["Errors"][0]["errorMessage"], "Nu exista niciun CIF petru care sa aveti drept");
+
+    EXPECT_EQ(control("POST", "etransport-state", R"({"stare":"XML cu erori nepreluat de sistem"})")->status, 200);
+    EXPECT_EQ(stare(indexOf(upload(Declaration::notification().xml())))["stare"], "XML cu erori nepreluat de sistem");
+
+    EXPECT_EQ(control("POST", "etransport-state", R"({"index":"1","refusal":"other"})")->status, 400);
+    EXPECT_EQ(control("POST", "etransport-state", R"({"index":"1"})")->status, 400);
 }
 
 TEST_F(ControlTest, HttpControlDescribesItself)

@@ -1,10 +1,82 @@
 // The sandbox's OAuth2 server, e-Factura resources, taxpayer and time services.
+#include <pugixml.hpp>
+
 #include "sandboxfixture.h"
 
 namespace vx::sandbox::test {
 namespace {
 
 using json = nlohmann::json;
+
+// A UBL invoice that meets the checks: due date, a Bucharest buyer named by its sector, VAT category S.
+const std::string kInvoice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+    xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
+    xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:efactura.mfinante.ro:CIUS-RO:1.0.1</cbc:CustomizationID>
+  <cbc:ID>F100</cbc:ID>
+  <cbc:IssueDate>2024-10-28</cbc:IssueDate>
+  <cbc:DueDate>2024-11-27</cbc:DueDate>
+  <cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode>
+  <cbc:DocumentCurrencyCode>RON</cbc:DocumentCurrencyCode>
+  <cac:AccountingSupplierParty><cac:Party>
+    <cac:PostalAddress><cbc:StreetName>Str. Fabricii 10</cbc:StreetName><cbc:CityName>Cluj-Napoca</cbc:CityName>
+      <cbc:CountrySubentity>RO-CJ</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO</cbc:IdentificationCode></cac:Country></cac:PostalAddress>
+    <cac:PartyTaxScheme><cbc:CompanyID>RO12345678</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>
+    <cac:PartyLegalEntity><cbc:RegistrationName>DEMO TRANS SRL</cbc:RegistrationName></cac:PartyLegalEntity>
+  </cac:Party></cac:AccountingSupplierParty>
+  <cac:AccountingCustomerParty><cac:Party>
+    <cac:PostalAddress><cbc:StreetName>Bd. Unirii 20</cbc:StreetName><cbc:CityName>SECTOR3</cbc:CityName>
+      <cbc:CountrySubentity>RO-B</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO</cbc:IdentificationCode></cac:Country></cac:PostalAddress>
+    <cac:PartyLegalEntity><cbc:RegistrationName>MAGAZIN CENTRAL SRL</cbc:RegistrationName><cbc:CompanyID>45678901</cbc:CompanyID></cac:PartyLegalEntity>
+  </cac:Party></cac:AccountingCustomerParty>
+  <cac:TaxTotal><cbc:TaxAmount currencyID="RON">19.00</cbc:TaxAmount>
+    <cac:TaxSubtotal><cbc:TaxableAmount currencyID="RON">100.00</cbc:TaxableAmount><cbc:TaxAmount currencyID="RON">19.00</cbc:TaxAmount>
+      <cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>19</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>
+  </cac:TaxTotal>
+  <cac:LegalMonetaryTotal><cbc:LineExtensionAmount currencyID="RON">100.00</cbc:LineExtensionAmount>
+    <cbc:TaxExclusiveAmount currencyID="RON">100.00</cbc:TaxExclusiveAmount><cbc:TaxInclusiveAmount currencyID="RON">119.00</cbc:TaxInclusiveAmount>
+    <cbc:PayableAmount currencyID="RON">119.00</cbc:PayableAmount></cac:LegalMonetaryTotal>
+  <cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity unitCode="H87">1</cbc:InvoicedQuantity>
+    <cbc:LineExtensionAmount currencyID="RON">100.00</cbc:LineExtensionAmount>
+    <cac:Item><cbc:Name>Transport</cbc:Name><cac:ClassifiedTaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>19</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:ClassifiedTaxCategory></cac:Item>
+    <cac:Price><cbc:PriceAmount currencyID="RON">100</cbc:PriceAmount></cac:Price></cac:InvoiceLine>
+</Invoice>
+)";
+
+// kInvoice with each (from, to) replaced everywhere.
+std::string invoice(std::initializer_list<std::pair<std::string, std::string>> edits)
+{
+    std::string x = kInvoice;
+    for (const auto& [from, to] : edits) {
+        size_t at = x.find(from);
+        if (at == std::string::npos) throw std::logic_error("no '" + from + "' in the test invoice");
+        for (; at != std::string::npos; at = x.find(from, at + to.size())) x.replace(at, from.size(), to);
+    }
+    return x;
+}
+
+const std::pair<std::string, std::string> kNoDueDate{"<cbc:DueDate>2024-11-27</cbc:DueDate>", ""};
+const std::pair<std::string, std::string> kPaymentTerms{"<cac:TaxTotal>",
+                                                        "<cac:PaymentTerms><cbc:Note>30 zile</cbc:Note></cac:PaymentTerms><cac:TaxTotal>"};
+// An intra-community supply to a German buyer, without the data it needs.
+const std::pair<std::string, std::string> kCategoryK{"<cbc:ID>S</cbc:ID>", "<cbc:ID>K</cbc:ID>"};
+const std::pair<std::string, std::string> kGermanBuyer{
+    "<cbc:CityName>SECTOR3</cbc:CityName>\n      <cbc:CountrySubentity>RO-B</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO</cbc:IdentificationCode>",
+    "<cbc:CityName>Berlin</cbc:CityName><cac:Country><cbc:IdentificationCode>DE</cbc:IdentificationCode>"};
+const std::pair<std::string, std::string> kBuyerVat{
+    "<cac:PartyLegalEntity><cbc:RegistrationName>MAGAZIN",
+    "<cac:PartyTaxScheme><cbc:CompanyID>DE123456789</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme><cac:PartyLegalEntity><cbc:RegistrationName>MAGAZIN"};
+const std::pair<std::string, std::string> kDelivery{
+    "<cac:TaxTotal>",
+    "<cac:Delivery><cbc:ActualDeliveryDate>2024-10-27</cbc:ActualDeliveryDate><cac:DeliveryLocation><cac:Address><cac:Country><cbc:IdentificationCode>DE</cbc:IdentificationCode></cac:Country></cac:Address></cac:DeliveryLocation></cac:Delivery><cac:TaxTotal>"};
+
+std::string creditNote()
+{
+    return invoice({{"Invoice-2", "CreditNote-2"}, {"<Invoice ", "<CreditNote "}, {"</Invoice>", "</CreditNote>"},
+                    {"InvoiceTypeCode>380", "CreditNoteTypeCode>381"}, {"InvoiceTypeCode>", "CreditNoteTypeCode>"},
+                    {"InvoiceLine>", "CreditNoteLine>"}, {"InvoicedQuantity", "CreditedQuantity"}});
+}
 
 class EFacturaSandbox : public SandboxTest {
 protected:
@@ -51,7 +123,7 @@ TEST_F(EFacturaSandbox, AuthorizationCodeAndRefreshGrants)
 
 TEST_F(EFacturaSandbox, UploadStateValidationAndPdf)
 {
-    auto up = post(Listener::Api, "/prod/FCTEL/rest/upload?standard=UBL&cif=123", "<Invoice/>");
+    auto up = post(Listener::Api, "/prod/FCTEL/rest/upload?standard=UBL&cif=123", kInvoice);
     ASSERT_EQ(up->status, 200);
     const std::string index = std::to_string(sandbox().eFactura().nextIndex() - 1);
     EXPECT_NE(up->body.find("index_incarcare=\"" + index + "\""), std::string::npos);
@@ -62,7 +134,7 @@ TEST_F(EFacturaSandbox, UploadStateValidationAndPdf)
     EXPECT_NE(get(Listener::Api, "/prod/FCTEL/rest/stareMesaj?id_incarcare=1")->body.find("errorMessage"),
               std::string::npos);
 
-    auto v = client(Listener::Public)->Post("/prod/FCTEL/rest/validare/FACT1", "<Invoice/>", "text/plain");
+    auto v = client(Listener::Public)->Post("/prod/FCTEL/rest/validare/FACT1", kInvoice, "text/plain");
     EXPECT_EQ(v->body.substr(0, 13), R"({"stare":"ok")");
     v = client(Listener::Public)->Post("/prod/FCTEL/rest/validare/FACT1", "text", "text/plain");
     EXPECT_NE(v->body.find("nok"), std::string::npos);
@@ -71,6 +143,115 @@ TEST_F(EFacturaSandbox, UploadStateValidationAndPdf)
     EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
     pdf = post(Listener::Api, "/prod/FCTEL/rest/transformare/", "<Invoice/>");
     EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/json");
+}
+
+struct InvoiceCase {
+    const char* name;
+    std::string xml;
+    std::vector<std::string> rules;  // each names one message of the "nok" answer; empty: "ok"
+};
+
+void PrintTo(const InvoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class InvoiceValidation : public EFacturaSandbox, public ::testing::WithParamInterface<InvoiceCase> {};
+
+TEST_P(InvoiceValidation, AnswersAsAnafDoes)
+{
+    auto r = client(Listener::Public)->Post("/prod/FCTEL/rest/validare/FACT1", GetParam().xml, "text/plain");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    const json a = json::parse(r->body);
+    EXPECT_TRUE(a["trace_id"].is_string());
+    const auto& rules = GetParam().rules;
+    if (rules.empty()) {
+        EXPECT_EQ(r->body.substr(0, 13), R"({"stare":"ok")") << r->body;
+        EXPECT_FALSE(a.contains("Messages"));
+        return;
+    }
+    EXPECT_EQ(a["stare"], "nok") << r->body;
+    ASSERT_EQ(a["Messages"].size(), rules.size()) << r->body;
+    for (size_t i = 0; i < rules.size(); ++i)
+        EXPECT_NE(a["Messages"][i]["message"].get<std::string>().find(rules[i]), std::string::npos)
+            << rules[i] << " in " << r->body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoices, InvoiceValidation,
+    ::testing::Values(
+        InvoiceCase{"Complete", kInvoice, {}},
+        InvoiceCase{"PaymentTermsInsteadOfDueDate", invoice({kNoDueDate, kPaymentTerms}), {}},
+        InvoiceCase{"CreditNote", creditNote(), {}},
+        InvoiceCase{"NeitherDueDateNorPaymentTerms", invoice({kNoDueDate}), {"[BR-CO-25]"}},
+        InvoiceCase{"NothingToPayNeedsNoDueDate",
+                    invoice({kNoDueDate, {">119.00</cbc:PayableAmount>", ">0.00</cbc:PayableAmount>"}}), {}},
+        InvoiceCase{"BucharestBuyerWithoutSector",
+                    invoice({{"<cbc:CityName>SECTOR3</cbc:CityName>", "<cbc:CityName>Bucuresti</cbc:CityName>"}}),
+                    {"SECTOR1"}},
+        InvoiceCase{"BucharestBuyerWithSpacedSector",
+                    invoice({{"<cbc:CityName>SECTOR3</cbc:CityName>", "<cbc:CityName>Sector 3</cbc:CityName>"}}),
+                    {"SECTOR1"}},
+        InvoiceCase{"BucharestSeller",
+                    invoice({{"<cbc:CountrySubentity>RO-CJ</cbc:CountrySubentity>",
+                              "<cbc:CountrySubentity>RO-B</cbc:CountrySubentity>"}}),
+                    {"vanzatorului"}},
+        InvoiceCase{"IntraCommunityWithoutItsData", invoice({kCategoryK, kGermanBuyer}),
+                    {"[BR-IC-02]", "[BR-IC-11]", "[BR-IC-12]"}},
+        InvoiceCase{"IntraCommunityComplete", invoice({kCategoryK, kGermanBuyer, kBuyerVat, kDelivery}), {}},
+        InvoiceCase{"IssueDateMissing", invoice({{"<cbc:IssueDate>2024-10-28</cbc:IssueDate>", ""}}), {"[BR-03]"}},
+        InvoiceCase{"NoLines",
+                    invoice({{"<cac:InvoiceLine>", "<!--"}, {"</cac:InvoiceLine>", "-->"}}), {"[BR-16]"}},
+        InvoiceCase{"NoBuyer",
+                    invoice({{"<cac:AccountingCustomerParty>", "<!--"}, {"</cac:AccountingCustomerParty>", "-->"}}),
+                    {"[BR-07]"}},
+        InvoiceCase{"InvoiceWithoutNamespace", "<Invoice><cbc:ID>1</cbc:ID></Invoice>", {"factura UBL"}},
+        InvoiceCase{"NotXml", "Invoice", {"XML"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EFacturaSandbox, UploadChecksTheDocumentOfItsStandard)
+{
+    auto upload = [&](const std::string& standard, const std::string& body) {
+        auto r = post(Listener::Api, "/prod/FCTEL/rest/upload?standard=" + standard + "&cif=123", body);
+        EXPECT_EQ(r->status, 200);
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_string(r->body.c_str())) << r->body;
+        return r->body;
+    };
+    auto state = [&](const std::string& answer) {
+        pugi::xml_document doc;
+        doc.load_string(answer.c_str());
+        const std::string index = doc.document_element().attribute("index_incarcare").value();
+        pugi::xml_document st;
+        st.load_string(get(Listener::Api, "/prod/FCTEL/rest/stareMesaj?id_incarcare=" + index)->body.c_str());
+        return std::string(st.document_element().attribute("stare").value());
+    };
+    // An invoice that breaks a rule is taken and answered "nok" later; one that is no invoice is refused at once.
+    EXPECT_EQ(state(upload("UBL", kInvoice)), "ok");
+    EXPECT_EQ(state(upload("UBL", invoice({kNoDueDate}))), "nok");
+    std::string refused = upload("UBL", "<Factura/>");
+    EXPECT_NE(refused.find(R"(ExecutionStatus="1")"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("<Errors errorMessage="), std::string::npos);
+    EXPECT_EQ(refused.find(R"( index_incarcare=")"), std::string::npos);
+
+    // The reply message: header in mfp:anaf:dgti:spv:reqMesaj:v1 with index_incarcare and message.
+    const std::string reply =
+        R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" )"
+        R"(index_incarcare="4000001" message="Factura a fost primita"/>)";
+    EXPECT_EQ(state(upload("RASP", reply)), "ok");
+    struct Bad {
+        const char* name;
+        std::string xml;
+    };
+    for (const Bad& b :
+         {Bad{"other format",
+              R"(<MesajFactura xmlns="mfp:anaf:dgti:efactura:mesajFactura:v1" cif="1" index_incarcare="4"><mesaj>x</mesaj></MesajFactura>)"},
+          Bad{"no namespace", R"(<header index_incarcare="4000001" message="x"/>)"},
+          Bad{"no message", R"(<header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" index_incarcare="4000001"/>)"},
+          Bad{"index not a number", R"(<header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" index_incarcare="x" message="m"/>)"},
+          Bad{"not XML", "mesaj"}}) {
+        std::string a = upload("RASP", b.xml);
+        EXPECT_NE(a.find(R"(ExecutionStatus="1")"), std::string::npos) << b.name << ": " << a;
+        EXPECT_EQ(a.find(R"( index_incarcare=")"), std::string::npos) << b.name;
+    }
 }
 
 TEST_F(EFacturaSandbox, TaxpayerAndTime)

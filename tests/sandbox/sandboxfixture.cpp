@@ -80,6 +80,12 @@ static json parseAnswer(const httplib::Result& r)
     return json::parse(r->body);
 }
 
+std::string indexOf(const json& answer)
+{
+    const json& i = answer.at("index_incarcare");
+    return i.is_string() ? i.get<std::string>() : i.dump();
+}
+
 json SandboxTest::upload(const std::string& xml, const std::string& cif, const std::string& seg) const
 {
     return parseAnswer(post(Listener::Api, "/" + seg + "/ETRANSPORT/ws/v1/upload/ETRANSP/" + cif + "/2", xml));
@@ -198,6 +204,16 @@ Declaration& Declaration::addChild(const std::string& parent, const std::string&
     text_ = edit(text_, [&](pugi::xml_document& doc) {
         pugi::xml_node n = find(doc, parent).append_child(name.c_str());
         if (!attr.empty()) n.append_attribute(attr.c_str()).set_value(value.c_str());
+    });
+    return *this;
+}
+
+Declaration& Declaration::routeEnd(const std::string& element, const std::string& attr, const std::string& value)
+{
+    text_ = edit(text_, [&](pugi::xml_document& doc) {
+        pugi::xml_node n = find(doc, element);
+        while (n.first_child()) n.remove_child(n.first_child());
+        n.append_attribute(attr.c_str()).set_value(value.c_str());
     });
     return *this;
 }

@@ -17,6 +17,9 @@ inline constexpr const char* kCif = "12345678";
 
 X509_STORE* caStore(const AnafSandbox& sandbox);
 
+// The upload index of an e-Transport upload answer, as the state path takes it.
+std::string indexOf(const nlohmann::json& answer);
+
 class SandboxTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();
@@ -60,6 +63,9 @@ public:
     // Appends <name attr="value"/> to the first element called `parent`.
     Declaration& addChild(const std::string& parent, const std::string& name, const std::string& attr = {},
                           const std::string& value = {});
+    // Makes a route end (locStartTraseuRutier, locFinalTraseuRutier) a border point or customs office:
+    // drops its address and sets `attr` (codPtf, codBirouVamal).
+    Declaration& routeEnd(const std::string& element, const std::string& attr, const std::string& value);
     // Inserts <corectie uit="..."/> as the first child of notificare.
     Declaration& correction(const std::string& uit);
 

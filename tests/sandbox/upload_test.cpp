@@ -1,6 +1,7 @@
 #include <functional>
 #include <regex>
 
+#include "anaf-sandbox/etransportrules.h"
 #include "sandboxfixture.h"
 
 namespace vx::sandbox::test {
@@ -10,14 +11,27 @@ using json = nlohmann::json;
 
 const std::regex kUit("[0-9ACDEFHJKLMNPQRTUVWXY]{14}[0-9]{2}");
 const std::regex kTwelveDigits("[0-9]{12}");
+const std::regex kTraceId("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+
+Declaration notif() { return Declaration::notification(); }
 
 class UploadTest : public SandboxTest {
-protected:
+public:
     // A first notification accepted by the sandbox; returns its UIT.
     std::string declare(const std::string& cif = kCif, const std::string& seg = "prod")
     {
         json a = upload(Declaration::notification(cif).xml(), cif, seg);
         EXPECT_EQ(a.value("ExecutionStatus", -1), 0) << a.dump();
+        return a.value("UIT", "");
+    }
+
+    // A first notification that the sandbox takes and later answers "nok"; returns its UIT.
+    std::string nokNotification()
+    {
+        json a = upload(notif()
+                            .set("notificare", "codTipOperatiune", "20")
+                            .set("dateTransport", "codOrgTransport", "RO11223344")
+                            .xml());
         return a.value("UIT", "");
     }
 };
@@ -38,15 +52,35 @@ TEST_F(UploadTest, FirstNotificationGetsUitIndexAndDate)
 {
     json a = upload(Declaration::notification().xml());
     EXPECT_EQ(a["ExecutionStatus"], 0);
-    EXPECT_TRUE(std::regex_match(a["UIT"].get<std::string>(), kUit)) << a.dump();
-    EXPECT_TRUE(std::regex_match(a["index_incarcare"].get<std::string>(), std::regex("[0-9]+")));
+    const std::string uit = a["UIT"];
+    EXPECT_TRUE(std::regex_match(uit, kUit)) << a.dump();
+    EXPECT_TRUE(hasValidCheckDigits(uit)) << uit;
+    EXPECT_TRUE(a["index_incarcare"].is_number_unsigned()) << a.dump();
     EXPECT_TRUE(std::regex_match(a["dateResponse"].get<std::string>(), kTwelveDigits));
-    EXPECT_TRUE(a.contains("ver"));
+    EXPECT_TRUE(std::regex_match(a["trace_id"].get<std::string>(), kTraceId)) << a.dump();
+    EXPECT_EQ(a["ref_declarant"], "FACT 1001");
     EXPECT_FALSE(a.contains("Errors"));
 
     json b = upload(Declaration::notification().xml());
     EXPECT_NE(a["UIT"], b["UIT"]);
     EXPECT_NE(a["index_incarcare"], b["index_incarcare"]);
+    EXPECT_NE(a["trace_id"], b["trace_id"]);
+}
+
+// The last two digits of a UIT are the last two digits of the sum of the character codes of the first fourteen.
+TEST(UitCheckDigits, AreTheSumOfTheCharacterCodes)
+{
+    struct Case {
+        const char* first14;
+        const char* digits;
+    };
+    for (const Case& c : {Case{"ACDEFHJKLMNPQR", "34"}, Case{"00000000000000", "72"},
+                          Case{"YYYYYYYYYYYYYY", "46"}, Case{"9XK3LM0PQ7RT2A", "69"}}) {
+        EXPECT_EQ(uitCheckDigits(c.first14), c.digits) << c.first14;
+        EXPECT_TRUE(hasValidCheckDigits(std::string(c.first14) + c.digits));
+    }
+    EXPECT_FALSE(hasValidCheckDigits("ACDEFHJKLMNPQR43"));
+    EXPECT_FALSE(hasValidCheckDigits("ACDEFHJKLMNPQR3"));
 }
 
 struct AcceptedCase {
@@ -72,14 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptedCase{
             "BorderCrossingAtStart",
-            [](Declaration& d) {
-                d.removeElement("locStartTraseuRutier").addChild("notificare", "locStartTraseuRutier", "codPtf", "4");
-            }},
+            [](Declaration& d) { d.routeEnd("locStartTraseuRutier", "codPtf", "4"); }},
         AcceptedCase{"CustomsOfficeAtEnd",
-                     [](Declaration& d) {
-                         d.removeElement("locFinalTraseuRutier")
-                             .addChild("notificare", "locFinalTraseuRutier", "codBirouVamal", "402801");
-                     }},
+                     [](Declaration& d) { d.routeEnd("locFinalTraseuRutier", "codBirouVamal", "402801"); }},
+        AcceptedCase{"RomanianOrganiserWithPrefixOnANationalTransport",
+                     [](Declaration& d) { d.set("dateTransport", "codOrgTransport", "RO11223344"); }},
         AcceptedCase{"PostAccidentDeclaration", [](Declaration& d) { d.set("eTransport", "declPostAvarie", "D"); }},
         AcceptedCase{"WithoutOptionalAttributes",
                      [](Declaration& d) {
@@ -108,42 +139,54 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedUploadTest : public UploadTest, public ::testing::WithParamInterface<RefusedCase> {};
 
+// ANAF refuses at once only what fails its schema: status 200, ExecutionStatus 1, Errors, no UIT and no index.
 TEST_P(RefusedUploadTest, AnswersExecutionStatusOneWithErrors)
 {
     json a = upload(GetParam().xml());
     EXPECT_EQ(a["ExecutionStatus"], 1) << a.dump();
     EXPECT_FALSE(a.contains("UIT"));
+    EXPECT_FALSE(a.contains("index_incarcare"));
+    EXPECT_TRUE(std::regex_match(a["trace_id"].get<std::string>(), kTraceId)) << a.dump();
     EXPECT_TRUE(std::regex_match(a["dateResponse"].get<std::string>(), kTwelveDigits));
     auto errors = errorTexts(a);
     ASSERT_FALSE(errors.empty()) << a.dump();
     EXPECT_TRUE(anyContains(errors, GetParam().expected)) << a.dump();
 }
 
-Declaration notif() { return Declaration::notification(); }
-
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedUploadTest,
     ::testing::Values(
         RefusedCase{"EmptyBody", [] { return std::string(); }, "Nu a fost transmis"},
-        RefusedCase{"NotXml", [] { return std::string("<eTransport codDeclarant="); }, "nu este un XML valid"},
-        RefusedCase{"JsonBody", [] { return std::string(R"({"notificare":{}})"); }, "nu este un XML valid"},
+        RefusedCase{"NotXml", [] { return std::string("<eTransport codDeclarant="); },
+                    "Fisierul transmis nu este valid. lineNumber: 1"},
+        RefusedCase{"JsonBody", [] { return std::string(R"({"notificare":{}})"); },
+                    "Fisierul transmis nu este valid"},
         RefusedCase{"WrongNamespace",
                     [] { return std::regex_replace(notif().xml(), std::regex("declaratie:v2"), "declaratie:v1"); },
-                    "spatiul de nume"},
+                    "validation root"},
         RefusedCase{"NoNamespace",
                     [] { return std::regex_replace(notif().xml(), std::regex(" xmlns=\"[^\"]*\""), ""); },
-                    "spatiul de nume"},
+                    "validation root"},
         RefusedCase{"WrongRoot",
                     [] { return std::string(R"(<eFactura xmlns="mfp:anaf:dgti:eTransport:declaratie:v2"/>)"); },
                     "eTransport"},
         RefusedCase{"MissingDeclarant", [] { return notif().removeAttribute("eTransport", "codDeclarant").xml(); },
                     "codDeclarant"},
-        RefusedCase{"DeclarantOfAnotherCompany",
-                    [] { return notif().set("eTransport", "codDeclarant", "99887766").xml(); }, "nu corespunde"},
-        RefusedCase{"NoAction", [] { return notif().removeElement("notificare").xml(); }, "exact unul"},
+        RefusedCase{"NoAction", [] { return notif().removeElement("notificare").xml(); }, "Missing child element"},
         RefusedCase{"TwoActions",
-                    [] { return notif().addChild("eTransport", "stergere", "uit", "ABCDEFHJKLMNPQ12").xml(); },
-                    "exact unul"},
+                    [] { return notif().addChild("eTransport", "stergere", "uit", "ACDEFHJKLMNPQR34").xml(); },
+                    "stergere': This element is not expected"},
+        RefusedCase{"GreekPartnerAsGR", [] { return notif().set("partenerComercial", "codTara", "GR").xml(); },
+                    "codTara"},
+        RefusedCase{"QuantityWithThreeDecimals",
+                    [] { return notif().set("bunuriTransportate", "cantitate", "499.125").xml(); }, "cantitate"},
+        RefusedCase{"ZeroNetWeight", [] { return notif().set("bunuriTransportate", "greutateNeta", "0.00").xml(); },
+                    "greutateNeta"},
+        RefusedCase{"UnknownCustomsOffice",
+                    [] { return notif().routeEnd("locFinalTraseuRutier", "codBirouVamal", "13501").xml(); },
+                    "codBirouVamal"},
+        RefusedCase{"PlateWithDash", [] { return notif().set("dateTransport", "nrRemorca1", "ABC-123").xml(); },
+                    "nrRemorca1"},
         RefusedCase{"UnknownOperationType", [] { return notif().set("notificare", "codTipOperatiune", "99").xml(); },
                     "codTipOperatiune"},
         RefusedCase{"NoOperationType", [] { return notif().removeAttribute("notificare", "codTipOperatiune").xml(); },
@@ -170,21 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "locStartTraseuRutier"},
         RefusedCase{"NoRouteEnd", [] { return notif().removeElement("locFinalTraseuRutier").xml(); },
                     "locFinalTraseuRutier"},
-        RefusedCase{"RouteEndWithAddressAndBorderPoint",
-                    [] { return notif().set("locFinalTraseuRutier", "codPtf", "4").xml(); }, "exact unul dintre"},
         RefusedCase{"AddressWithoutStreet", [] { return notif().removeAttribute("locatie", "denumireStrada").xml(); },
                     "denumireStrada"},
         RefusedCase{"UnknownBorderPoint",
-                    [] {
-                        return notif()
-                            .removeElement("locStartTraseuRutier")
-                            .addChild("notificare", "locStartTraseuRutier", "codPtf", "99")
-                            .xml();
-                    },
-                    "codPtf"},
+                    [] { return notif().routeEnd("locStartTraseuRutier", "codPtf", "99").xml(); }, "codPtf"},
         RefusedCase{"NoTransportDocument", [] { return notif().removeElement("documenteTransport").xml(); },
                     "documenteTransport"},
         RefusedCase{"MalformedCorrectionUit", [] { return notif().correction("SHORT").xml(); }, "uit"},
+        RefusedCase{"UitWithLettersAnafLeavesOut",
+                    [] { return Declaration::action("stergere", "ABCDEFGHJKLMNP12").xml(); }, "uit"},
         RefusedCase{"DeletionWithoutUit", [] { return Declaration::action("stergere", "").xml(); }, "uit"},
         RefusedCase{"ConfirmationWithoutType",
                     [] {
@@ -254,20 +291,22 @@ std::string actionXml(const std::string& action, const std::string& uit)
                                   : Declaration::action(action, uit).xml();
 }
 
+// The upload is taken either way; the state call tells whether the action was valid.
 TEST_P(LifecycleTest, FollowsTheStateOfTheUit)
 {
     std::string uit = declare();
     for (const std::string& step : GetParam().before)
-        ASSERT_EQ(upload(actionXml(step, uit))["ExecutionStatus"], 0) << step;
+        ASSERT_EQ(stare(indexOf(upload(actionXml(step, uit))))["stare"], "ok") << step;
     json a = upload(actionXml(GetParam().action, uit));
+    EXPECT_EQ(a["ExecutionStatus"], 0) << a.dump();
+    EXPECT_FALSE(a.contains("UIT")) << "only a first notification gets a UIT";
+    json s = stare(indexOf(a));
     std::string refusal = GetParam().refusal;
     if (refusal.empty()) {
-        EXPECT_EQ(a["ExecutionStatus"], 0) << a.dump();
-        EXPECT_FALSE(a.contains("UIT")) << "only a first notification gets a UIT";
-        EXPECT_TRUE(a.contains("index_incarcare"));
+        EXPECT_EQ(s["stare"], "ok") << s.dump();
     } else {
-        EXPECT_EQ(a["ExecutionStatus"], 1);
-        EXPECT_TRUE(anyContains(errorTexts(a), refusal)) << a.dump();
+        EXPECT_EQ(s["stare"], "nok");
+        EXPECT_TRUE(anyContains(errorTexts(s), refusal)) << s.dump();
     }
 }
 
@@ -287,27 +326,103 @@ INSTANTIATE_TEST_SUITE_P(
                       LifecycleCase{"SecondConfirmation", {"confirmare"}, "confirmare", "confirmat"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UploadTest, ActionsNamingAnUnknownUitAreRefused)
+// Faults that ANAF finds only while processing: the upload gets its index (and a notification its UIT), and
+// the state comes back "nok" with the reason.
+struct NokCase {
+    const char* name;
+    std::function<std::string(UploadTest&)> xml;  // may upload what the case needs first
+    const char* reason;                           // part of one error text of the state answer
+};
+
+void PrintTo(const NokCase& c, std::ostream* os) { *os << c.name; }
+
+class NokUploadTest : public UploadTest, public ::testing::WithParamInterface<NokCase> {};
+
+TEST_P(NokUploadTest, StateIsNokWithTheReason)
 {
-    for (const char* action : {"notificare", "stergere", "confirmare", "modifVehicul"}) {
-        json a = upload(actionXml(action, "ACDEFHJKLMNPQR00"));
-        EXPECT_EQ(a["ExecutionStatus"], 1) << action;
-        EXPECT_TRUE(anyContains(errorTexts(a), "nu exista")) << a.dump();
-    }
+    json a = upload(GetParam().xml(*this));
+    ASSERT_EQ(a["ExecutionStatus"], 0) << a.dump();
+    EXPECT_TRUE(a["index_incarcare"].is_number()) << a.dump();
+    json s = stare(indexOf(a));
+    EXPECT_EQ(s["stare"], "nok") << s.dump();
+    EXPECT_EQ(s["ExecutionStatus"], 1);
+    EXPECT_TRUE(anyContains(errorTexts(s), GetParam().reason)) << s.dump();
 }
 
-TEST_F(UploadTest, UitBelongsToItsDeclarantAndEnvironment)
+const char* const kNotValid = "Nu a fost identificat UIT-ul printre notificarile valide anterioare.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, NokUploadTest,
+    ::testing::Values(
+        NokCase{"RomanianOrganiserWithPrefix",
+                [](UploadTest&) {
+                    return notif()
+                        .set("notificare", "codTipOperatiune", "20")
+                        .set("dateTransport", "codOrgTransport", "RO11223344")
+                        .xml();
+                },
+                "codOrgTransport=RO11223344"},
+        NokCase{"RomanianOrganiserWithLowerCasePrefix",
+                [](UploadTest&) {
+                    return notif()
+                        .set("notificare", "codTipOperatiune", "50")
+                        .set("dateTransport", "codOrgTransport", "ro11223344")
+                        .xml();
+                },
+                "codOrgTransport"},
+        NokCase{"DeclarantOfAnotherCompany",
+                [](UploadTest&) { return notif().set("eTransport", "codDeclarant", "99887766").xml(); },
+                "nu corespunde"},
+        NokCase{"RouteEndWithAddressAndBorderPoint",
+                [](UploadTest&) { return notif().set("locFinalTraseuRutier", "codPtf", "4").xml(); },
+                "exact unul dintre"},
+        NokCase{"CorrectionOfAnUnknownUit",
+                [](UploadTest&) { return notif().correction("ACDEFHJKLMNPQR34").xml(); }, kNotValid},
+        NokCase{"DeletionOfAnUnknownUit",
+                [](UploadTest&) { return Declaration::action("stergere", "ACDEFHJKLMNPQR34").xml(); }, kNotValid},
+        NokCase{"ConfirmationOfAnUnknownUit",
+                [](UploadTest&) { return Declaration::action("confirmare", "ACDEFHJKLMNPQR34").xml(); }, kNotValid},
+        NokCase{"VehicleChangeOfAnUnknownUit",
+                [](UploadTest&) { return Declaration::action("modifVehicul", "ACDEFHJKLMNPQR34").xml(); },
+                kNotValid},
+        NokCase{"CorrectionOfANokNotification",
+                [](UploadTest& t) {
+                    return notif().correction(t.nokNotification()).xml();
+                },
+                kNotValid},
+        NokCase{"DeletionOfANokNotification",
+                [](UploadTest& t) {
+                    return Declaration::action("stergere", t.nokNotification()).xml();
+                },
+                kNotValid},
+        NokCase{"ConfirmationOfANokNotification",
+                [](UploadTest& t) {
+                    return Declaration::action("confirmare", t.nokNotification()).xml();
+                },
+                kNotValid},
+        NokCase{"DeletionOfAnotherCompanysUit",
+                [](UploadTest& t) {
+                    std::string uit = t.declare("55667788");
+                    return Declaration::action("stergere", uit).xml();
+                },
+                kNotValid},
+        NokCase{"DeletionOfAUitOfAnotherEnvironment",
+                [](UploadTest& t) {
+                    std::string uit = t.declare(kCif, "test");
+                    return Declaration::action("stergere", uit).xml();
+                },
+                kNotValid}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UploadTest, ANokActionLeavesTheUitAsItWas)
 {
     std::string uit = declare();
-    json other = upload(Declaration::action("stergere", uit, "55667788").xml(), "55667788");
-    EXPECT_EQ(other["ExecutionStatus"], 1);
-    EXPECT_TRUE(anyContains(errorTexts(other), "nu apartine")) << other.dump();
-
-    json test = upload(Declaration::action("stergere", uit).xml(), kCif, "test");
-    EXPECT_EQ(test["ExecutionStatus"], 1);
-    EXPECT_TRUE(anyContains(errorTexts(test), "nu exista")) << test.dump();
-
+    upload(Declaration::action("stergere", uit, "55667788").xml(), "55667788");
     EXPECT_EQ(sandbox().eTransport().uit("prod", uit)->state, UitState::Active);
+    upload(notif().correction(uit).set("notificare", "codTipOperatiune", "20")
+               .set("dateTransport", "codOrgTransport", "RO1").set("dateTransport", "nrVehicul", "B77NEW").xml());
+    EXPECT_EQ(sandbox().eTransport().uit("prod", uit)->info.nrVeh, "B123ABC");
+    EXPECT_EQ(stare(indexOf(upload(Declaration::action("stergere", uit).xml())))["stare"], "ok");
 }
 
 TEST_F(UploadTest, TracksUitState)

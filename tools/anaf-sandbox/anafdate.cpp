@@ -37,4 +37,13 @@ std::string anafDate(system_clock::time_point t)
     return buf;
 }
 
+std::string anafDateTime(system_clock::time_point t)
+{
+    auto local = floor<seconds>(t) + bucharestOffset(t);
+    auto secs = (local - floor<minutes>(local)).count();
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02ld", static_cast<long>(secs));
+    return anafDate(t) + buf;
+}
+
 }  // namespace vx::sandbox

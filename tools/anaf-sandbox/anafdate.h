@@ -1,6 +1,7 @@
 #pragma once
 
-// ANAF writes its answer times as Bucharest wall-clock time, twelve digits: YYYYMMDDhhmm.
+// ANAF writes its times as Bucharest wall-clock time: twelve digits (YYYYMMDDhhmm) in answers, fourteen
+// (YYYYMMDDhhmmss) in the message list.
 
 #include <chrono>
 #include <string>
@@ -13,5 +14,8 @@ std::chrono::minutes bucharestOffset(std::chrono::system_clock::time_point t);
 
 // "YYYYMMDDhhmm" of the Bucharest wall clock at t.
 std::string anafDate(std::chrono::system_clock::time_point t);
+
+// "YYYYMMDDhhmmss" of the Bucharest wall clock at t, as the message list writes its times.
+std::string anafDateTime(std::chrono::system_clock::time_point t);
 
 }  // namespace vx::sandbox

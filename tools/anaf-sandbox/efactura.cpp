@@ -1,11 +1,66 @@
 #include "anaf-sandbox/efactura.h"
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
+
+#include "anaf-sandbox/invoicerules.h"
 
 namespace vx::sandbox {
 
 using json = nlohmann::json;
+
+namespace {
+
+std::string xmlEscape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string traceId()
+{
+    static std::mutex mutex;
+    static std::mt19937_64 rng{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    std::uniform_int_distribution<unsigned> hex(0, 15);
+    std::string id = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
+    for (char& c : id) {
+        if (c == 'x') c = "0123456789abcdef"[hex(rng)];
+        if (c == 'y') c = "89ab"[hex(rng) % 4];
+    }
+    return id;
+}
+
+// The XML answer of an upload: the new index, or ExecutionStatus 1 with the faults.
+HttpResponse uploadAnswer(const std::string& index, const std::vector<std::string>& faults)
+{
+    HttpResponse r;
+    r.contentType = "application/xml";
+    r.body = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+             "\n"
+             R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" dateResponse="202410281531" )";
+    if (faults.empty()) {
+        r.body += R"(ExecutionStatus="0" index_incarcare=")" + index + R"("/>)";
+        return r;
+    }
+    r.body += R"(ExecutionStatus="1">)";
+    for (const std::string& f : faults)
+        r.body += R"(<Errors errorMessage="Fisierul transmis nu este valid. )" + xmlEscape(f) + R"("/>)";
+    r.body += "</header>";
+    return r;
+}
+
+}  // namespace
 
 std::map<std::string, std::string> parseForm(const std::string& text)
 {
@@ -149,17 +204,27 @@ std::optional<HttpResponse> EFacturaService::handle(const HttpRequest& req)
         const auto kind = q.find("standard");
         if (kind == q.end() || (kind->second != "UBL" && kind->second != "RASP") || !q.count("cif"))
             return HttpResponse::json(400, json{{"eroare", "Parametri lipsa"}}.dump());
+        // A document that is not the standard's is refused at once; an invoice that breaks the rules is taken and
+        // its state comes back "nok".
+        std::vector<std::string> refusal;
+        std::string state = "ok";
+        if (kind->second == "RASP") {
+            refusal = replyMessageFaults(req.body);
+        } else {
+            InvoiceCheck check = checkInvoice(req.body);
+            if (!check.isInvoice)
+                refusal = check.faults;
+            else if (!check.faults.empty())
+                state = "nok";
+        }
+        if (!refusal.empty()) return uploadAnswer("", refusal);
         std::string index;
         {
             std::lock_guard lock(mutex_);
             index = std::to_string(nextIndex_++);
-            uploads_[index] = req.body.find("<") == std::string::npos ? "nok" : "ok";
+            uploads_[index] = state;
         }
-        HttpResponse r;
-        r.contentType = "application/xml";
-        r.body = R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" )"
-                 R"(dateResponse="202410281531" ExecutionStatus="0" index_incarcare=")" + index + R"("/>)";
-        return r;
+        return uploadAnswer(index, {});
     }
     if (req.method == "GET" && std::regex_match(req.path, m, stare)) {
         const auto id = q.find("id_incarcare");
@@ -172,9 +237,9 @@ std::optional<HttpResponse> EFacturaService::handle(const HttpRequest& req)
         HttpResponse r;
         r.contentType = "application/xml";
         r.body = state.empty()
-                     ? R"(<header xmlns="mfp:anaf:dgti:efacturaxml:reqstare:v1"><Errors errorMessage="Nu exista factura cu id_incarcare=)" +
+                     ? R"(<header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1"><Errors errorMessage="Nu exista factura cu id_incarcare= )" +
                            (id == q.end() ? std::string() : id->second) + R"("/></header>)"
-                     : R"(<header xmlns="mfp:anaf:dgti:efacturaxml:reqstare:v1" stare=")" + state +
+                     : R"(<header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1" stare=")" + state +
                            R"(" id_descarcare="9)" + id->second + R"("/>)";
         return r;
     }
@@ -183,17 +248,22 @@ std::optional<HttpResponse> EFacturaService::handle(const HttpRequest& req)
 
 std::optional<HttpResponse> EFacturaService::common(const HttpRequest& req)
 {
-    static const std::regex validare("^/([^/]+)/FCTEL/rest/validare/FACT1$");
+    static const std::regex validare("^/([^/]+)/FCTEL/rest/validare/([^/]*)$");
     static const std::regex transformare("^/prod/FCTEL/rest/transformare/(FACT1|FCN)?(/DA)?$");
     std::smatch m;
     if (req.method != "POST") return std::nullopt;
     if (std::regex_match(req.path, m, validare)) {
-        if (req.body.find("<Invoice") != std::string::npos || req.body.find("<CreditNote") != std::string::npos)
-            return HttpResponse::json(200, json{{"stare", "ok"}, {"trace_id", "sandbox"}}.dump());
-        return HttpResponse::json(200, json{{"stare", "nok"},
-                                            {"Messages", {{{"message", "Documentul nu este o factura UBL"}}}},
-                                            {"trace_id", "sandbox"}}
-                                           .dump());
+        json messages = json::array();
+        if (m[2] != "FACT1" && m[2] != "FCN")
+            messages.push_back({{"message", "Valorile acceptate pentru parametrul standard sunt FACT1 si FCN"}});
+        else
+            for (const std::string& f : checkInvoice(req.body).faults) messages.push_back({{"message", "E: " + f}});
+        // "stare" comes first: callers recognise a valid invoice by the answer's first member.
+        nlohmann::ordered_json answer;
+        answer["stare"] = messages.empty() ? "ok" : "nok";
+        if (!messages.empty()) answer["Messages"] = messages;
+        answer["trace_id"] = traceId();
+        return HttpResponse::json(200, answer.dump());
     }
     if (std::regex_match(req.path, m, transformare)) {
         if (!m[1].matched || req.body.find('<') == std::string::npos)

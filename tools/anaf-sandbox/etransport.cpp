@@ -1,14 +1,13 @@
 #include "anaf-sandbox/etransport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <pugixml.hpp>
 #include <regex>
-#include <set>
 
 #include "anaf-sandbox/anafdate.h"
+#include "anaf-sandbox/etransportrules.h"
+#include "anaf-sandbox/schemavalidator.h"
 
 namespace vx::sandbox {
 
@@ -17,165 +16,42 @@ using namespace std::chrono;
 
 namespace {
 
-const char* const kVersion = "1.0.sandbox";
 const char* const kUitAlphabet = "0123456789ACDEFHJKLMNPQRTUVWXY";
+const char* const kUitNotice =
+    "Verificati starea XML-ului transmis. Codul UIT este valabil din momentul in care apare ca valid dupa apelul "
+    "de stare";
+const char* const kNotProcessed = "XML cu erori nepreluat de sistem";
 
-const std::regex kUitPattern("[0-9ACDEFHJKLMNPQRTUVWXY]{14}[0-9]{2}");
-const std::regex kDeclarantPattern("\\d{13}|\\d{2,10}");
-const std::regex kPlatePattern("[0-9A-Z]{2,20}");
-const std::regex kUnitPattern("[0-9A-Z]{2,3}");
-const std::regex kTariffPattern("[0-9]{4}|[0-9]{6}|[0-9]{8}");
-const std::regex kAmountPattern("[0-9]{0,12}(\\.[0-9]{0,2})?");
-const std::regex kCountryPattern("[A-Z]{2}");
 const std::regex kDigits("[0-9]+");
-const std::regex kDateTimePattern("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})?");
 
-const std::set<std::string> kOperationTypes = {"10", "12", "14", "20", "22", "24", "30", "40", "50", "60", "70"};
-const std::set<std::string> kDocumentTypes = {"10", "20", "30", "9999"};
-const std::set<std::string> kConfirmationTypes = {"10", "20", "30"};
-
-std::string localName(const char* name)
+json errorList(const std::vector<std::string>& texts)
 {
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
+    json errs = json::array();
+    for (const std::string& e : texts) errs.push_back({{"errorMessage", e}});
+    return errs;
 }
 
-std::string prefixOf(const char* name)
+// "2024-05-20" as the list writes a transport date: "20240520000000".
+std::string listDate(const std::string& isoDate)
 {
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string(name, colon) : std::string();
+    if (isoDate.size() != 10) return isoDate;
+    return isoDate.substr(0, 4) + isoDate.substr(5, 2) + isoDate.substr(8, 2) + "000000";
 }
-
-std::vector<pugi::xml_node> children(pugi::xml_node parent, const std::string& name)
-{
-    std::vector<pugi::xml_node> out;
-    for (pugi::xml_node c : parent.children())
-        if (c.type() == pugi::node_element && localName(c.name()) == name) out.push_back(c);
-    return out;
-}
-
-pugi::xml_node child(pugi::xml_node parent, const std::string& name)
-{
-    auto all = children(parent, name);
-    return all.empty() ? pugi::xml_node() : all.front();
-}
-
-bool validDate(const std::string& s)
-{
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3)
-        return false;
-    return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
-}
-
-bool validDateTime(const std::string& s)
-{
-    if (!std::regex_match(s, kDateTimePattern) || !validDate(s.substr(0, 10))) return false;
-    int h = std::stoi(s.substr(11, 2)), mi = std::stoi(s.substr(14, 2)), se = std::stoi(s.substr(17, 2));
-    return h < 24 && mi < 60 && se < 60;
-}
-
-double amount(const std::string& s) { return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr); }
-
-// Checks of one declaration; every fault found is added to `errors`.
-class Checker {
-public:
-    std::vector<std::string> errors;
-
-    void fault(const std::string& text) { errors.push_back(text); }
-
-    // Attribute that must be present and match `pattern`; returns its value.
-    std::string required(pugi::xml_node n, const std::string& where, const char* attr, const std::regex* pattern,
-                         const char* expected)
-    {
-        pugi::xml_attribute a = n.attribute(attr);
-        if (!a) {
-            fault(where + ": lipseste atributul obligatoriu " + attr);
-            return {};
-        }
-        std::string v = a.value();
-        if (pattern && !std::regex_match(v, *pattern))
-            fault(where + ": valoarea '" + v + "' a atributului " + attr + " nu este valida (" + expected + ")");
-        else if (!pattern && v.empty())
-            fault(where + ": atributul " + attr + " nu poate fi gol");
-        return v;
-    }
-
-    // Attribute that may be absent; when present it must match.
-    std::string optional(pugi::xml_node n, const std::string& where, const char* attr, const std::regex& pattern,
-                         const char* expected)
-    {
-        pugi::xml_attribute a = n.attribute(attr);
-        if (!a) return {};
-        std::string v = a.value();
-        if (!std::regex_match(v, pattern))
-            fault(where + ": valoarea '" + v + "' a atributului " + attr + " nu este valida (" + expected + ")");
-        return v;
-    }
-
-    std::string oneOf(pugi::xml_node n, const std::string& where, const char* attr, const std::set<std::string>& set)
-    {
-        pugi::xml_attribute a = n.attribute(attr);
-        if (!a) {
-            fault(where + ": lipseste atributul obligatoriu " + attr);
-            return {};
-        }
-        std::string v = a.value();
-        if (!set.count(v)) fault(where + ": valoarea '" + v + "' a atributului " + attr + " nu este in nomenclator");
-        return v;
-    }
-
-    std::string positive(pugi::xml_node n, const std::string& where, const char* attr, bool isRequired)
-    {
-        pugi::xml_attribute a = n.attribute(attr);
-        if (!a) {
-            if (isRequired) fault(where + ": lipseste atributul obligatoriu " + attr);
-            return {};
-        }
-        std::string v = a.value();
-        if (!std::regex_match(v, kAmountPattern) || v.empty() || v == "." || amount(v) <= 0)
-            fault(where + ": valoarea '" + v + "' a atributului " + attr + " trebuie sa fie un numar pozitiv");
-        return v;
-    }
-
-    std::string date(pugi::xml_node n, const std::string& where, const char* attr)
-    {
-        std::string v = required(n, where, attr, nullptr, "");
-        if (!v.empty() && !validDate(v))
-            fault(where + ": valoarea '" + v + "' a atributului " + attr + " nu este o data valida (AAAA-LL-ZZ)");
-        return v;
-    }
-
-    void location(pugi::xml_node n, const std::string& where)
-    {
-        pugi::xml_node loc = child(n, "locatie");
-        bool ptf = n.attribute("codPtf");
-        bool bv = n.attribute("codBirouVamal");
-        if (int(bool(loc)) + int(ptf) + int(bv) != 1) {
-            fault(where + ": trebuie precizat exact unul dintre locatie, codPtf, codBirouVamal");
-            return;
-        }
-        if (ptf) {
-            std::string v = n.attribute("codPtf").value();
-            if (!std::regex_match(v, kDigits) || std::stoi(v) < 1 || std::stoi(v) > 38)
-                fault(where + ": codPtf '" + v + "' nu este in nomenclator");
-        } else if (bv) {
-            std::string v = n.attribute("codBirouVamal").value();
-            if (!std::regex_match(v, kDigits) || (v.size() != 6 && v.size() != 5))
-                fault(where + ": codBirouVamal '" + v + "' nu este in nomenclator");
-        } else {
-            std::string w = where + "/locatie";
-            std::string judet = required(loc, w, "codJudet", &kDigits, "cod numeric de judet");
-            if (!judet.empty() && std::regex_match(judet, kDigits) && (std::stoi(judet) < 1 || std::stoi(judet) > 52))
-                fault(w + ": codJudet '" + judet + "' nu este in nomenclator");
-            required(loc, w, "denumireLocalitate", nullptr, "");
-            required(loc, w, "denumireStrada", nullptr, "");
-        }
-    }
-};
 
 }  // namespace
+
+ScriptedState ScriptedState::noRights() { return {"", {"Nu exista niciun CIF petru care sa aveti drept"}}; }
+
+ScriptedState ScriptedState::notYourIndex(const std::string& index)
+{
+    return {"", {"Nu aveti dreptul de inteorgare pentru id_incarcare= " + index}};
+}
+
+ScriptedState ScriptedState::dailyLimit()
+{
+    return {"", {"S-au facut deja " + std::to_string(kDailyStateCalls) +
+                 " de verificari, pentru id-incarcare solicitat, in cursul zilei"}};
+}
 
 ETransportService::ETransportService(Clock clock) : clock_(std::move(clock)), rng_(std::random_device{}()) {}
 
@@ -196,6 +72,9 @@ void ETransportService::reset()
     std::lock_guard lock(mutex_);
     uploads_.clear();
     uits_.clear();
+    scripted_.clear();
+    scriptedNext_.clear();
+    stateCalls_.clear();
     delay_ = milliseconds(0);
 }
 
@@ -213,20 +92,47 @@ std::vector<UploadRecord> ETransportService::uploads() const
     return uploads_;
 }
 
-std::string ETransportService::newIndex() { return std::to_string(nextIndex_++); }
+void ETransportService::scriptState(const std::string& index, const ScriptedState& answer)
+{
+    std::lock_guard lock(mutex_);
+    if (index.empty())
+        scriptedNext_.push_back(answer);
+    else
+        applyScript(index, answer);
+}
+
+void ETransportService::applyScript(const std::string& index, const ScriptedState& answer)
+{
+    ScriptedState& s = scripted_[index] = answer;
+    for (std::string& e : s.errors)  // a refusal scripted before the upload names its index now
+        if (e.size() > 14 && e.compare(e.size() - 14, 14, "id_incarcare= ") == 0) e += index;
+    if (answer.stare != "nok" && answer.stare != kNotProcessed) return;
+    for (const UploadRecord& u : uploads_)
+        if (u.index == index && u.kind == "NOT")
+            if (auto it = uits_.find({u.segment, u.uit}); it != uits_.end()) it->second.state = UitState::Invalid;
+}
 
 std::string ETransportService::newUit()
 {
     std::uniform_int_distribution<int> letter(0, static_cast<int>(std::strlen(kUitAlphabet)) - 1);
-    std::uniform_int_distribution<int> digit(0, 9);
     for (;;) {
         std::string u;
         for (int i = 0; i < 14; ++i) u += kUitAlphabet[letter(rng_)];
-        u += static_cast<char>('0' + digit(rng_));
-        u += static_cast<char>('0' + digit(rng_));
+        u += uitCheckDigits(u);
         bool used = std::any_of(uits_.begin(), uits_.end(), [&](const auto& e) { return e.first.second == u; });
         if (!used) return u;
     }
+}
+
+std::string ETransportService::traceId()
+{
+    std::uniform_int_distribution<unsigned> hex(0, 15);
+    std::string id = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
+    for (char& c : id) {
+        if (c == 'x') c = "0123456789abcdef"[hex(rng_)];
+        if (c == 'y') c = "89ab"[hex(rng_) % 4];
+    }
+    return id;
 }
 
 std::optional<HttpResponse> ETransportService::handle(const HttpRequest& req)
@@ -266,202 +172,105 @@ std::optional<HttpResponse> ETransportService::handle(const HttpRequest& req)
 HttpResponse ETransportService::upload(const std::string& segment, const std::string& cif, const std::string& version,
                                        const std::string& xml)
 {
-    UploadRecord up;
-    up.segment = segment;
-    up.cif = cif;
-    Checker check;
-
+    std::vector<std::string> refusal;
     if (version != "2")
-        check.fault("Versiunea " + version + " a standardului nu este acceptata; se accepta doar versiunea 2");
-    if (!std::regex_match(cif, kDigits)) check.fault("CIF introdus= " + cif + " nu este un numar");
-
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-    pugi::xml_node root = doc.document_element();
-    pugi::xml_node action;
-    std::string corectieUit;
-    if (xml.empty()) {
-        check.fault("Nu a fost transmis niciun fisier XML");
-    } else if (!parsed) {
-        check.fault(std::string("Fisierul transmis nu este un XML valid: ") + parsed.description() + " (pozitia " +
-                    std::to_string(parsed.offset) + ")");
-    } else {
-        std::string prefix = prefixOf(root.name());
-        std::string nsAttr = prefix.empty() ? "xmlns" : "xmlns:" + prefix;
-        if (localName(root.name()) != "eTransport" ||
-            std::string(root.attribute(nsAttr.c_str()).value()) != kETransportNamespace) {
-            check.fault(std::string("Elementul radacina trebuie sa fie eTransport din spatiul de nume ") +
-                        kETransportNamespace);
-        } else {
-            up.codDeclarant = check.required(root, "eTransport", "codDeclarant", &kDeclarantPattern, "CUI sau CNP");
-            if (!up.codDeclarant.empty() && std::regex_match(up.codDeclarant, kDeclarantPattern) &&
-                up.codDeclarant != cif)
-                check.fault("codDeclarant=" + up.codDeclarant + " nu corespunde cu CIF-ul din cerere (" + cif + ")");
-            up.info.refDeclarant = root.attribute("refDeclarant").value();
-            if (pugi::xml_attribute a = root.attribute("declPostAvarie")) {
-                up.info.postAvarie = a.value();
-                if (up.info.postAvarie != "D")
-                    check.fault("eTransport: valoarea '" + up.info.postAvarie +
-                                "' a atributului declPostAvarie nu este valida (D)");
-            }
-            std::vector<pugi::xml_node> actions;
-            for (const char* name : {"notificare", "stergere", "confirmare", "modifVehicul"})
-                for (pugi::xml_node n : children(root, name)) actions.push_back(n);
-            if (actions.size() != 1)
-                check.fault(
-                    "Declaratia trebuie sa contina exact unul dintre elementele notificare, stergere, "
-                    "confirmare, modifVehicul");
-            else
-                action = actions.front();
-        }
-    }
-
-    if (action) {
-        std::string name = localName(action.name());
-        if (name == "notificare") {
-            TransportInfo& info = up.info;
-            info.tipOp = check.oneOf(action, "notificare", "codTipOperatiune", kOperationTypes);
-            if (auto cor = children(action, "corectie"); !cor.empty()) {
-                if (cor.size() > 1) check.fault("notificare: elementul corectie poate aparea o singura data");
-                corectieUit = check.required(cor.front(), "corectie", "uit", &kUitPattern, "UIT");
-            }
-            auto goods = children(action, "bunuriTransportate");
-            if (goods.empty()) check.fault("notificare: lipseste elementul obligatoriu bunuriTransportate");
-            int line = 0;
-            for (pugi::xml_node g : goods) {
-                std::string w = "bunuriTransportate[" + std::to_string(++line) + "]";
-                check.required(g, w, "codScopOperatiune", &kDigits, "cod numeric");
-                check.optional(g, w, "codTarifar", kTariffPattern, "4, 6 sau 8 cifre");
-                check.required(g, w, "denumireMarfa", nullptr, "");
-                check.positive(g, w, "cantitate", true);
-                check.required(g, w, "codUnitateMasura", &kUnitPattern, "2-3 litere mari sau cifre");
-                info.grTotNeta += amount(check.positive(g, w, "greutateNeta", false));
-                info.grTotBruta += amount(check.positive(g, w, "greutateBruta", true));
-                if (pugi::xml_attribute v = g.attribute("valoareLeiFaraTva")) {
-                    std::string s = v.value();
-                    if (!std::regex_match(s, kAmountPattern) || s.empty() || s == ".")
-                        check.fault(w + ": valoarea '" + s + "' a atributului valoareLeiFaraTva nu este valida");
-                    info.valTot += amount(s);
-                }
-            }
-            info.nrLinii = line;
-            if (pugi::xml_node pc = child(action, "partenerComercial")) {
-                info.pcTara = check.required(pc, "partenerComercial", "codTara", &kCountryPattern, "cod de tara");
-                info.pcCod = pc.attribute("cod").value();
-                info.pcDen = check.required(pc, "partenerComercial", "denumire", nullptr, "");
-            } else {
-                check.fault("notificare: lipseste elementul obligatoriu partenerComercial");
-            }
-            if (pugi::xml_node dt = child(action, "dateTransport")) {
-                info.nrVeh =
-                    check.required(dt, "dateTransport", "nrVehicul", &kPlatePattern, "2-20 litere mari sau cifre");
-                info.nrRem1 =
-                    check.optional(dt, "dateTransport", "nrRemorca1", kPlatePattern, "2-20 litere mari sau cifre");
-                info.nrRem2 =
-                    check.optional(dt, "dateTransport", "nrRemorca2", kPlatePattern, "2-20 litere mari sau cifre");
-                info.trTara =
-                    check.required(dt, "dateTransport", "codTaraOrgTransport", &kCountryPattern, "cod de tara");
-                info.trCod = dt.attribute("codOrgTransport").value();
-                info.trDen = check.required(dt, "dateTransport", "denumireOrgTransport", nullptr, "");
-                info.dataTransp = check.date(dt, "dateTransport", "dataTransport");
-            } else {
-                check.fault("notificare: lipseste elementul obligatoriu dateTransport");
-            }
-            for (const char* loc : {"locStartTraseuRutier", "locFinalTraseuRutier"}) {
-                if (pugi::xml_node n = child(action, loc))
-                    check.location(n, loc);
-                else
-                    check.fault(std::string("notificare: lipseste elementul obligatoriu ") + loc);
-            }
-            auto docs = children(action, "documenteTransport");
-            if (docs.empty()) check.fault("notificare: lipseste elementul obligatoriu documenteTransport");
-            for (pugi::xml_node d : docs) {
-                check.oneOf(d, "documenteTransport", "tipDocument", kDocumentTypes);
-                check.date(d, "documenteTransport", "dataDocument");
-            }
-            up.kind = corectieUit.empty() && children(action, "corectie").empty() ? "NOT" : "COR";
-            up.uit = corectieUit;
-        } else if (name == "stergere") {
-            up.kind = "DEL";
-            up.uit = check.required(action, "stergere", "uit", &kUitPattern, "UIT");
-        } else if (name == "confirmare") {
-            up.kind = "CON";
-            up.uit = check.required(action, "confirmare", "uit", &kUitPattern, "UIT");
-            check.oneOf(action, "confirmare", "tipConfirmare", kConfirmationTypes);
-        } else {  // modifVehicul
-            up.kind = "MVH";
-            up.uit = check.required(action, "modifVehicul", "uit", &kUitPattern, "UIT");
-            up.info.nrVeh =
-                check.required(action, "modifVehicul", "nrVehicul", &kPlatePattern, "2-20 litere mari sau cifre");
-            up.info.nrRem1 =
-                check.optional(action, "modifVehicul", "nrRemorca1", kPlatePattern, "2-20 litere mari sau cifre");
-            up.info.nrRem2 =
-                check.optional(action, "modifVehicul", "nrRemorca2", kPlatePattern, "2-20 litere mari sau cifre");
-            std::string when = check.required(action, "modifVehicul", "dataModificare", nullptr, "");
-            if (!when.empty() && !validDateTime(when))
-                check.fault("modifVehicul: valoarea '" + when +
-                            "' a atributului dataModificare nu este o data si ora valida (AAAA-LL-ZZTHH:MM:SS)");
-            if (pugi::xml_attribute a = action.attribute("observatii"); a && std::strlen(a.value()) > 200)
-                check.fault("modifVehicul: atributul observatii depaseste 200 de caractere");
-        }
+        refusal.push_back("Versiunea " + version + " a standardului nu este acceptata; se accepta doar versiunea 2");
+    if (!std::regex_match(cif, kDigits)) refusal.push_back("CIF introdus= " + cif + " nu este un numar");
+    if (refusal.empty()) {
+        if (xml.empty())
+            refusal.push_back("Nu a fost transmis niciun fisier XML");
+        else
+            for (const std::string& fault : eTransportSchema().validate(xml))
+                refusal.push_back("Fisierul transmis nu este valid. " + fault);
     }
 
     std::lock_guard lock(mutex_);
-    up.at = clock_();
-    up.index = newIndex();
+    auto now = clock_();
+    json answer;
+    if (!refusal.empty()) {
+        answer["Errors"] = errorList(refusal);
+        answer["dateResponse"] = anafDate(now);
+        answer["ExecutionStatus"] = 1;
+        answer["trace_id"] = traceId();
+        return HttpResponse::json(200, answer.dump());
+    }
 
-    // Actions on an existing transport: its UIT must be known, belong to the declarant and still be open.
+    DeclarationFacts facts = readDeclaration(xml, cif);
+    UploadRecord up;
+    up.segment = segment;
+    up.cif = cif;
+    up.at = now;
+    up.kind = facts.kind;
+    up.uit = facts.uit;
+    up.codDeclarant = facts.codDeclarant;
+    up.info = facts.info;
+    std::uint64_t index = nextIndex_++;
+    up.index = std::to_string(index);
+    process(up, facts.faults);
+    uploads_.push_back(up);
+    if (!scriptedNext_.empty()) {
+        applyScript(up.index, scriptedNext_.front());
+        scriptedNext_.erase(scriptedNext_.begin());
+    }
+
+    answer["dateResponse"] = anafDate(now);
+    answer["ExecutionStatus"] = 0;
+    answer["index_incarcare"] = index;
+    if (up.kind == "NOT") answer["UIT"] = up.uit;
+    answer["trace_id"] = traceId();
+    answer["ref_declarant"] = up.info.refDeclarant;
+    if (up.kind == "NOT") answer["atentie"] = kUitNotice;
+    return HttpResponse::json(200, answer.dump());
+}
+
+// Processing of an upload the schema accepted: the rules of the document, then those of the UIT it acts on. A
+// fault makes the state "nok" and the action takes no effect; a first notification gets its UIT all the same,
+// which then stays not valid.
+void ETransportService::process(UploadRecord& up, const std::vector<std::string>& documentFaults)
+{
+    up.errors = documentFaults;
     UitRecord* target = nullptr;
-    if (action && up.kind != "NOT" && std::regex_match(up.uit, kUitPattern)) {
-        auto it = uits_.find({segment, up.uit});
-        if (it == uits_.end())
-            check.fault("UIT-ul " + up.uit + " nu exista");
-        else if (it->second.cif != cif)
-            check.fault("UIT-ul " + up.uit + " nu apartine declarantului " + cif);
+    if (up.kind != "NOT") {
+        auto it = uits_.find({up.segment, up.uit});
+        if (it == uits_.end() || it->second.cif != up.cif || it->second.state == UitState::Invalid ||
+            !hasValidCheckDigits(up.uit))
+            up.errors.push_back(kUitNotValidText);
         else if (it->second.state == UitState::Deleted)
-            check.fault("UIT-ul " + up.uit + " a fost sters");
+            up.errors.push_back("UIT-ul " + up.uit + " a fost sters");
         else if (it->second.state == UitState::Confirmed)
-            check.fault("UIT-ul " + up.uit + " a fost confirmat si nu mai poate fi modificat");
+            up.errors.push_back("UIT-ul " + up.uit + " a fost confirmat si nu mai poate fi modificat");
         else
             target = &it->second;
     }
-
-    up.errors = check.errors;
     up.accepted = up.errors.empty();
-    json answer;
-    answer["dateResponse"] = anafDate(up.at);
-    answer["ExecutionStatus"] = up.accepted ? 0 : 1;
-    answer["index_incarcare"] = up.index;
-    if (up.accepted) {
-        if (up.kind == "NOT") {
-            up.uit = newUit();
-            uits_[{segment, up.uit}] = UitRecord{up.uit, segment, cif, UitState::Active, up.info};
-            answer["UIT"] = up.uit;
-        } else if (up.kind == "COR") {
-            target->info = up.info;
-        } else if (up.kind == "DEL") {
-            target->state = UitState::Deleted;
-            up.info = target->info;
-        } else if (up.kind == "CON") {
-            target->state = UitState::Confirmed;
-            up.info = target->info;
-        } else if (up.kind == "MVH") {
-            TransportInfo info = target->info;
-            info.nrVeh = up.info.nrVeh;
-            info.nrRem1 = up.info.nrRem1;
-            info.nrRem2 = up.info.nrRem2;
-            target->info = info;
-            up.info = info;
-        }
-    } else {
-        json errs = json::array();
-        for (const std::string& e : up.errors) errs.push_back({{"errorMessage", e}});
-        answer["Errors"] = errs;
+    if (!up.accepted) target = nullptr;
+
+    if (up.kind == "NOT") {
+        up.uit = newUit();
+        uits_[{up.segment, up.uit}] =
+            UitRecord{up.uit, up.segment, up.cif, up.accepted ? UitState::Active : UitState::Invalid, up.info};
+        return;
     }
-    answer["ver"] = kVersion;
-    uploads_.push_back(up);
-    return HttpResponse::json(200, answer.dump());
+    if (!target) {
+        if (auto it = uits_.find({up.segment, up.uit}); it != uits_.end() && up.kind != "COR") up.info = it->second.info;
+        return;
+    }
+    if (up.kind == "COR") {
+        target->info = up.info;
+    } else if (up.kind == "DEL") {
+        target->state = UitState::Deleted;
+        up.info = target->info;
+    } else if (up.kind == "CON") {
+        target->state = UitState::Confirmed;
+        up.info = target->info;
+    } else if (up.kind == "MVH") {
+        TransportInfo info = target->info;
+        info.nrVeh = up.info.nrVeh;
+        info.nrRem1 = up.info.nrRem1;
+        info.nrRem2 = up.info.nrRem2;
+        target->info = info;
+        up.info = info;
+    }
 }
 
 HttpResponse ETransportService::state(const std::string& segment, const std::string& index)
@@ -471,23 +280,39 @@ HttpResponse ETransportService::state(const std::string& segment, const std::str
     json answer;
     auto it = std::find_if(uploads_.begin(), uploads_.end(),
                            [&](const UploadRecord& u) { return u.index == index && u.segment == segment; });
+    auto script = it == uploads_.end() ? scripted_.end() : scripted_.find(index);
+    // ANAF answers a limited number of state calls per upload index and Bucharest day.
+    auto overDailyLimit = [&] {
+        auto& [day, calls] = stateCalls_[index];
+        const std::string today = anafDate(now).substr(0, 8);
+        if (day != today) {
+            day = today;
+            calls = 0;
+        }
+        return ++calls > kDailyStateCalls;
+    };
     if (!std::regex_match(index, kDigits)) {
-        answer["Errors"] =
-            json::array({{{"errorMessage", "Id_incarcare introdus= " + index + " nu este un numar intreg"}}});
+        answer["Errors"] = errorList({"Id_incarcare introdus= " + index + " nu este un numar intreg"});
     } else if (it == uploads_.end()) {
-        answer["Errors"] = json::array({{{"errorMessage", "Nu exista niciun mesaj cu id_incarcare=" + index}}});
+        answer["Errors"] = errorList({"Nu exista declaratia de transport cu id_incarcare= " + index});
+    } else if (overDailyLimit()) {
+        answer["Errors"] = errorList(ScriptedState::dailyLimit().errors);
+    } else if (script != scripted_.end()) {
+        ScriptedState& s = script->second;
+        if (!s.errors.empty()) answer["Errors"] = errorList(s.errors);
+        if (!s.stare.empty()) answer["stare"] = s.stare;
+        if (s.count > 0 && --s.count == 0) scripted_.erase(script);
     } else if (now - it->at < delay_) {
         answer["stare"] = "in prelucrare";
     } else if (it->accepted) {
         answer["stare"] = "ok";
     } else {
+        answer["Errors"] = errorList(it->errors);
         answer["stare"] = "nok";
-        json errs = json::array();
-        for (const std::string& e : it->errors) errs.push_back({{"errorMessage", e}});
-        answer["Errors"] = errs;
     }
     answer["dateResponse"] = anafDate(now);
-    answer["ExecutionStatus"] = answer.contains("stare") ? 0 : 1;
+    answer["ExecutionStatus"] = answer.contains("stare") && answer["stare"] != "nok" ? 0 : 1;
+    answer["trace_id"] = traceId();
     return HttpResponse::json(200, answer.dump());
 }
 
@@ -495,7 +320,7 @@ json ETransportService::listEntry(const UploadRecord& u) const
 {
     const TransportInfo& i = u.info;
     json e;
-    if (!u.kind.empty()) e["tip"] = u.kind;
+    e["tip"] = u.kind;
     e["stare"] = u.accepted ? "OK" : "ERR";
     e["uit"] = u.uit;
     e["cod_decl"] = u.codDeclarant.empty() ? u.cif : u.codDeclarant;
@@ -503,10 +328,10 @@ json ETransportService::listEntry(const UploadRecord& u) const
     if (!i.postAvarie.empty()) e["post_avarie"] = i.postAvarie;
     e["sursa"] = "A";
     e["id_incarcare"] = u.index;
-    e["data_creare"] = anafDate(u.at);
+    e["data_creare"] = anafDateTime(u.at);
     if (!i.tipOp.empty()) {
         e["tip_op"] = i.tipOp;
-        e["data_transp"] = i.dataTransp;
+        e["data_transp"] = listDate(i.dataTransp);
         e["pc_tara"] = i.pcTara;
         e["pc_cod"] = i.pcCod;
         e["pc_den"] = i.pcDen;
@@ -535,19 +360,21 @@ HttpResponse ETransportService::list(const std::string& segment, const std::stri
     auto now = clock_();
     json answer;
     int n = 0;
-    if (std::regex_match(days, kDigits) && days.size() <= 3) n = std::stoi(days);
-    if (n < 1 || n > 60) {
-        answer["Errors"] = json::array({{{"errorMessage", "Numarul de zile trebuie sa fie intre 1 si 60"}}});
+    bool numeric = std::regex_match(days, std::regex("-?[0-9]+"));
+    if (numeric) n = days.size() <= 4 ? std::stoi(days) : 1000;
+    if (!numeric) {
+        answer["Errors"] = errorList({"Numarul de zile introdus= " + days + " nu este un numar intreg"});
+    } else if (n < 1 || n > 60) {
+        answer["Errors"] = errorList({"Numarul de zile trebuie sa fie intre 1 si 60"});
     } else if (!std::regex_match(cif, kDigits)) {
-        answer["Errors"] = json::array({{{"errorMessage", "CIF introdus= " + cif + " nu este un numar"}}});
+        answer["Errors"] = errorList({"CIF introdus= " + cif + " nu este un numar"});
     } else {
         json msgs = json::array();
         auto from = now - hours(24) * n;
         for (const UploadRecord& u : uploads_)
             if (u.segment == segment && u.cif == cif && u.at >= from && u.at <= now) msgs.push_back(listEntry(u));
         if (msgs.empty()) {
-            answer["eroare"] = kNoMessagesText;
-            answer["titlu"] = "Lista Mesaje";
+            answer["Errors"] = errorList({"Nu exista mesaje in ultimele " + std::to_string(n) + " zile"});
         } else {
             answer["mesaje"] = msgs;
             answer["serial"] = "SBX" + cif;
@@ -556,6 +383,8 @@ HttpResponse ETransportService::list(const std::string& segment, const std::stri
         }
     }
     answer["dateResponse"] = anafDate(now);
+    answer["ExecutionStatus"] = answer.contains("Errors") ? 1 : 0;
+    answer["trace_id"] = traceId();
     return HttpResponse::json(200, answer.dump());
 }
 
@@ -572,7 +401,10 @@ json ETransportService::snapshot() const
     }
     json uits = json::array();
     for (const auto& [key, r] : uits_) {
-        const char* st = r.state == UitState::Active ? "activ" : r.state == UitState::Deleted ? "sters" : "confirmat";
+        const char* st = r.state == UitState::Active    ? "activ"
+                         : r.state == UitState::Deleted ? "sters"
+                         : r.state == UitState::Confirmed ? "confirmat"
+                                                          : "invalid";
         uits.push_back(
             {{"segment", r.segment}, {"uit", r.uit}, {"cif", r.cif}, {"stare", st}, {"nr_veh", r.info.nrVeh}});
     }

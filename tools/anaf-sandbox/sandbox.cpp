@@ -90,6 +90,27 @@ ScriptedAnswer scriptFromJson(const json& j)
     return a;
 }
 
+// {"index"?, "stare"?, "errors"?: [..], "refusal"?: "rights"|"index"|"limit", "count"?}
+ScriptedState scriptedStateFromJson(const json& j)
+{
+    if (!j.is_object()) throw std::invalid_argument("a scripted state must be a JSON object");
+    ScriptedState s;
+    const std::string refusal = j.value("refusal", "");
+    if (refusal == "rights")
+        s = ScriptedState::noRights();
+    else if (refusal == "index")
+        s = ScriptedState::notYourIndex(j.value("index", ""));
+    else if (refusal == "limit")
+        s = ScriptedState::dailyLimit();
+    else if (!refusal.empty())
+        throw std::invalid_argument("refusal must be rights, index or limit");
+    s.stare = j.value("stare", s.stare);
+    if (j.contains("errors")) s.errors = j.at("errors").get<std::vector<std::string>>();
+    s.count = j.value("count", 0);
+    if (s.stare.empty() && s.errors.empty()) throw std::invalid_argument("a scripted state needs stare or errors");
+    return s;
+}
+
 json requestJson(const RecordedRequest& r)
 {
     json headers = json::object();
@@ -456,6 +477,10 @@ HttpResponse AnafSandbox::control(const HttpRequest& req)
             return ok({{"now", anafDate(now())}});
         }
         if (what == "state" && m == "GET") return HttpResponse::json(200, eTransport_.snapshot().dump());
+        if (what == "etransport-state" && m == "POST") {
+            eTransport_.scriptState(body.value("index", ""), scriptedStateFromJson(body));
+            return ok();
+        }
     } catch (const std::exception& e) {
         return HttpResponse::json(400, json{{"ok", false}, {"error", e.what()}}.dump());
     }

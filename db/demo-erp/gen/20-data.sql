@@ -29,48 +29,6 @@ insert into iso_tara (cod_tara, tara, cod_tara3, da_nu_ue) values
   ('CN', 'China', 'CHN', false),
   ('US', 'Statele Unite ale Americii', 'USA', false);
 
-insert into e_transp_ptf (cod_ptf, den_ptf, cod_tara) values
-  ('1', 'Petea (HU)', 'HU'),
-  ('2', 'Bors (HU)', 'HU'),
-  ('3', 'Varsand (HU)', 'HU'),
-  ('4', 'Nadlac (HU)', 'HU'),
-  ('5', 'Calafat (BG)', 'BG'),
-  ('6', 'Vama Veche (BG)', 'BG'),
-  ('7', 'Negru Voda (BG)', 'BG'),
-  ('8', 'Giurgiu (BG)', 'BG'),
-  ('9', 'Ostrov (BG)', 'BG'),
-  ('10', 'Turnu Magurele (BG)', 'BG'),
-  ('11', 'Zimnicea (BG)', 'BG'),
-  ('12', 'Stamora Moravita (RS)', 'RS'),
-  ('13', 'Portile de Fier 1 (RS)', 'RS'),
-  ('14', 'Naidas (RS)', 'RS'),
-  ('15', 'Siret (UA)', 'UA'),
-  ('16', 'Albita (MD)', 'MD'),
-  ('17', 'Sculeni (MD)', 'MD'),
-  ('18', 'Galati Giurgiulesti (MD)', 'MD'),
-  ('19', 'Halmeu (UA)', 'UA'),
-  ('20', 'Sighetu Marmatiei (UA)', 'UA'),
-  ('21', 'Oancea (MD)', 'MD'),
-  ('22', 'Constanta Sud Agigea', null),
-  ('23', 'Aeroport Henri Coanda', null);
-
-insert into e_transp_birou_vamal (cod_birou_vamal, den_birou_vamal) values
-  ('12801', 'BVI Cluj Napoca'),
-  ('22801', 'BVI Iasi'),
-  ('40301', 'BVI Bucuresti Antrepozite'),
-  ('40621', 'BVF Aeroport Henri Coanda'),
-  ('13501', 'BVF Constanta Sud Agigea'),
-  ('13521', 'BVF Constanta Port'),
-  ('35801', 'BVI Timisoara'),
-  ('35821', 'BVF Stamora Moravita'),
-  ('08801', 'BVI Brasov'),
-  ('05801', 'BVI Oradea'),
-  ('05821', 'BVF Bors'),
-  ('02801', 'BVI Arad'),
-  ('02821', 'BVF Nadlac II'),
-  ('52821', 'BVF Giurgiu'),
-  ('17821', 'BVF Galati');
-
 insert into e_transp_tip_confirm (cod_tip_confirm, den_tip_confirm) values
   ('10', 'Confirmat'),
   ('20', 'Confirmat partial'),

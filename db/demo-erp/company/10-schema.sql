@@ -273,6 +273,7 @@ create table doc (
     nr_doc_baza    varchar(15),
     emitent        varchar(100),
     obs            text,
+    data_scadenta  date,
     primary key (data_doc, tip_doc, nr_doc)
 );
 create index doc_partener on doc (partener);

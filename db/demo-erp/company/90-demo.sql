@@ -50,10 +50,10 @@ insert into aplicatie_mob (aplicatie, activ) values ('eTransport mobil', false);
 
 insert into partener (partener, cod_fiscal, reg_com, adr_cod_iso_tara, judet, localitate, adresa, email_adr, telefon,
                       da_nu_client, da_nu_furnizor) values
-  ('AGRO FRUCT SRL', 'RO 23456789', 'J22/455/2012', 'RO', 'Iasi', 'Iasi', 'Sos. Pacurari nr. 120', 'office@agrofruct.ro', null, true, false),
+  ('AGRO FRUCT SRL', 'RO 23456789', 'J22/455/2012', 'RO', 'Iaşi', 'Iasi', 'Sos. Pacurari nr. 120', 'office@agrofruct.ro', null, true, false),
   ('CONSTRUCT MATERIALE SA', 'RO34567890', 'J12/88/1998', 'RO', 'Cluj', 'Turda', 'Str. Libertatii nr. 5', 'logistica@constructmat.ro', null, true, false),
-  ('MAGAZIN CENTRAL SRL', '45678901', 'J40/1200/2015', 'RO', 'Bucuresti', 'Bucuresti Sector 3', 'Bd. Unirii nr. 20', 'comenzi@magazincentral.ro', null, true, false),
-  ('MOBILA NORD SRL', 'RO56789012', 'J24/300/2011', 'RO', 'Maramures', 'Baia Mare', 'Str. Vasile Lucaciu nr. 3', 'mobila@nord.ro', null, true, false),
+  ('MAGAZIN CENTRAL SRL', '45678901', 'J40/1200/2015', 'RO', 'Municipiul Bucureşti', 'Bucuresti Sector 3', 'Bd. Unirii nr. 20', 'comenzi@magazincentral.ro', null, true, false),
+  ('MOBILA NORD SRL', 'RO56789012', 'J24/300/2011', 'RO', 'Maramureş', 'Baia Mare', 'Str. Vasile Lucaciu nr. 3', 'mobila@nord.ro', null, true, false),
   ('FURNIZOR OUA SRL', 'RO67890123', 'J05/77/2009', 'RO', 'Bihor', 'Oradea', 'Calea Aradului nr. 40', 'vanzari@furnizoroua.ro', null, false, true),
   ('HUNGARO TRADE KFT', 'HU12345678', null, 'HU', null, 'Budapest', 'Vaci ut 15', 'info@hungarotrade.hu', null, true, false),
   ('BERLIN HANDEL GMBH', 'DE123456789', null, 'DE', null, 'Berlin', 'Friedrichstrasse 100', 'einkauf@berlinhandel.de', null, true, false),
@@ -130,6 +130,9 @@ insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs, magazie_surs
   (current_date - 101, 'FactCI', 'FCI-1800', 'CONSTRUCT MATERIALE SA', 'RON', 1, 'M01', null, null, null, 'QUV', 'declarat acum 101 zile'),
   (current_date - 364, 'FactCE', 'FCE-1701', 'HUNGARO TRADE KFT', 'EUR', 4.9300, 'M01', null, null, null, 'QUV', 'transportator de acum 364 de zile'),
   (current_date - 365, 'FactCE', 'FCE-1700', 'HUNGARO TRADE KFT', 'EUR', 4.9300, 'M01', null, null, null, 'QUV', 'transportator de acum 365 de zile');
+
+-- Every demo document is payable in 30 days.
+update doc set data_scadenta = data_doc + 30;
 
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, cant, pret, cota_tva) values
   (current_date - 3,  'FactCI', 'FCI-2001', 1, 'Bare otel beton 12mm', null, 499, 20, 19),

@@ -53,14 +53,83 @@ language sql immutable as $$
     end
 $$;
 
+-- A county name reduced for comparison: capitals, no Romanian diacritics, no
+-- leading "Municipiul" ("Municipiul Bucureşti", "BUCURESTI" and "Bucuresti"
+-- compare equal).
+create or replace function o_judet_cheie(p_judet text) returns text
+language sql immutable as $$
+    select upper(translate(regexp_replace(trim(p_judet), '^(municipiul|mun\.)\s+', '', 'i'),
+                           'ăâîșşțţĂÂÎȘŞȚŢ', 'aaissttAAISSTT'))
+$$;
+
 -- ANAF's county code of a county name ("05" is sent as "5").
 create or replace function o_cod_judet_anaf(p_judet text) returns text
 language sql stable as $$
     select case when left(j.cod_numeric_judet, 1) = '0' then substr(j.cod_numeric_judet, 2)
                 else j.cod_numeric_judet end
     from judet j
-    where upper(j.judet) = upper(trim(p_judet))
+    where o_judet_cheie(j.judet) = o_judet_cheie(p_judet)
     limit 1
+$$;
+
+-- A text attribute of ANAF's schema: blanks collapsed as the schema reads
+-- them, cut to the schema's length, no attribute when nothing is left.
+create or replace function o_etransp_text(p text, p_max integer) returns text
+language sql immutable as $$
+    select nullif(trim(left(trim(regexp_replace(p, '\s+', ' ', 'g')), p_max)), '')
+$$;
+
+-- A vehicle or trailer number as ANAF takes it: capitals and digits only
+-- ("cj 10-abc" goes out as "CJ10ABC"); no attribute when nothing is typed.
+create or replace function o_etransp_nr_auto(p text) returns text
+language plpgsql immutable as $$
+declare
+    v text := regexp_replace(upper(coalesce(p, '')), '[^0-9A-Z]', '', 'g');
+begin
+    if v = '' then
+        return null;
+    end if;
+    if length(v) not between 2 and 20 then
+        raise exception 'Numarul de inmatriculare "%" nu este valid: 2-20 litere si cifre', p;
+    end if;
+    return v;
+end
+$$;
+
+-- ANAF's code of a country: ISO 3166 but "EL" for Greece.
+create or replace function o_cod_tara_anaf(p text) returns text
+language sql immutable as $$
+    select case upper(trim(p)) when 'GR' then 'EL' when '' then null else upper(trim(p)) end
+$$;
+
+-- The transport organiser's code: a Romanian organiser's fiscal code goes out
+-- bare ("RO 11223344" as "11223344") except on a national transport (30).
+create or replace function o_etransp_cod_org(p_cod text, p_cod_tara text, p_cod_op text) returns text
+language sql immutable as $$
+    select case when o_cod_tara_anaf(p_cod_tara) = 'RO' and coalesce(p_cod_op, '') <> '30'
+                     and p_cod ~* '^\s*(RO)?\s*[0-9]+\s*$'
+                then regexp_replace(p_cod, '[^0-9]', '', 'g')
+                else o_etransp_text(p_cod, 30) end
+$$;
+
+-- ANAF's tariff code of an article's NC code: 4, 6 or 8 digits (a longer
+-- TARIC code gives its first 8); an error naming the article otherwise.
+create or replace function o_etransp_cod_tarifar(p_cod_nc text, p_articol text) returns text
+language plpgsql immutable as $$
+declare
+    v text := regexp_replace(coalesce(p_cod_nc, ''), '[^0-9]', '', 'g');
+begin
+    if v = '' then
+        return null;
+    end if;
+    if length(v) > 8 then
+        v := left(v, 8);
+    end if;
+    if length(v) not in (4, 6, 8) then
+        raise exception 'Articolul "%": codul NC "%" trebuie sa aiba 4, 6 sau 8 cifre', p_articol, p_cod_nc;
+    end if;
+    return v;
+end
 $$;
 
 -- Route kinds allowed by an operation type, in the order address (A), border
@@ -95,6 +164,38 @@ language sql stable as $$
     limit 1
 $$;
 
+-- The UIT in force of a declaration for its next upload: the UIT of its last
+-- accepted action, unless ANAF never validated it. A UIT is not validated when
+-- the notification that issued it came back "nok" or "XML cu erori nepreluat
+-- de sistem", or when the last action came back so and the notification's own
+-- state is not known to be "ok". A correction refused in processing leaves a
+-- validated UIT in force.
+create or replace function o_etransp_uit_in_vigoare(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
+returns text
+language plpgsql stable as $$
+declare
+    refuzat constant text[] := array['nok', 'XML cu erori nepreluat de sistem'];
+    ultima anaf_e_transp_actiuni%rowtype;
+    stare_notificare text;
+begin
+    select * into ultima from o_etransp_ultima_actiune(pdatadoc, ptipdoc, pnrdoc, pscv);
+    if nullif(trim(ultima.uit), '') is null then
+        return null;
+    end if;
+    select n.stare into stare_notificare
+    from anaf_e_transp_actiuni n
+    where n.data_doc = pdatadoc and n.tip_doc = ptipdoc and n.nr_doc = pnrdoc and n.scv = pscv
+      and n.actiune = 'notificare' and n.uit = ultima.uit
+    order by n.cand desc
+    limit 1;
+    if stare_notificare = any(refuzat)
+       or (ultima.stare = any(refuzat) and stare_notificare is distinct from 'ok') then
+        return null;
+    end if;
+    return trim(ultima.uit);
+end
+$$;
+
 -- One end of the road route: <locStartTraseuRutier> or <locFinalTraseuRutier>.
 -- The kind is the first one allowed by the operation whose column holds a
 -- value: the address (locality), the border crossing point, the customs office.
@@ -121,9 +222,9 @@ begin
     if k = 'A' then
         locatie := xmlelement(name locatie, xmlattributes(
             o_cod_judet_anaf(p_judet) as "codJudet",
-            p_localit as "denumireLocalitate",
-            nullif(trim(p_strada), '') as "denumireStrada",
-            nullif(trim(p_alte), '') as "alteInfo"));
+            o_etransp_text(p_localit, 100) as "denumireLocalitate",
+            o_etransp_text(p_strada, 100) as "denumireStrada",
+            o_etransp_text(p_alte, 200) as "alteInfo"));
     elsif k = 'P' then
         attr_ptf := trim(p_cod_ptf);
     elsif k = 'V' then
@@ -146,12 +247,15 @@ language sql stable as $$
         xmlelement(name "eTransport",
             xmlattributes('mfp:anaf:dgti:eTransport:declaratie:v2' as xmlns,
                           o_eu_cui_num() as "codDeclarant",
-                          nullif(p_ref, '') as "refDeclarant",
+                          o_etransp_text(p_ref, 50) as "refDeclarant",
                           case when upper(trim(coalesce(p_post_avarie, ''))) = 'D' then 'D' end as "declPostAvarie"),
             p_continut)::text
 $$;
 
 -- Notification of a declaration, or its correction while a UIT is in force.
+-- Quantities and weights go out with two decimals; an article without a gross
+-- weight, or whose quantity or weight rounds to nothing, raises an error that
+-- names it.
 create or replace function o_gen_xml_etransp(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
 returns text
 language plpgsql stable as $$
@@ -165,6 +269,7 @@ declare
     bunuri xml;
     continut xml;
     curs_lei numeric;
+    poz record;
 begin
     select * into t from anaf_e_transp
     where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc and scv = pscv;
@@ -176,7 +281,7 @@ begin
         select * into p from partener where partener = d.partener;
     end if;
 
-    select nullif(trim(a.uit), '') into uit_curent from o_etransp_ultima_actiune(pdatadoc, ptipdoc, pnrdoc, pscv) a;
+    uit_curent := o_etransp_uit_in_vigoare(pdatadoc, ptipdoc, pnrdoc, pscv);
 
     -- lei need no rate; a foreign currency without a rate leaves the value out
     curs_lei := case when coalesce(upper(trim(d.moneda)), 'RON') in ('RON', 'LEI') then coalesce(d.curs, 1)
@@ -193,39 +298,53 @@ begin
 
     -- The goods: stockable positions with a positive quantity; for a Romanian
     -- partner only those of high fiscal risk.
-    select xmlagg(xmlelement(name "bunuriTransportate", xmlattributes(
-               cod_scop as "codScopOperatiune",
-               nullif(regexp_replace(coalesce(ar.cod_nc, ''), '[^0-9]', '', 'g'), '') as "codTarifar",
-               coalesce(nullif(trim(ar.articol), ''), dp.articol) as "denumireMarfa",
-               trim_scale(round(dp.cant, 3)) as "cantitate",
-               o_um_cod_unece(ar.um) as "codUnitateMasura",
-               round(dp.cant * coalesce(ar.greutate_neta, 0), 2) as "greutateNeta",
-               round(dp.cant * coalesce(ar.greutate_bruta, 0), 2) as "greutateBruta",
-               round(dp.cant * coalesce(dp.pret, 0) * curs_lei, 2) as "valoareLeiFaraTva"))
-           order by dp.scv)
-    into bunuri
-    from doc_poz dp
-    join articol ar on ar.articol = dp.articol
-    where dp.data_doc = pdatadoc and dp.tip_doc = ptipdoc and dp.nr_doc = pnrdoc
-      and dp.cant > 0 and ar.da_nu_stocabil
-      and (coalesce(p.adr_cod_iso_tara, '') <> 'RO' or ar.risc_evaziune_fiscala_etransport);
+    for poz in
+        select dp.scv, coalesce(nullif(trim(ar.articol), ''), dp.articol) as articol, ar.cod_nc, ar.um,
+               dp.cant as cant_doc, round(dp.cant, 2) as cant,
+               round(dp.cant * ar.greutate_neta, 2) as neta,
+               round(dp.cant * ar.greutate_bruta, 2) as bruta,
+               round(dp.cant * coalesce(dp.pret, 0) * curs_lei, 2) as valoare
+        from doc_poz dp
+        join articol ar on ar.articol = dp.articol
+        where dp.data_doc = pdatadoc and dp.tip_doc = ptipdoc and dp.nr_doc = pnrdoc
+          and dp.cant > 0 and ar.da_nu_stocabil
+          and (coalesce(p.adr_cod_iso_tara, '') <> 'RO' or ar.risc_evaziune_fiscala_etransport)
+        order by dp.scv
+    loop
+        if poz.cant <= 0 then
+            raise exception 'Articolul "%": cantitatea % are mai mult de doua zecimale; alegeti alta unitate de masura',
+                poz.articol, trim_scale(poz.cant_doc);
+        end if;
+        if coalesce(poz.bruta, 0) <= 0 then
+            raise exception 'Articolul "%" nu are greutate bruta: completati greutatea articolului', poz.articol;
+        end if;
+        bunuri := xmlconcat(bunuri, xmlelement(name "bunuriTransportate", xmlattributes(
+            cod_scop as "codScopOperatiune",
+            o_etransp_cod_tarifar(poz.cod_nc, poz.articol) as "codTarifar",
+            o_etransp_text(poz.articol, 200) as "denumireMarfa",
+            trim_scale(poz.cant) as "cantitate",
+            o_um_cod_unece(poz.um) as "codUnitateMasura",
+            case when poz.neta > 0 then poz.neta end as "greutateNeta",
+            poz.bruta as "greutateBruta",
+            case when poz.valoare >= 0 then poz.valoare end as "valoareLeiFaraTva")));
+    end loop;
 
     continut := xmlelement(name notificare, xmlattributes(t.cod_tip_op_transp as "codTipOperatiune"),
         case when uit_curent is not null then xmlelement(name corectie, xmlattributes(uit_curent as uit)) end,
         bunuri,
         xmlelement(name "partenerComercial", xmlattributes(
-            p.adr_cod_iso_tara as "codTara",
+            o_cod_tara_anaf(p.adr_cod_iso_tara) as "codTara",
             case when p.adr_cod_iso_tara = 'RO'
                  then nullif(regexp_replace(coalesce(p.cod_fiscal, ''), '[^0-9]', '', 'g'), '')
-                 else nullif(trim(p.cod_fiscal), '') end as cod,
-            coalesce(p.partener, d.partener) as denumire)),
+                 else o_etransp_text(p.cod_fiscal, 30) end as cod,
+            o_etransp_text(coalesce(p.partener, d.partener), 200) as denumire)),
         xmlelement(name "dateTransport", xmlattributes(
-            nullif(trim(t.nr_auto), '') as "nrVehicul",
-            nullif(trim(t.nr_remorca_1), '') as "nrRemorca1",
-            nullif(trim(t.nr_remorca_2), '') as "nrRemorca2",
-            nullif(trim(t.tr_cod_tara), '') as "codTaraOrgTransport",
-            nullif(trim(t.tr_cod), '') as "codOrgTransport",
-            nullif(trim(t.tr_den), '') as "denumireOrgTransport",
+            o_etransp_nr_auto(t.nr_auto) as "nrVehicul",
+            o_etransp_nr_auto(t.nr_remorca_1) as "nrRemorca1",
+            o_etransp_nr_auto(t.nr_remorca_2) as "nrRemorca2",
+            o_cod_tara_anaf(t.tr_cod_tara) as "codTaraOrgTransport",
+            o_etransp_cod_org(t.tr_cod, t.tr_cod_tara, t.cod_tip_op_transp) as "codOrgTransport",
+            o_etransp_text(t.tr_den, 200) as "denumireOrgTransport",
             to_char(t.data_incep_transp, 'YYYY-MM-DD') as "dataTransport")),
         o_etransp_xml_loc('locStartTraseuRutier', t.cod_tip_op_transp, false,
                           t.li_judet, t.li_localit, t.li_strada, t.li_alte, t.cod_ptf, t.cod_birou_vamal),
@@ -233,7 +352,7 @@ begin
                           t.ld_judet, t.ld_localit, t.ld_strada, t.ld_alte, t.cod_ptf_final, t.cod_birou_vamal_final),
         xmlelement(name "documenteTransport", xmlattributes(
             tip_document as "tipDocument",
-            pnrdoc as "numarDocument",
+            o_etransp_text(pnrdoc, 50) as "numarDocument",
             to_char(pdatadoc, 'YYYY-MM-DD') as "dataDocument",
             case when tip_document = '9999' then ptipdoc end as observatii)));
 
@@ -286,7 +405,7 @@ begin
         xmlelement(name confirmare, xmlattributes(
             o_etransp_uit_curent(pdatadoc, ptipdoc, pnrdoc, pscv) as uit,
             trim(t.tip_confirmare) as "tipConfirmare",
-            nullif(trim(t.obs_confirmare), '') as observatii)));
+            o_etransp_text(t.obs_confirmare, 200) as observatii)));
 end
 $$;
 
@@ -304,9 +423,9 @@ begin
         xmlelement(name "modifVehicul", xmlattributes(
             trim(puit) as uit,
             to_char(pdatamodificare, 'YYYY-MM-DD"T"HH24:MI:SS') as "dataModificare",
-            nullif(upper(trim(pnrvehicul)), '') as "nrVehicul",
-            nullif(upper(trim(pnrremorca1)), '') as "nrRemorca1",
-            nullif(upper(trim(pnrremorca2)), '') as "nrRemorca2",
-            nullif(trim(pobservatii), '') as observatii)));
+            o_etransp_nr_auto(pnrvehicul) as "nrVehicul",
+            o_etransp_nr_auto(pnrremorca1) as "nrRemorca1",
+            o_etransp_nr_auto(pnrremorca2) as "nrRemorca2",
+            o_etransp_text(pobservatii, 200) as observatii)));
 end
 $$;

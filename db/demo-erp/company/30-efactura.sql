@@ -9,7 +9,25 @@ $$;
 -- ISO 3166-2 code of a Romanian county ("RO-CJ"), null when unknown.
 create or replace function o_efact_subentitate(p_judet text) returns text
 language sql stable as $$
-    select 'RO-' || j.cod_judet from judet j where upper(j.judet) = upper(trim(p_judet)) limit 1
+    select 'RO-' || j.cod_judet from judet j where o_judet_cheie(j.judet) = o_judet_cheie(p_judet) limit 1
+$$;
+
+-- The city of a Romanian address: in Bucharest (RO-B) its sector code
+-- ("Bucuresti Sector 3" gives "SECTOR3"), elsewhere the locality.
+create or replace function o_efact_localitate(p_localitate text, p_subentitate text) returns text
+language sql immutable as $$
+    select case when p_subentitate = 'RO-B' and p_localitate ~* 'sector\s*[1-6]'
+                then 'SECTOR' || substring(p_localitate from '(?i)sector\s*([1-6])')
+                else p_localitate end
+$$;
+
+-- A partner's VAT number: its fiscal code with the country's prefix ("EL" for
+-- Greece), which foreign fiscal codes usually carry already.
+create or replace function o_efact_cod_tva(p_cod_fiscal text, p_cod_tara text) returns text
+language sql immutable as $$
+    select case when v ~ '^[A-Z]{2}' then v
+                else case upper(p_cod_tara) when 'GR' then 'EL' else upper(p_cod_tara) end || v end
+    from (select nullif(upper(regexp_replace(p_cod_fiscal, '\s', '', 'g')), '') as v) c
 $$;
 
 -- The invoice lines of a document; the VAT rate applies to category S only.
@@ -24,7 +42,10 @@ language sql stable as $$
     where dp.data_doc = pdatadoc and dp.tip_doc = ptipdoc and dp.nr_doc = pnrdoc
 $$;
 
--- UBL 2.1 invoice (CIUS-RO) of a company document.
+-- UBL 2.1 invoice (CIUS-RO) of a company document. It carries the document's
+-- due date (an error when a positive amount has none); an intra-community
+-- delivery carries the buyer's VAT number, the delivery date (the document's)
+-- and the country of delivery.
 create or replace function o_gen_xml_efactura(pdatadoc date, ptipdoc text, pnrdoc text)
 returns text
 language plpgsql stable as $$
@@ -42,6 +63,8 @@ declare
     categorie text;
     furnizor xml;
     client xml;
+    subentitate_furnizor text;
+    subentitate_client text;
 begin
     select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
     if not found then
@@ -49,6 +72,13 @@ begin
     end if;
     select * into p from partener where partener = d.partener;
     select * into e from eu limit 1;
+    if coalesce(e.tara, 'RO') = 'RO' then
+        subentitate_furnizor := o_efact_subentitate(
+            (select l.judet from localitate_judet_tara l where l.localitate = e.localit limit 1));
+    end if;
+    if coalesce(p.adr_cod_iso_tara, 'RO') = 'RO' then
+        subentitate_client := o_efact_subentitate(p.judet);
+    end if;
     moneda := coalesce(nullif(trim(d.moneda), ''), 'RON');
     if moneda = 'LEI' then
         moneda := 'RON';
@@ -60,6 +90,9 @@ begin
     select coalesce(sum(valoare), 0) into total_fara from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie);
     select coalesce(sum(round(s.baza * s.cota / 100, 2)), 0) into total_tva
     from (select cota, sum(valoare) baza from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie) group by cota) s;
+    if total_fara + total_tva > 0 and d.data_scadenta is null then
+        raise exception 'Documentul % nr. % din %: completati data scadentei', ptipdoc, pnrdoc, pdatadoc;
+    end if;
 
     select xmlagg(xmlelement(name "cac:TaxSubtotal",
                xmlelement(name "cbc:TaxableAmount", xmlattributes(moneda as "currencyID"), o_efact_suma(s.baza)),
@@ -94,10 +127,9 @@ begin
     furnizor := xmlelement(name "cac:AccountingSupplierParty", xmlelement(name "cac:Party",
         xmlelement(name "cac:PostalAddress",
             xmlelement(name "cbc:StreetName", coalesce(e.adresa, concat_ws(' ', e.strada, e.nr_strada))),
-            xmlelement(name "cbc:CityName", e.localit),
+            xmlelement(name "cbc:CityName", o_efact_localitate(e.localit, subentitate_furnizor)),
             case when coalesce(e.tara, 'RO') = 'RO' then
-                xmlelement(name "cbc:CountrySubentity", o_efact_subentitate(
-                    (select l.judet from localitate_judet_tara l where l.localitate = e.localit limit 1)))
+                xmlelement(name "cbc:CountrySubentity", subentitate_furnizor)
             end,
             xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(e.tara, 'RO')))),
         xmlelement(name "cac:PartyTaxScheme",
@@ -110,11 +142,16 @@ begin
     client := xmlelement(name "cac:AccountingCustomerParty", xmlelement(name "cac:Party",
         xmlelement(name "cac:PostalAddress",
             xmlelement(name "cbc:StreetName", p.adresa),
-            xmlelement(name "cbc:CityName", p.localitate),
+            xmlelement(name "cbc:CityName", o_efact_localitate(p.localitate, subentitate_client)),
             case when coalesce(p.adr_cod_iso_tara, 'RO') = 'RO' then
-                xmlelement(name "cbc:CountrySubentity", o_efact_subentitate(p.judet))
+                xmlelement(name "cbc:CountrySubentity", subentitate_client)
             end,
             xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(p.adr_cod_iso_tara, 'RO')))),
+        case when categorie = 'K' then
+            xmlelement(name "cac:PartyTaxScheme",
+                xmlelement(name "cbc:CompanyID", o_efact_cod_tva(p.cod_fiscal, p.adr_cod_iso_tara)),
+                xmlelement(name "cac:TaxScheme", xmlelement(name "cbc:ID", 'VAT')))
+        end,
         xmlelement(name "cac:PartyLegalEntity",
             xmlelement(name "cbc:RegistrationName", coalesce(p.partener, d.partener)),
             xmlelement(name "cbc:CompanyID", p.cod_fiscal))));
@@ -128,11 +165,20 @@ begin
                        'urn:cen.eu:en16931:2017#compliant#urn:efactura.mfinante.ro:CIUS-RO:1.0.1'),
             xmlelement(name "cbc:ID", pnrdoc),
             xmlelement(name "cbc:IssueDate", to_char(pdatadoc, 'YYYY-MM-DD')),
+            case when d.data_scadenta is not null then
+                xmlelement(name "cbc:DueDate", to_char(d.data_scadenta, 'YYYY-MM-DD'))
+            end,
             xmlelement(name "cbc:InvoiceTypeCode", '380'),
             xmlelement(name "cbc:DocumentCurrencyCode", moneda),
             case when moneda <> 'RON' then xmlelement(name "cbc:TaxCurrencyCode", 'RON') end,
             furnizor,
             client,
+            case when categorie = 'K' then
+                xmlelement(name "cac:Delivery",
+                    xmlelement(name "cbc:ActualDeliveryDate", to_char(pdatadoc, 'YYYY-MM-DD')),
+                    xmlelement(name "cac:DeliveryLocation", xmlelement(name "cac:Address",
+                        xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", p.adr_cod_iso_tara)))))
+            end,
             xmlelement(name "cac:TaxTotal",
                 xmlelement(name "cbc:TaxAmount", xmlattributes(moneda as "currencyID"), o_efact_suma(total_tva)),
                 taxe),
@@ -152,16 +198,15 @@ begin
 end
 $$;
 
--- A message to ANAF about an uploaded invoice.
+-- A message to ANAF about an uploaded invoice (uploaded with standard RASP).
 create or replace function o_gen_xml_efact_trimite_mesaj(pindexincarcare text, pmesaj text)
 returns text
 language sql stable as $$
     select '<?xml version="1.0" encoding="UTF-8"?>' || chr(10) ||
-        xmlelement(name "MesajFactura", xmlattributes(
-                'mfp:anaf:dgti:efactura:mesajFactura:v1' as xmlns,
-                o_eu_cui_num() as cif,
-                pindexincarcare as index_incarcare),
-            xmlelement(name mesaj, pmesaj))::text
+        xmlelement(name header, xmlattributes(
+                'mfp:anaf:dgti:spv:reqMesaj:v1' as xmlns,
+                trim(pindexincarcare) as index_incarcare,
+                pmesaj as message))::text
 $$;
 
 -- Stores one downloaded e-Factura message (a later download of the same id

@@ -1,0 +1,323 @@
+// Every e-Transport request the company database builds passes ANAF's
+// published schema (data/anaf/schema_ETR_v2.xsd): the demo's declarations for
+// every operation and the awkward values a user types.
+#include "db_fixture.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <pugixml.hpp>
+
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "anaf-sandbox/etransportrules.h"
+
+namespace {
+
+using vx::test::sql;
+using vx::test::sqlValue;
+
+std::string schemaPath() { return vx::test::sourceDir() + "/data/anaf/schema_ETR_v2.xsd"; }
+
+// ANAF's schema, parsed once; validate() gives the schema's complaints, empty
+// when the document is valid.
+class Schema {
+public:
+    static Schema& get()
+    {
+        static Schema s;
+        return s;
+    }
+
+    std::string validate(const std::string& xml)
+    {
+        std::string errors;
+        std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+            xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "request.xml", nullptr, XML_PARSE_NONET),
+            xmlFreeDoc);
+        if (!doc)
+            return "not well-formed XML";
+        std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> ctx(xmlSchemaNewValidCtxt(schema_),
+                                                                                   xmlSchemaFreeValidCtxt);
+        xmlSchemaSetValidStructuredErrors(ctx.get(), collect, &errors);
+        if (xmlSchemaValidateDoc(ctx.get(), doc.get()) != 0 && errors.empty())
+            errors = "invalid";
+        return errors;
+    }
+
+    // The codes a simple type of the schema enumerates.
+    std::set<std::string> enumeration(const std::string& type) const
+    {
+        std::set<std::string> codes;
+        std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlReadFile(schemaPath().c_str(), nullptr, XML_PARSE_NONET),
+                                                           xmlFreeDoc);
+        std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xp(xmlXPathNewContext(doc.get()),
+                                                                           xmlXPathFreeContext);
+        xmlXPathRegisterNs(xp.get(), BAD_CAST "xs", BAD_CAST "http://www.w3.org/2001/XMLSchema");
+        const std::string path = "//xs:simpleType[@name='" + type + "']//xs:enumeration/@value";
+        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
+            xmlXPathEvalExpression(BAD_CAST path.c_str(), xp.get()), xmlXPathFreeObject);
+        for (int i = 0; r && r->nodesetval && i < r->nodesetval->nodeNr; ++i) {
+            xmlChar* v = xmlNodeGetContent(r->nodesetval->nodeTab[i]);
+            codes.insert(reinterpret_cast<const char*>(v));
+            xmlFree(v);
+        }
+        return codes;
+    }
+
+private:
+    Schema()
+    {
+        xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(schemaPath().c_str());
+        schema_ = xmlSchemaParse(p);
+        xmlSchemaFreeParserCtxt(p);
+        if (!schema_)
+            throw std::runtime_error("cannot read " + schemaPath());
+    }
+
+    static void collect(void* out, xmlErrorPtr e)
+    {
+        auto& s = *static_cast<std::string*>(out);
+        s += e->message ? e->message : "?";
+    }
+
+    xmlSchemaPtr schema_ = nullptr;
+};
+
+// A UIT as ANAF issues it: 14 characters without look-alike letters, then the
+// last two digits of the sum of their character codes.
+bool isAnafUit(const std::string& uit)
+{
+    static const std::regex pattern("[0-9ACDEFHJKLMNPQRTUVWXY]{14}[0-9]{2}");
+    if (!std::regex_match(uit, pattern))
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 14; ++i)
+        sum += static_cast<unsigned char>(uit[i]);
+    return std::stoi(uit.substr(14)) == sum % 100;
+}
+
+class EtranspSchemaTest : public DbTest {
+protected:
+    std::string db() const { return dbs->company(); }
+
+    // Fails the test, naming the document, when ANAF's schema refuses it or
+    // when the rules ANAF checks in processing (as the sandbox scripts them) would.
+    void expectValid(const std::string& what, const std::string& xml)
+    {
+        ++validated_;
+        const std::string errors = Schema::get().validate(xml);
+        EXPECT_EQ(errors, "") << what << "\n" << xml;
+        if (errors.empty()) {
+            EXPECT_EQ(vx::sandbox::readDeclaration(xml, "12345678").faults, std::vector<std::string>{})
+                << what << "\n" << xml;
+        }
+    }
+
+    int validated_ = 0;
+};
+
+TEST_F(EtranspSchemaTest, DemoDeclarationsPassTheSchemaForEveryOperation)
+{
+    // what the demo's history already sent
+    for (const auto& r : sql(db(), "select actiune || ' ' || nr_doc, xml_e_transp from anaf_e_transp_actiuni "
+                                   "where xml_e_transp is not null order by cand"))
+        expectValid("stored " + r[0], r[1]);
+
+    const auto decls = sql(db(), "select data_doc::text, tip_doc, nr_doc, scv::text from anaf_e_transp order by 1, 2, 3, 4");
+    ASSERT_GE(decls.size(), 15u);
+    const std::string uit = "4C7D9E2F5H8J3K69";  // a UIT in force for the other operations
+    ASSERT_TRUE(isAnafUit(uit));
+    for (const auto& d : decls) {
+        const std::string key = "'" + d[0] + "', '" + d[1] + "', '" + d[2] + "', " + d[3];
+        const std::string where = " where (data_doc, tip_doc, nr_doc, scv) = (" + key + ")";
+        const std::string name = d[2] + "/" + d[3];
+        expectValid(name + " as it stands", sqlValue(db(), "select o_gen_xml_etransp(" + key + ")"));
+
+        sql(db(), "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit, stare) "
+                  "values (" + key + ", clock_timestamp(), 'notificare', '" + uit + "', 'ok')");
+        const std::string correction = sqlValue(db(), "select o_gen_xml_etransp(" + key + ")");
+        EXPECT_NE(correction.find("<corectie uit=\"" + uit + "\"/>"), std::string::npos) << name;
+        expectValid(name + " correction", correction);
+        expectValid(name + " deletion", sqlValue(db(), "select o_gen_xml_etransp_sterge(" + key + ")"));
+        sql(db(), "update anaf_e_transp set tip_confirmare = coalesce(tip_confirmare, '10')" + where);
+        expectValid(name + " confirmation", sqlValue(db(), "select o_gen_xml_etransp_confirm(" + key + ")"));
+        expectValid(name + " vehicle change",
+                    sqlValue(db(), "select o_gen_xml_etransp_modif_vehicul('" + uit + "', data_incep_transp + "
+                                   "time '10:30', nr_auto, nr_remorca_1, nr_remorca_2, 'schimbare', "
+                                   "decl_post_avarie) from anaf_e_transp" + where));
+    }
+    RecordProperty("documents_validated", validated_);
+    std::cout << "[ schema   ] " << validated_ << " documents validated\n";
+}
+
+TEST_F(EtranspSchemaTest, DemoUitsAreUitsAnafWouldIssue)
+{
+    const auto rows = sql(db(), "select distinct uit from anaf_e_transp_actiuni where uit is not null");
+    ASSERT_GE(rows.size(), 10u);
+    for (const auto& r : rows)
+        EXPECT_TRUE(isAnafUit(r[0])) << r[0];
+}
+
+TEST_F(EtranspSchemaTest, NomenclaturesAreAnafsCodeLists)
+{
+    const auto codes = [&](const std::string& dbName, const std::string& q) {
+        std::set<std::string> s;
+        for (const auto& r : sql(dbName, q))
+            s.insert(r[0]);
+        return s;
+    };
+    auto& schema = Schema::get();
+    EXPECT_EQ(codes(dbs->general(), "select cod_ptf from e_transp_ptf"), schema.enumeration("CodPtfType"));
+    EXPECT_EQ(codes(dbs->general(), "select cod_birou_vamal from e_transp_birou_vamal"),
+              schema.enumeration("CodBirouVamalType"));
+    EXPECT_EQ(codes(db(), "select ltrim(cod_numeric_judet, '0') from judet"), schema.enumeration("CodJudetType"));
+    // the names are ANAF's too: a user who picks a crossing declares that crossing
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"select den_ptf from e_transp_ptf where cod_ptf = '16'", "Carei (HU)"},
+        {"select den_ptf from e_transp_ptf where cod_ptf = '32'", "Albița (MD)"},
+        {"select den_birou_vamal from e_transp_birou_vamal where cod_birou_vamal = '132901'",
+         "BVF Constanţa Sud Agigea (ROCT1900)"},
+    };
+    for (const auto& [q, v] : names)
+        EXPECT_EQ(sqlValue(dbs->general(), q), v) << q;
+    EXPECT_EQ(sqlValue(db(), "select judet from judet where cod_numeric_judet = '40'"), "Municipiul Bucureşti");
+}
+
+// A national transport of 2026-03-10 for a Romanian client, with one
+// high-risk article, before each case's changes.
+class TypedValuesTest : public EtranspSchemaTest {
+protected:
+    void SetUp() override
+    {
+        EtranspSchemaTest::SetUp();
+        sql(db(), "insert into partener (partener, cod_fiscal, adr_cod_iso_tara) values "
+                  "('CLIENT TEST SRL', 'RO 11110000', 'RO')");
+        sql(db(), "insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs) values "
+                  "('2026-03-10', 'FactCI', 'T-1', 'CLIENT TEST SRL', 'RON', 1)");
+        sql(db(), "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values "
+                  "('2026-03-10', 'FactCI', 'T-1', 1, 'Cartofi albi', 1000, 1.5)");
+        sql(db(), "insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, nr_auto, "
+                  "tr_cod_tara, tr_cod, tr_den, data_incep_transp, li_judet, li_localit, li_strada, ld_judet, "
+                  "ld_localit, ld_strada, tip_confirmare) values ('2026-03-10', 'FactCI', 'T-1', 1, '30', "
+                  "'CJ10ABC', 'RO', '11223344', 'TRANS TEST SRL', '2026-03-11', 'Cluj', 'Dej', 'Str. 1 Mai 2', "
+                  "'Cluj', 'Turda', 'Str. Lunga 3', '10')");
+    }
+
+    // The request after `change`, which is rolled back with the connection.
+    std::string build(const std::string& function, const std::string& change = "")
+    {
+        return sqlValue(db(), "begin; " + change + "; select " + function + "('2026-03-10', 'FactCI', 'T-1', 1)");
+    }
+};
+
+struct TypedCase {
+    const char* name;
+    std::string change;    // SQL run before building
+    const char* element;   // child of the operation's element, "" for the element itself
+    const char* attribute;
+    const char* expected;  // nullptr: the attribute is left out
+};
+
+TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
+{
+    const std::string decl = "update anaf_e_transp set ";
+    const std::string art = "update articol set ";
+    const std::string longName = std::string(150, 'A') + "\n\t  " + std::string(150, 'B');
+    const std::string cutName = std::string(150, 'A') + " " + std::string(49, 'B');
+    const std::vector<TypedCase> cases = {
+        {"plate with blanks and dashes", decl + "nr_auto = ' cj 10-abc '", "dateTransport", "nrVehicul", "CJ10ABC"},
+        {"trailer with dots", decl + "nr_remorca_1 = 'b.123.xyz'", "dateTransport", "nrRemorca1", "B123XYZ"},
+        {"trailer of blanks only", decl + "nr_remorca_2 = ' - '", "dateTransport", "nrRemorca2", nullptr},
+        {"quantity with three decimals", "update doc_poz set cant = 499.125", "bunuriTransportate", "cantitate",
+         "499.13"},
+        {"gross weight rounded", "update doc_poz set cant = 0.5; " + art + "greutate_bruta = 0.333",
+         "bunuriTransportate", "greutateBruta", "0.17"},
+        {"net weight missing is left out", art + "greutate_neta = null", "bunuriTransportate", "greutateNeta",
+         nullptr},
+        {"net weight zero is left out", art + "greutate_neta = 0", "bunuriTransportate", "greutateNeta", nullptr},
+        {"negative price leaves the value out", "update doc_poz set pret = -1", "bunuriTransportate",
+         "valoareLeiFaraTva", nullptr},
+        {"TARIC code gives its first eight digits", art + "cod_nc = '0701 90 50 00'", "bunuriTransportate",
+         "codTarifar", "07019050"},
+        {"heading of four digits", art + "cod_nc = '0701'", "bunuriTransportate", "codTarifar", "0701"},
+        {"Greek organiser", decl + "tr_cod_tara = 'gr', tr_cod = 'EL123456789'", "dateTransport",
+         "codTaraOrgTransport", "EL"},
+        {"Greek partner", "update partener set adr_cod_iso_tara = 'GR', cod_fiscal = 'EL123'; " + decl +
+                              "cod_tip_op_transp = '20'",
+         "partenerComercial", "codTara", "EL"},
+        {"Romanian organiser with RO outside a national transport", decl + "cod_tip_op_transp = '20', "
+                                                                           "tr_cod = 'RO 11223344'",
+         "dateTransport", "codOrgTransport", "11223344"},
+        {"Romanian organiser in small letters", decl + "cod_tip_op_transp = '50', tr_cod = 'ro11223344'",
+         "dateTransport", "codOrgTransport", "11223344"},
+        {"national transport keeps the code", decl + "tr_cod = 'RO11223344'", "dateTransport", "codOrgTransport",
+         "RO11223344"},
+        {"private person", decl + "cod_tip_op_transp = '20', tr_cod = 'PF'", "dateTransport", "codOrgTransport",
+         "PF"},
+        {"foreign organiser", decl + "cod_tip_op_transp = '20', tr_cod_tara = 'HU', tr_cod = ' HU 8765  4321 '",
+         "dateTransport", "codOrgTransport", "HU 8765 4321"},
+        {"long organiser name", decl + "tr_den = '" + longName + "'", "dateTransport", "denumireOrgTransport",
+         cutName.c_str()},
+        {"Bucharest by ANAF's name", decl + "li_judet = 'Municipiul Bucureşti'", "locStartTraseuRutier/locatie",
+         "codJudet", "40"},
+        {"Bucharest as typed", decl + "li_judet = 'BUCURESTI'", "locStartTraseuRutier/locatie", "codJudet", "40"},
+        {"county without diacritics", decl + "li_judet = 'iasi'", "locStartTraseuRutier/locatie", "codJudet", "22"},
+        {"street over lines", decl + "li_strada = E'Str. Lunga\\n\\tnr. 3'", "locStartTraseuRutier/locatie",
+         "denumireStrada", "Str. Lunga nr. 3"},
+        {"markup characters", decl + "li_alte = '<rampa> & \"poarta\"'", "locStartTraseuRutier/locatie",
+         "alteInfo", "<rampa> & \"poarta\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = build("o_gen_xml_etransp", c.change);
+        expectValid(c.name, xml);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        const auto node = doc.document_element().child("notificare").first_element_by_path(c.element);
+        ASSERT_TRUE(node) << xml;
+        const auto a = node.attribute(c.attribute);
+        if (c.expected)
+            EXPECT_STREQ(a.value(), c.expected) << xml;
+        else
+            EXPECT_FALSE(a) << xml;
+    }
+
+    // the other operations take typed remarks and plates the same way
+    sql(db(), "update anaf_e_transp set obs_confirmare = E'lipsa\\n\\t 2 baxuri & <1> palet'");
+    sql(db(), "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit) values "
+              "('2026-03-10', 'FactCI', 'T-1', 1, now(), 'notificare', '4C7D9E2F5H8J3K69')");
+    expectValid("confirmation remark over lines", build("o_gen_xml_etransp_confirm"));
+    const std::string change = sqlValue(
+        db(), "select o_gen_xml_etransp_modif_vehicul('4C7D9E2F5H8J3K69', timestamp '2026-03-11 14:05', 'cj 22 trr', "
+              "'CJ-92-REM', ' ', '" + longName + "', 'D')");
+    expectValid("vehicle change as typed", change);
+    EXPECT_NE(change.find("nrVehicul=\"CJ22TRR\" nrRemorca1=\"CJ92REM\""), std::string::npos) << change;
+}
+
+TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"update articol set greutate_bruta = null where articol = 'Cartofi albi'", "Cartofi albi"},
+        {"update articol set greutate_bruta = 0 where articol = 'Cartofi albi'", "Cartofi albi"},
+        {"update doc_poz set cant = 0.004", "Cartofi albi\": cantitatea 0.004"},
+        {"update articol set cod_nc = '07019' where articol = 'Cartofi albi'", "07019"},
+        {"update anaf_e_transp set nr_auto = 'X'", "\"X\""},
+        {"update anaf_e_transp set nr_remorca_1 = 'CJ 10 ABC 1234567890 XYZW'", "CJ 10 ABC 1234567890 XYZW"},
+    };
+    for (const auto& [change, named] : cases) {
+        SCOPED_TRACE(change);
+        try {
+            build("o_gen_xml_etransp", change);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
