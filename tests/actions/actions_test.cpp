@@ -164,7 +164,8 @@ TEST_F(Actions, TheStatesOkAndNokPassTheGate)
             EXPECT_EQ(received()[0].path, "/prod/ETRANSPORT/ws/v1/upload/ETRANSP/12345678/2");
             // Each action names the UIT in force. A notification that ANAF refused in
             // processing leaves none: the upload is a first notification again.
-            const bool firstNotification = stare == "'nok'" && std::string(name) == "notificare";
+            const bool refused = stare != "'ok'";
+            const bool firstNotification = refused && std::string(name) == "notificare";
             EXPECT_EQ(received()[0].body.find(kUit) != std::string::npos, !firstNotification);
             EXPECT_EQ(received()[0].body.find("<corectie") != std::string::npos,
                       !firstNotification && std::string(name) == "notificare");
