@@ -87,9 +87,7 @@ const TfArticole::CodePick TfArticole::kNcPick{ncPicker, "cod_nc", "den_nc_ro", 
 
 Dataset* TfArticole::makeList(const char* name, const char* sql)
 {
-    auto* ds = new Dataset(QString::fromLatin1(name), this);
-    ds->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    ds->setSql(QString::fromUtf8(sql));
+    Dataset* ds = vx::data::query(this, name, dmCon ? dmCon->conQuv : nullptr, QString::fromUtf8(sql));
     struct F {
         const char* name;
         FieldType type;
@@ -114,7 +112,8 @@ Dataset* TfArticole::makeList(const char* name, const char* sql)
         {"den_nc_ro", FieldType::Memo, 0, false, "denNcRo"},
     };
     for (const F& f : fields)
-        vx::forms::field(ds, f.name, f.type, f.size, f.required).setCaption(QString::fromLatin1(f.caption));
+        vx::forms::field(ds, f.name, f.type, {.size = f.size, .required = f.required})
+            .setCaption(QString::fromLatin1(f.caption));
     // The two names are not columns of the table: the data layer leaves them
     // out of every write.
     ds->setUpdateTable("articol", {"articol"});
@@ -129,31 +128,27 @@ Dataset* TfArticole::makeList(const char* name, const char* sql)
     return ds;
 }
 
-QWidget* TfArticole::makeTab(const char* tabName, Dataset* ds, vx::ui::DataGrid*& grid, const char* gridName,
-                             QPushButton*& search, const char* searchName, QPushButton*& exportButton,
-                             const char* exportName, QLabel*& caption, const char* captionName, QLabel*& path,
-                             const char* pathName, std::function<void()> onSearch, std::function<void()> onExport,
-                             std::function<void()> onPathClick, std::function<void()> onCpv,
-                             std::function<void()> onNc)
+TfArticole::TabControls TfArticole::makeTab(TabSpec spec)
 {
-    auto* tab = make<QWidget>(PageControl1, tabName);
+    TabControls made{};
+    auto* tab = made.tab = make<QWidget>(PageControl1, spec.tabName);
     auto* v = new QVBoxLayout(tab);
     auto* top = new QHBoxLayout;
-    search = vx::forms::button(tab, searchName, "Cauta", std::move(onSearch));
-    search->setMinimumWidth(90);
-    exportButton = vx::forms::button(tab, exportName, "Export in Excel", std::move(onExport));
-    caption = vx::forms::label(tab, captionName, "Ultimul fisier exportat:");
-    path = vx::forms::linkLabel(tab, pathName, "Ultimul fisier exportat:", std::move(onPathClick));
-    top->addWidget(search);
+    made.search = vx::forms::button(tab, spec.searchName, "Cauta", std::move(spec.onSearch));
+    made.search->setMinimumWidth(90);
+    made.exportButton = vx::forms::button(tab, spec.exportName, "Export in Excel", std::move(spec.onExport));
+    made.caption = vx::forms::label(tab, spec.captionName, "Ultimul fisier exportat:");
+    made.path = vx::forms::linkLabel(tab, spec.pathName, "Ultimul fisier exportat:", std::move(spec.onPathClick));
+    top->addWidget(made.search);
     top->addSpacing(12);
-    top->addWidget(exportButton);
+    top->addWidget(made.exportButton);
     top->addSpacing(12);
-    top->addWidget(caption);
-    top->addWidget(path, 1);
+    top->addWidget(made.caption);
+    top->addWidget(made.path, 1);
     v->addLayout(top);
 
-    grid = make<vx::ui::DataGrid>(tab, gridName);
-    grid->setDataset(ds);
+    auto* grid = made.grid = make<vx::ui::DataGrid>(tab, spec.gridName);
+    grid->setDataset(spec.ds);
     grid->setFilterRowVisible(true);
     grid->setNavigatorVisible(true);
     grid->navigator()->setVisibleButtons(vx::ui::Navigator::AllButtons);
@@ -171,10 +166,10 @@ QWidget* TfArticole::makeTab(const char* tabName, Dataset* ds, vx::ui::DataGrid*
     };
     for (const C& c : columns)
         grid->addColumn(QString::fromLatin1(c.field), QString(), c.width);
-    vx::ui::TextCellDelegate::install(grid, "cod_cpv", {false, std::move(onCpv)});
-    vx::ui::TextCellDelegate::install(grid, "cod_nc", {false, std::move(onNc)});
+    vx::ui::TextCellDelegate::install(grid, "cod_cpv", {.upperCase = false, .onButton = std::move(spec.onCpv)});
+    vx::ui::TextCellDelegate::install(grid, "cod_nc", {.upperCase = false, .onButton = std::move(spec.onNc)});
     v->addWidget(grid, 1);
-    return tab;
+    return made;
 }
 
 TfArticole::TfArticole(QWidget* parent) : QWidget(parent)
@@ -197,19 +192,42 @@ TfArticole::TfArticole(QWidget* parent) : QWidget(parent)
     v->addWidget(Label1);
 
     PageControl1 = make<QTabWidget>(this, "PageControl1");
-    TabSheet1 = makeTab(
-        "TabSheet1", dsArticoleUltimele6Luni, cxGrid1, "cxGrid1", ButtonCautaArt6Luni, "ButtonCautaArt6Luni",
-        ButtonExportExcelArt6, "ButtonExportExcelArt6", LabelUltimulFisierArt6, "LabelUltimulFisierArt6",
-        LabelPathSaveFileArt6, "LabelPathSaveFileArt6", [this] { ButtonCautaArt6LuniClick(); },
-        [this] { ButtonExportExcelArt6Click(); }, [this] { LabelPathSaveFileArt6Click(); },
-        [this] { cxGrid1DBTableView1cod_cpvPropertiesButtonClick(); }, [this] { ButtonEdit(); });
-    TabSheet2 = makeTab(
-        "TabSheet2", dsArticole, cxGrid2, "cxGrid2", ButtonCautaArtToate, "ButtonCautaArtToate",
-        ButtonExportExcelArtToate, "ButtonExportExcelArtToate", LabelUltimulFisierArtToate,
-        "LabelUltimulFisierArtToate", LabelPathSaveFileArtToate, "LabelPathSaveFileArtToate",
-        [this] { ButtonCautaArtToateClick(); }, [this] { ButtonExportExcelArtToateClick(); },
-        [this] { LabelPathSaveFileArtToateClick(); }, [this] { cxGrid2DBTableView1cod_cpvPropertiesButtonClick(); },
-        [this] { cxGrid2DBTableView1cod_ncPropertiesButtonClick(); });
+    const TabControls sold = makeTab({.tabName = "TabSheet1",
+                                      .ds = dsArticoleUltimele6Luni,
+                                      .gridName = "cxGrid1",
+                                      .searchName = "ButtonCautaArt6Luni",
+                                      .exportName = "ButtonExportExcelArt6",
+                                      .captionName = "LabelUltimulFisierArt6",
+                                      .pathName = "LabelPathSaveFileArt6",
+                                      .onSearch = [this] { ButtonCautaArt6LuniClick(); },
+                                      .onExport = [this] { ButtonExportExcelArt6Click(); },
+                                      .onPathClick = [this] { LabelPathSaveFileArt6Click(); },
+                                      .onCpv = [this] { cxGrid1DBTableView1cod_cpvPropertiesButtonClick(); },
+                                      .onNc = [this] { ButtonEdit(); }});
+    TabSheet1 = sold.tab;
+    cxGrid1 = sold.grid;
+    ButtonCautaArt6Luni = sold.search;
+    ButtonExportExcelArt6 = sold.exportButton;
+    LabelUltimulFisierArt6 = sold.caption;
+    LabelPathSaveFileArt6 = sold.path;
+    const TabControls all = makeTab({.tabName = "TabSheet2",
+                                     .ds = dsArticole,
+                                     .gridName = "cxGrid2",
+                                     .searchName = "ButtonCautaArtToate",
+                                     .exportName = "ButtonExportExcelArtToate",
+                                     .captionName = "LabelUltimulFisierArtToate",
+                                     .pathName = "LabelPathSaveFileArtToate",
+                                     .onSearch = [this] { ButtonCautaArtToateClick(); },
+                                     .onExport = [this] { ButtonExportExcelArtToateClick(); },
+                                     .onPathClick = [this] { LabelPathSaveFileArtToateClick(); },
+                                     .onCpv = [this] { cxGrid2DBTableView1cod_cpvPropertiesButtonClick(); },
+                                     .onNc = [this] { cxGrid2DBTableView1cod_ncPropertiesButtonClick(); }});
+    TabSheet2 = all.tab;
+    cxGrid2 = all.grid;
+    ButtonCautaArtToate = all.search;
+    ButtonExportExcelArtToate = all.exportButton;
+    LabelUltimulFisierArtToate = all.caption;
+    LabelPathSaveFileArtToate = all.path;
     PageControl1->addTab(TabSheet1, "Articole Vandute in ultimele 6 luni");
     PageControl1->addTab(TabSheet2, "Toate Articolele");
     v->addWidget(PageControl1, 1);

@@ -62,9 +62,7 @@ const OperationOffer kOffers[] = {
 
 vx::data::Dataset* addressList(const char* name, const char* sql, QObject* parent)
 {
-    auto* ds = new vx::data::Dataset(QString::fromLatin1(name), parent);
-    ds->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    ds->setSql(QString::fromUtf8(sql));
+    vx::data::Dataset* ds = vx::data::query(parent, name, dmCon ? dmCon->conQuv : nullptr, QString::fromUtf8(sql));
     ds->setReadOnly(true);
     return ds;
 }
@@ -72,7 +70,7 @@ vx::data::Dataset* addressList(const char* name, const char* sql, QObject* paren
 vx::ui::DataGrid* addressGrid(const char* name, vx::data::Dataset* ds, QWidget* parent)
 {
     auto* grid = vx::forms::make<vx::ui::DataGrid>(parent, name);
-    vx::forms::setupListGrid(grid, ds, true);
+    vx::forms::setupListGrid(grid, ds, vx::forms::ListRows::BrowseOnly);
     return grid;
 }
 
@@ -103,15 +101,15 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
     resize(980, 640);
 
     dsLocInc = addressList("dsLocInc", kLocIncSql, this);
-    dsLocInc->addField("li_judet", FieldType::String);
-    dsLocInc->addField("li_localit", FieldType::String);
-    dsLocInc->addField("li_strada", FieldType::String);
+    vx::forms::field(dsLocInc, "li_judet", FieldType::String);
+    vx::forms::field(dsLocInc, "li_localit", FieldType::String);
+    vx::forms::field(dsLocInc, "li_strada", FieldType::String);
 
     dsLocDesc = addressList("dsLocDesc", kLocDescSql, this);
-    dsLocDesc->addField("ld_judet", FieldType::String);
-    dsLocDesc->addField("ld_localit", FieldType::String);
-    dsLocDesc->addField("ld_strada", FieldType::String);
-    dsLocDesc->addField("partener", FieldType::String, 100, false, true);
+    vx::forms::field(dsLocDesc, "ld_judet", FieldType::String);
+    vx::forms::field(dsLocDesc, "ld_localit", FieldType::String);
+    vx::forms::field(dsLocDesc, "ld_strada", FieldType::String);
+    vx::forms::field(dsLocDesc, "partener", FieldType::String, {.size = 100, .readOnly = true});
 
     PageControl1 = vx::forms::make<QTabWidget>(this, "PageControl1");
     auto* tab = vx::forms::make<QWidget>(PageControl1, "TabSheet1");

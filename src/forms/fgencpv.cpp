@@ -21,11 +21,9 @@ CodePicker::CodePicker(const CodePickerDef& def, QWidget* parent) : QDialog(pare
     setWindowTitle(QString::fromLatin1(def.objectName));
     setModal(true);
 
-    list_ = new vx::data::Dataset(QString::fromLatin1(def.datasetName), this);
-    list_->setConnection(dmCon ? dmCon->conQuvGen : nullptr);
-    list_->setSql(QString::fromLatin1(def.sql));
+    list_ = vx::data::query(this, def.datasetName, dmCon ? dmCon->conQuvGen : nullptr, QString::fromLatin1(def.sql));
     for (const char* f : def.fields)
-        field(list_, f, vx::data::FieldType::Memo, 0, false, true);
+        field(list_, f, vx::data::FieldType::Memo, {.readOnly = true});
 
     auto* v = new QVBoxLayout(this);
     title_ = label(this, "Label1", QString::fromLatin1(def.title));
@@ -36,7 +34,7 @@ CodePicker::CodePicker(const CodePickerDef& def, QWidget* parent) : QDialog(pare
     v->addWidget(title_);
 
     grid_ = make<vx::ui::DataGrid>(this, "cxGrid1");
-    setupListGrid(grid_, list_, true);
+    setupListGrid(grid_, list_, ListRows::BrowseOnly);
     for (const auto& c : def.columns)
         grid_->addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption), c.width);
     v->addWidget(grid_, 1);
