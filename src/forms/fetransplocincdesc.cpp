@@ -22,29 +22,6 @@ using vx::data::FieldType;
 
 namespace {
 
-// Declarations of the operation type dated from 100 days before the server's
-// date on; each address once.
-const char* const kLocIncSql = R"(select distinct on (t.li_judet, t.li_localit, t.li_strada)
-       t.li_judet, t.li_localit, t.li_strada
-from anaf_e_transp t
-where t.data_doc >= current_date - 100
-  and t.cod_tip_op_transp = :pCodTipOpTransp
-order by t.li_judet, t.li_localit, t.li_strada)";
-
-// The same for the unloading addresses, each with the partner of one of the
-// documents that used it.
-const char* const kLocDescSql = R"(select x.ld_judet, x.ld_localit, x.ld_strada, x.partener
-from (
-  select distinct on (t.ld_judet, t.ld_localit, t.ld_strada)
-         t.ld_judet, t.ld_localit, t.ld_strada, d.partener
-  from anaf_e_transp t
-  left outer join doc d on d.data_doc = t.data_doc and d.tip_doc = t.tip_doc and d.nr_doc = t.nr_doc
-  where t.data_doc >= current_date - 100
-    and t.cod_tip_op_transp = :pCodTipOpTransp
-  order by t.ld_judet, t.ld_localit, t.ld_strada
-) x
-order by x.partener, x.ld_judet, x.ld_localit, x.ld_strada)";
-
 struct OperationOffer {
     const char* text;
     TfeTranspLocIncDesc::Offer offer;
@@ -60,9 +37,9 @@ const OperationOffer kOffers[] = {
     {"70 - Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport", {true, false}},
 };
 
-vx::data::Dataset* addressList(const char* name, const char* sql, QObject* parent)
+vx::data::Dataset* addressList(const char* name, const char* sqlName, QObject* parent)
 {
-    vx::data::Dataset* ds = vx::data::query(parent, name, dmCon ? dmCon->conQuv : nullptr, QString::fromUtf8(sql));
+    vx::data::Dataset* ds = vx::data::query(parent, name, dmCon ? dmCon->conQuv : nullptr, vx::forms::sqlText(sqlName));
     ds->setReadOnly(true);
     return ds;
 }
@@ -100,12 +77,12 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
     feTranspLocIncDesc = this;
     resize(980, 640);
 
-    dsLocInc = addressList("dsLocInc", kLocIncSql, this);
+    dsLocInc = addressList("dsLocInc", "recent_loading_addresses", this);
     vx::forms::field(dsLocInc, "li_judet", FieldType::String);
     vx::forms::field(dsLocInc, "li_localit", FieldType::String);
     vx::forms::field(dsLocInc, "li_strada", FieldType::String);
 
-    dsLocDesc = addressList("dsLocDesc", kLocDescSql, this);
+    dsLocDesc = addressList("dsLocDesc", "recent_unloading_addresses", this);
     vx::forms::field(dsLocDesc, "ld_judet", FieldType::String);
     vx::forms::field(dsLocDesc, "ld_localit", FieldType::String);
     vx::forms::field(dsLocDesc, "ld_strada", FieldType::String);
