@@ -11,7 +11,6 @@
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/export/gridexport.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/detaillevel.h"
@@ -301,12 +300,7 @@ void TfAnafETransp::ButtonExportExcelClick()
     vx::ui::MessageBox::showMessage("Fisierul a fost exportat.");
 }
 
-void TfAnafETransp::LabelPathSaveFileClick()
-{
-    // The workbook opens in a window the user can see; the desktop's answer
-    // is not reported (an empty label or a vanished file does nothing).
-    if (!LabelPathSaveFile->text().isEmpty()) vx::shell::openFile(LabelPathSaveFile->text(), vx::shell::ShowNormal);
-}
+void TfAnafETransp::LabelPathSaveFileClick() { vx::exporter::openExportedFile(LabelPathSaveFile); }
 
 bool TfAnafETransp::ShowDeclaration(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv)
 {

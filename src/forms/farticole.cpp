@@ -17,7 +17,6 @@
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/export/gridexport.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
@@ -285,10 +284,6 @@ void TfArticole::exportTab(const ExportTab& tab)
     vx::ui::MessageBox::showMessage(QStringLiteral("Fisierul a fost exportat."));
 }
 
-// The file of the last export of a tab; an empty label or a missing file
-// shows nothing.
-void TfArticole::openExported(QLabel* pathLabel) { vx::shell::openFile(pathLabel->text(), vx::shell::ShowHidden); }
-
 void TfArticole::ButtonExportExcelArt6Click()
 {
     exportTab({dsArticoleUltimele6Luni, cxGrid1, LabelPathSaveFileArt6, "ArticoleVanduteInUltimele6Luni.xlsx"});
@@ -299,5 +294,5 @@ void TfArticole::ButtonExportExcelArtToateClick()
     exportTab({dsArticole, cxGrid2, LabelPathSaveFileArtToate, "ToateArticolele.xlsx"});
 }
 
-void TfArticole::LabelPathSaveFileArt6Click() { openExported(LabelPathSaveFileArt6); }
-void TfArticole::LabelPathSaveFileArtToateClick() { openExported(LabelPathSaveFileArtToate); }
+void TfArticole::LabelPathSaveFileArt6Click() { vx::exporter::openExportedFile(LabelPathSaveFileArt6); }
+void TfArticole::LabelPathSaveFileArtToateClick() { vx::exporter::openExportedFile(LabelPathSaveFileArtToate); }

@@ -87,7 +87,6 @@ private:
         const char* fileName;
     };
     void exportTab(const ExportTab& tab);
-    void openExported(QLabel* pathLabel);
 
     vx::data::Dataset* makeList(const char* name, const char* sql);
 
