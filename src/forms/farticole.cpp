@@ -90,29 +90,27 @@ Dataset* TfArticole::makeList(const char* name, const char* sql)
     struct F {
         const char* name;
         FieldType type;
-        int size;
-        bool required;
+        vx::data::FieldOptions options;
         const char* caption;
     };
     static const F fields[] = {
-        {"articol", FieldType::String, 200, true, "articol"},
-        {"um", FieldType::String, 5, false, "um"},
-        {"detaliu_articol", FieldType::String, 100, false, "detaliuArticol"},
-        {"cod_ean", FieldType::String, 20, false, "codEan"},
-        {"risc_evaziune_fiscala", FieldType::Boolean, 0, false, "riscEvaziune(eFact)"},
-        {"risc_evaziune_fiscala_etransport", FieldType::Boolean, 0, true, "riscEvaziune(eTransp)"},
-        {"cod_cpv", FieldType::String, 20, false, "codCpv"},
-        {"da_nu_stocabil", FieldType::Boolean, 0, false, "daNuStocabil"},
-        {"discontinued", FieldType::Boolean, 0, false, "discontinued"},
-        {"cod_nc", FieldType::String, 23, false, "codNc"},
-        {"greutate_bruta", FieldType::Float, 0, false, "greutateBruta"},
-        {"greutate_neta", FieldType::Float, 0, false, "greutateNeta"},
-        {"den_cpv_ro", FieldType::Memo, 0, false, "denCpvRo"},
-        {"den_nc_ro", FieldType::Memo, 0, false, "denNcRo"},
+        {"articol", FieldType::String, {.size = 200, .required = true}, "articol"},
+        {"um", FieldType::String, {.size = 5}, "um"},
+        {"detaliu_articol", FieldType::String, {.size = 100}, "detaliuArticol"},
+        {"cod_ean", FieldType::String, {.size = 20}, "codEan"},
+        {"risc_evaziune_fiscala", FieldType::Boolean, {}, "riscEvaziune(eFact)"},
+        {"risc_evaziune_fiscala_etransport", FieldType::Boolean, {.required = true}, "riscEvaziune(eTransp)"},
+        {"cod_cpv", FieldType::String, {.size = 20}, "codCpv"},
+        {"da_nu_stocabil", FieldType::Boolean, {}, "daNuStocabil"},
+        {"discontinued", FieldType::Boolean, {}, "discontinued"},
+        {"cod_nc", FieldType::String, {.size = 23}, "codNc"},
+        {"greutate_bruta", FieldType::Float, {}, "greutateBruta"},
+        {"greutate_neta", FieldType::Float, {}, "greutateNeta"},
+        {"den_cpv_ro", FieldType::Memo, {}, "denCpvRo"},
+        {"den_nc_ro", FieldType::Memo, {}, "denNcRo"},
     };
     for (const F& f : fields)
-        vx::forms::field(ds, f.name, f.type, {.size = f.size, .required = f.required})
-            .setCaption(QString::fromLatin1(f.caption));
+        vx::forms::field(ds, f.name, f.type, f.options).setCaption(QString::fromLatin1(f.caption));
     // The two names are not columns of the table: the data layer leaves them
     // out of every write.
     ds->setUpdateTable("articol", {"articol"});

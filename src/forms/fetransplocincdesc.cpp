@@ -58,15 +58,6 @@ QString currentText(vx::data::Dataset* ds, const char* field)
     return ds->fieldByName(field).asString();
 }
 
-QLabel* boldLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = vx::forms::label(parent, name, text);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
 }  // namespace
 
 TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
@@ -110,9 +101,9 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
     Button6->setMinimumWidth(90);
 
     auto* tabLayout = new QVBoxLayout(tab);
-    tabLayout->addWidget(boldLabel(tab, "LabelLocInc", "Locuri incarcare"));
+    tabLayout->addWidget(vx::forms::bold(vx::forms::label(tab, "LabelLocInc", "Locuri incarcare")));
     tabLayout->addWidget(cxGridLocInc, 1);
-    tabLayout->addWidget(boldLabel(tab, "LabelLocDesc", "Locuri descarcare"));
+    tabLayout->addWidget(vx::forms::bold(vx::forms::label(tab, "LabelLocDesc", "Locuri descarcare")));
     tabLayout->addWidget(cxGridLocDesc, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
