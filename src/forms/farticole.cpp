@@ -81,8 +81,10 @@ vx::forms::CodePicker* ncPicker()
 
 }  // namespace
 
-const TfArticole::CodePick TfArticole::kCpvPick{cpvPicker, "cod_cpv", "den_cpv_ro", "den_cpv_ro"};
-const TfArticole::CodePick TfArticole::kNcPick{ncPicker, "cod_nc", "den_nc_ro", "dm_ro"};
+const TfArticole::CodePick TfArticole::kCpvPick{
+    .picker = cpvPicker, .code = "cod_cpv", .name = "den_cpv_ro", .listName = "den_cpv_ro"};
+const TfArticole::CodePick TfArticole::kNcPick{
+    .picker = ncPicker, .code = "cod_nc", .name = "den_nc_ro", .listName = "dm_ro"};
 
 Dataset* TfArticole::makeList(const char* name, const char* sql)
 {
@@ -284,12 +286,18 @@ void TfArticole::exportTab(const ExportTab& tab)
 
 void TfArticole::ButtonExportExcelArt6Click()
 {
-    exportTab({dsArticoleUltimele6Luni, cxGrid1, LabelPathSaveFileArt6, "ArticoleVanduteInUltimele6Luni.xlsx"});
+    exportTab({.ds = dsArticoleUltimele6Luni,
+               .grid = cxGrid1,
+               .pathLabel = LabelPathSaveFileArt6,
+               .fileName = "ArticoleVanduteInUltimele6Luni.xlsx"});
 }
 
 void TfArticole::ButtonExportExcelArtToateClick()
 {
-    exportTab({dsArticole, cxGrid2, LabelPathSaveFileArtToate, "ToateArticolele.xlsx"});
+    exportTab({.ds = dsArticole,
+               .grid = cxGrid2,
+               .pathLabel = LabelPathSaveFileArtToate,
+               .fileName = "ToateArticolele.xlsx"});
 }
 
 void TfArticole::LabelPathSaveFileArt6Click() { vx::exporter::openExportedFile(LabelPathSaveFileArt6); }

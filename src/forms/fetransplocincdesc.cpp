@@ -28,13 +28,15 @@ struct OperationOffer {
 };
 
 const OperationOffer kOffers[] = {
-    {"10 - Achizitie intracomunitara", {false, true}},
-    {"20 - Livrare intracomunitara", {true, false}},
-    {"30 - Transport pe teritoriul national", {true, true}},
-    {"40 - Import", {false, true}},
-    {"50 - Export", {true, false}},
-    {"60 - Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport", {false, true}},
-    {"70 - Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport", {true, false}},
+    {"10 - Achizitie intracomunitara", {.loading = false, .unloading = true}},
+    {"20 - Livrare intracomunitara", {.loading = true, .unloading = false}},
+    {"30 - Transport pe teritoriul national", {.loading = true, .unloading = true}},
+    {"40 - Import", {.loading = false, .unloading = true}},
+    {"50 - Export", {.loading = true, .unloading = false}},
+    {"60 - Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport",
+     {.loading = false, .unloading = true}},
+    {"70 - Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport",
+     {.loading = true, .unloading = false}},
 };
 
 vx::data::Dataset* addressList(const char* name, const char* sqlName, QObject* parent)
