@@ -127,17 +127,17 @@ Dataset* TfArticole::makeList(const char* name, const char* sql)
     return ds;
 }
 
-TfArticole::TabControls TfArticole::makeTab(TabSpec spec)
+TfArticole::TabControls TfArticole::makeTab(TabDef def)
 {
     TabControls made{};
-    auto* tab = made.tab = make<QWidget>(PageControl1, spec.tabName);
+    auto* tab = made.tab = make<QWidget>(PageControl1, def.tabName);
     auto* v = new QVBoxLayout(tab);
     auto* top = new QHBoxLayout;
-    made.search = vx::forms::button(tab, spec.searchName, "Cauta", std::move(spec.onSearch));
+    made.search = vx::forms::button(tab, def.searchName, "Cauta", std::move(def.onSearch));
     made.search->setMinimumWidth(90);
-    made.exportButton = vx::forms::button(tab, spec.exportName, "Export in Excel", std::move(spec.onExport));
-    made.caption = vx::forms::label(tab, spec.captionName, "Ultimul fisier exportat:");
-    made.path = vx::forms::linkLabel(tab, spec.pathName, "Ultimul fisier exportat:", std::move(spec.onPathClick));
+    made.exportButton = vx::forms::button(tab, def.exportName, "Export in Excel", std::move(def.onExport));
+    made.caption = vx::forms::label(tab, def.captionName, "Ultimul fisier exportat:");
+    made.path = vx::forms::linkLabel(tab, def.pathName, "Ultimul fisier exportat:", std::move(def.onPathClick));
     top->addWidget(made.search);
     top->addSpacing(12);
     top->addWidget(made.exportButton);
@@ -146,8 +146,8 @@ TfArticole::TabControls TfArticole::makeTab(TabSpec spec)
     top->addWidget(made.path, 1);
     v->addLayout(top);
 
-    auto* grid = made.grid = make<vx::ui::DataGrid>(tab, spec.gridName);
-    grid->setDataset(spec.ds);
+    auto* grid = made.grid = make<vx::ui::DataGrid>(tab, def.gridName);
+    grid->setDataset(def.ds);
     grid->setFilterRowVisible(true);
     grid->setNavigatorVisible(true);
     grid->navigator()->setVisibleButtons(vx::ui::Navigator::AllButtons);
@@ -165,8 +165,8 @@ TfArticole::TabControls TfArticole::makeTab(TabSpec spec)
     };
     for (const C& c : columns)
         grid->addColumn(QString::fromLatin1(c.field), QString(), c.width);
-    vx::ui::TextCellDelegate::install(grid, "cod_cpv", {.upperCase = false, .onButton = std::move(spec.onCpv)});
-    vx::ui::TextCellDelegate::install(grid, "cod_nc", {.upperCase = false, .onButton = std::move(spec.onNc)});
+    vx::ui::TextCellDelegate::install(grid, "cod_cpv", {.upperCase = false, .onButton = std::move(def.onCpv)});
+    vx::ui::TextCellDelegate::install(grid, "cod_nc", {.upperCase = false, .onButton = std::move(def.onNc)});
     v->addWidget(grid, 1);
     return made;
 }

@@ -91,7 +91,7 @@ private:
     vx::data::Dataset* makeList(const char* name, const char* sql);
 
     // One tab: its list, the names of its controls and their handlers.
-    struct TabSpec {
+    struct TabDef {
         const char* tabName;
         vx::data::Dataset* ds;
         const char* gridName;
@@ -114,7 +114,7 @@ private:
         QLabel* caption;
         QLabel* path;
     };
-    TabControls makeTab(TabSpec spec);
+    TabControls makeTab(TabDef def);
 };
 
 extern TfArticole* fArticole;
