@@ -17,23 +17,17 @@ TdmProcAnaf::TdmProcAnaf(QObject* parent) : QObject(parent)
     dsAnafETranspActiuni->setSql("select *\nfrom anaf_e_transp_actiuni\n;");
     dsAnafETranspActiuni->setFetchNone(true);
 
-    auto field = [this](const char* column, FieldType type, int size = 0, bool required = false,
-                        bool readOnly = false) {
-        FieldDef def;
-        def.name = QStringLiteral("dsAnafETranspActiuni") + QLatin1String(column);
+    auto field = [this](const char* column, FieldType type, const vx::data::FieldOptions& options = {}) {
+        FieldDef def = FieldDef::of(QStringLiteral("dsAnafETranspActiuni") + QLatin1String(column), type, options);
         def.column = QLatin1String(column);
-        def.type = type;
-        def.size = size;
-        def.required = required;
-        def.readOnly = readOnly;
         return &dsAnafETranspActiuni->addField(def);
     };
-    dsAnafETranspActiunidata_doc = field("data_doc", FieldType::Date, 0, true);
-    dsAnafETranspActiunitip_doc = field("tip_doc", FieldType::String, 7, true);
-    dsAnafETranspActiuninr_doc = field("nr_doc", FieldType::String, 15, true);
+    dsAnafETranspActiunidata_doc = field("data_doc", FieldType::Date, {.required = true});
+    dsAnafETranspActiunitip_doc = field("tip_doc", FieldType::String, {.size = 7, .required = true});
+    dsAnafETranspActiuninr_doc = field("nr_doc", FieldType::String, {.size = 15, .required = true});
     // Filled by the database when the row is inserted.
-    dsAnafETranspActiunicand = field("cand", FieldType::DateTime, 0, false, true);
-    dsAnafETranspActiuniactiune = field("actiune", FieldType::String, 37, true);
+    dsAnafETranspActiunicand = field("cand", FieldType::DateTime, {.readOnly = true});
+    dsAnafETranspActiuniactiune = field("actiune", FieldType::String, {.size = 37, .required = true});
     dsAnafETranspActiunierr_incarcare = field("err_incarcare", FieldType::Memo);
     dsAnafETranspActiunidata_incarcare = field("data_incarcare", FieldType::DateTime);
     dsAnafETranspActiuniindex_incarcare = field("index_incarcare", FieldType::Memo);
@@ -41,13 +35,13 @@ TdmProcAnaf::TdmProcAnaf(QObject* parent) : QObject(parent)
     dsAnafETranspActiunixml_e_transp = field("xml_e_transp", FieldType::Memo);
     dsAnafETranspActiunierr_stare = field("err_stare", FieldType::Memo);
     dsAnafETranspActiunidata_stare = field("data_stare", FieldType::DateTime);
-    dsAnafETranspActiunistare = field("stare", FieldType::String, 37);
-    dsAnafETranspActiuniscv = field("scv", FieldType::Integer, 0, true);
+    dsAnafETranspActiunistare = field("stare", FieldType::String, {.size = 37});
+    dsAnafETranspActiuniscv = field("scv", FieldType::Integer, {.required = true});
     dsAnafETranspActiuninr_auto = field("nr_auto", FieldType::Memo);
     dsAnafETranspActiuninr_remorca_1 = field("nr_remorca_1", FieldType::Memo);
     dsAnafETranspActiuninr_remorca_2 = field("nr_remorca_2", FieldType::Memo);
     dsAnafETranspActiunidata_modif_vehicul = field("data_modif_vehicul", FieldType::DateTime);
-    dsAnafETranspActiuniobs_modif_vehicul = field("obs_modif_vehicul", FieldType::String, 200);
+    dsAnafETranspActiuniobs_modif_vehicul = field("obs_modif_vehicul", FieldType::String, {.size = 200});
     dsAnafETranspActiuni->setUpdateTable(
         "anaf_e_transp_actiuni",
         {"dsAnafETranspActiunidata_doc", "dsAnafETranspActiunitip_doc", "dsAnafETranspActiuninr_doc",

@@ -10,6 +10,7 @@ TdmCon* dmCon = nullptr;
 using vx::data::Connection;
 using vx::data::Dataset;
 using vx::data::FieldDef;
+using vx::data::FieldOptions;
 using vx::data::FieldType;
 using vx::data::StoredFunc;
 
@@ -59,7 +60,7 @@ const char* const kEuFields =
 void declareFields(Dataset* ds, const char* names, const std::vector<FieldDef>& typed)
 {
     for (const QString& name : QString::fromLatin1(names).split(' ', Qt::SkipEmptyParts)) {
-        FieldDef def{name};
+        FieldDef def = FieldDef::of(name, FieldType::String);
         for (const FieldDef& t : typed)
             if (t.name == name)
                 def = t;
@@ -67,16 +68,16 @@ void declareFields(Dataset* ds, const char* names, const std::vector<FieldDef>& 
     }
 }
 
-FieldDef text(const char* name, int size = 0, bool required = false, bool readOnly = false)
+// A text field: text("emitent", {.size = 100, .required = true}).
+FieldDef text(const char* name, const FieldOptions& options = {})
 {
-    FieldDef d{name, FieldType::String, size, required, readOnly};
-    return d;
+    return FieldDef::of(name, FieldType::String, options);
 }
 
-FieldDef typed(const char* name, FieldType type, bool required = false, bool readOnly = false)
+// A field of another type: typed("activ", FieldType::Boolean, {.required = true}).
+FieldDef typed(const char* name, FieldType type, const FieldOptions& options = {})
 {
-    FieldDef d{name, type, 0, required, readOnly};
-    return d;
+    return FieldDef::of(name, type, options);
 }
 
 void declare(Dataset* ds, const std::vector<FieldDef>& defs)
@@ -109,95 +110,111 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     conQuvGen->beforeConnect = [this](Connection& c) { conQuvGenBeforeConnect(c); };
 
     // --- operator, company, settings ---
-    dsEmitent = query("dsEmitent", conQuv,
-                      "select *\nfrom emitent\nwhere emitent = :pEmitent\n  and operator_parola = :pParola");
+    dsEmitent = vx::data::query(this, "dsEmitent", conQuv,
+                                "select *\nfrom emitent\nwhere emitent = :pEmitent\n  and operator_parola = :pParola");
     declareFields(dsEmitent, kEmitentFields,
-                  {text("emitent", 100, true), text("operator_parola", 256), text("em_email_adr", 50),
-                   text("em_outgoing_email_server", 50), typed("em_outgoing_email_port", FieldType::Integer),
-                   typed("em_outgoing_email_secure", FieldType::Boolean, true),
-                   text("em_outgoing_email_user", 50), text("em_outgoing_email_psw", 50)});
+                  {text("emitent", {.size = 100, .required = true}), text("operator_parola", {.size = 256}),
+                   text("em_email_adr", {.size = 50}), text("em_outgoing_email_server", {.size = 50}),
+                   typed("em_outgoing_email_port", FieldType::Integer),
+                   typed("em_outgoing_email_secure", FieldType::Boolean, {.required = true}),
+                   text("em_outgoing_email_user", {.size = 50}), text("em_outgoing_email_psw", {.size = 50})});
 
-    dsEu = query("dsEu", conQuv,
-                 "select *, regexp_replace(cod_cci, '[^0-9]', '', 'g') as cod_cci_num\nfrom eu");
-    declareFields(dsEu, kEuFields, {text("cod_cci", 20, true), text("eu", 100), text("cod_cci_num", 0, false, true)});
+    dsEu = vx::data::query(this, "dsEu", conQuv,
+                           "select *, regexp_replace(cod_cci, '[^0-9]', '', 'g') as cod_cci_num\nfrom eu");
+    declareFields(dsEu, kEuFields,
+                  {text("cod_cci", {.size = 20, .required = true}), text("eu", {.size = 100}),
+                   text("cod_cci_num", {.readOnly = true})});
 
-    dsConfigQuv = query("dsConfigQuv", conQuv, "select *\nfrom config_quv");
-    declare(dsConfigQuv,
-            {typed("da_nu_ssl", FieldType::Boolean, true), text("path_opfv"), text("ip_quv_gen"),
-             text("port_quv_gen"), text("versiune_quv"), typed("da_nu_super_login", FieldType::Boolean, true),
-             typed("cod_bare_nr_incep", FieldType::LargeInt), typed("cod_bare_nr_sf", FieldType::LargeInt),
-             text("text_body_mail_fact_ci"), text("text_body_mail_op_pl"), text("text_body_instiintare_plata"),
-             text("text_body_mail_confirmare_sold"), typed("da_nu_cod_bare_doc", FieldType::Boolean, true),
-             typed("da_nu_inchid_turism_grup", FieldType::Boolean, true),
-             typed("da_nu_pos_nou", FieldType::Boolean, true),
-             typed("da_nu_verif_pret_la_listare_factura", FieldType::Boolean),
-             typed("da_nu_verif_stoc_la_listare_factura", FieldType::Boolean, true),
-             typed("platitor_tva", FieldType::Boolean), text("certificare_produse_bio", 1000),
-             typed("da_nu_prorata_anual", FieldType::Boolean)});
+    dsConfigQuv = vx::data::query(this, "dsConfigQuv", conQuv, "select *\nfrom config_quv");
+    declare(dsConfigQuv, {typed("da_nu_ssl", FieldType::Boolean, {.required = true}),
+                          text("path_opfv"),
+                          text("ip_quv_gen"),
+                          text("port_quv_gen"),
+                          text("versiune_quv"),
+                          typed("da_nu_super_login", FieldType::Boolean, {.required = true}),
+                          typed("cod_bare_nr_incep", FieldType::LargeInt),
+                          typed("cod_bare_nr_sf", FieldType::LargeInt),
+                          text("text_body_mail_fact_ci"),
+                          text("text_body_mail_op_pl"),
+                          text("text_body_instiintare_plata"),
+                          text("text_body_mail_confirmare_sold"),
+                          typed("da_nu_cod_bare_doc", FieldType::Boolean, {.required = true}),
+                          typed("da_nu_inchid_turism_grup", FieldType::Boolean, {.required = true}),
+                          typed("da_nu_pos_nou", FieldType::Boolean, {.required = true}),
+                          typed("da_nu_verif_pret_la_listare_factura", FieldType::Boolean),
+                          typed("da_nu_verif_stoc_la_listare_factura", FieldType::Boolean, {.required = true}),
+                          typed("platitor_tva", FieldType::Boolean),
+                          text("certificare_produse_bio", {.size = 1000}),
+                          typed("da_nu_prorata_anual", FieldType::Boolean)});
 
     // --- service settings and OAuth2 ---
-    dsServiciiWebAnaf = query("dsServiciiWebAnaf", conQuvGen,
-                              "select *\nfrom servicii_web_anaf\nwhere serviciu_web = 'contribuabili'");
-    declare(dsServiciiWebAnaf, {text("serviciu_web", 100, true), text("base_url_serviciu_web")});
+    dsServiciiWebAnaf = vx::data::query(this, "dsServiciiWebAnaf", conQuvGen,
+                                        "select *\nfrom servicii_web_anaf\nwhere serviciu_web = 'contribuabili'");
+    declare(dsServiciiWebAnaf, {text("serviciu_web", {.size = 100, .required = true}), text("base_url_serviciu_web")});
 
-    dsOauth2Emitent = query("dsOauth2Emitent", conQuv,
-                            "select e.cid, c.cs, c.at, c.rt\n"
-                            "from oauth2_client_serviciu_em e\n"
-                            "left outer join oauth2_client c on c.cid = e.cid\n"
-                            "where e.emitent = :pEmitent\n  and e.serviciu = :pServiciu\n"
-                            "order by e.cid\nlimit 1");
-    declare(dsOauth2Emitent, {text("cid", 0, true), text("cs", 0, false, true), text("at", 0, false, true),
-                              text("rt", 0, false, true)});
+    dsOauth2Emitent = vx::data::query(this, "dsOauth2Emitent", conQuv,
+                                      "select e.cid, c.cs, c.at, c.rt\n"
+                                      "from oauth2_client_serviciu_em e\n"
+                                      "left outer join oauth2_client c on c.cid = e.cid\n"
+                                      "where e.emitent = :pEmitent\n  and e.serviciu = :pServiciu\n"
+                                      "order by e.cid\nlimit 1");
+    declare(dsOauth2Emitent, {text("cid", {.required = true}), text("cs", {.readOnly = true}),
+                              text("at", {.readOnly = true}), text("rt", {.readOnly = true})});
 
-    dsOauth2Client = query("dsOauth2Client", conQuv, "select *\nfrom oauth2_client\nwhere cid = :pCid");
-    declare(dsOauth2Client, {text("cid", 0, true), text("cs"), text("at"), text("rt"), text("emitent"), text("obs")});
+    dsOauth2Client = vx::data::query(this, "dsOauth2Client", conQuv, "select *\nfrom oauth2_client\nwhere cid = :pCid");
+    declare(dsOauth2Client,
+            {text("cid", {.required = true}), text("cs"), text("at"), text("rt"), text("emitent"), text("obs")});
     dsOauth2Client->setUpdateTable("oauth2_client", {"cid"});
 
-    dsOauth2ApiAnafQuv = query("dsOauth2ApiAnafQuv", conQuvGen, "select cid, cs, cbu\nfrom oauth2_api_anaf_quv");
+    dsOauth2ApiAnafQuv =
+        vx::data::query(this, "dsOauth2ApiAnafQuv", conQuvGen, "select cid, cs, cbu\nfrom oauth2_api_anaf_quv");
     declare(dsOauth2ApiAnafQuv, {text("cid"), text("cs"), text("cbu")});
 
     // --- nomenclature lookups and the server clock ---
-    dsIsoTara = query("dsIsoTara", conQuvGen, "select tara, cod_tara\nfrom iso_tara\norder by tara");
+    dsIsoTara = vx::data::query(this, "dsIsoTara", conQuvGen, "select tara, cod_tara\nfrom iso_tara\norder by tara");
     declare(dsIsoTara, {text("tara"), text("cod_tara")});
 
-    dsPtf = query("dsPtf", conQuvGen,
-                  "select cod_ptf, den_ptf, cod_ptf || ' - ' || den_ptf as cod_den_ptf\n"
-                  "from e_transp_ptf\norder by cod_ptf");
-    declare(dsPtf, {text("cod_ptf", 2, true), text("den_ptf"), text("cod_den_ptf", 0, false, true)});
+    dsPtf = vx::data::query(this, "dsPtf", conQuvGen,
+                            "select cod_ptf, den_ptf, cod_ptf || ' - ' || den_ptf as cod_den_ptf\n"
+                            "from e_transp_ptf\norder by cod_ptf");
+    declare(dsPtf,
+            {text("cod_ptf", {.size = 2, .required = true}), text("den_ptf"), text("cod_den_ptf", {.readOnly = true})});
     dsPtf->setReadOnly(true);
 
-    dsBirouVamal = query("dsBirouVamal", conQuvGen,
-                         "select cod_birou_vamal, den_birou_vamal,\n"
-                         "       cod_birou_vamal || ' - ' || den_birou_vamal as cod_den_birou_vamal\n"
-                         "from e_transp_birou_vamal\norder by cod_birou_vamal");
-    declare(dsBirouVamal,
-            {text("cod_birou_vamal", 6, true), text("den_birou_vamal"), text("cod_den_birou_vamal", 0, false, true)});
+    dsBirouVamal = vx::data::query(this, "dsBirouVamal", conQuvGen,
+                                   "select cod_birou_vamal, den_birou_vamal,\n"
+                                   "       cod_birou_vamal || ' - ' || den_birou_vamal as cod_den_birou_vamal\n"
+                                   "from e_transp_birou_vamal\norder by cod_birou_vamal");
+    declare(dsBirouVamal, {text("cod_birou_vamal", {.size = 6, .required = true}), text("den_birou_vamal"),
+                           text("cod_den_birou_vamal", {.readOnly = true})});
 
-    dsTipConfirmare = query("dsTipConfirmare", conQuvGen,
-                            "select *, cod_tip_confirm || ' - ' || den_tip_confirm as cod_den_tip_confirm\n"
-                            "from e_transp_tip_confirm\norder by cod_tip_confirm");
-    declare(dsTipConfirmare, {text("cod_tip_confirm", 2, true), text("den_tip_confirm"),
-                              text("cod_den_tip_confirm", 0, false, true)});
+    dsTipConfirmare = vx::data::query(this, "dsTipConfirmare", conQuvGen,
+                                      "select *, cod_tip_confirm || ' - ' || den_tip_confirm as cod_den_tip_confirm\n"
+                                      "from e_transp_tip_confirm\norder by cod_tip_confirm");
+    declare(dsTipConfirmare, {text("cod_tip_confirm", {.size = 2, .required = true}), text("den_tip_confirm"),
+                              text("cod_den_tip_confirm", {.readOnly = true})});
 
-    dsDataPostgreSQL = query("dsDataPostgreSQL", conQuv,
-                             "select current_timestamp as data_postgresql,\n"
-                             "       localtimestamp as data_postgresql_lt,\n"
-                             "       to_char(current_timestamp, 'YYYYMMDDHH24MISSUS') as data_postgresql_fmt,\n"
-                             "       current_date");
-    declare(dsDataPostgreSQL, {typed("data_postgresql", FieldType::DateTime, false, true),
-                               typed("data_postgresql_lt", FieldType::DateTime, false, true),
-                               text("data_postgresql_fmt", 0, false, true),
-                               typed("current_date", FieldType::Date, false, true)});
+    dsDataPostgreSQL =
+        vx::data::query(this, "dsDataPostgreSQL", conQuv,
+                        "select current_timestamp as data_postgresql,\n"
+                        "       localtimestamp as data_postgresql_lt,\n"
+                        "       to_char(current_timestamp, 'YYYYMMDDHH24MISSUS') as data_postgresql_fmt,\n"
+                        "       current_date");
+    declare(dsDataPostgreSQL, {typed("data_postgresql", FieldType::DateTime, {.readOnly = true}),
+                               typed("data_postgresql_lt", FieldType::DateTime, {.readOnly = true}),
+                               text("data_postgresql_fmt", {.readOnly = true}),
+                               typed("current_date", FieldType::Date, {.readOnly = true})});
 
     dsouIsoTara = dsIsoTara;
     dsouPtf = dsPtf;
     dsouBirouVamal = dsBirouVamal;
     dsouTipConfirmare = dsTipConfirmare;
 
-    dsAnafInfCui = query("dsAnafInfCui", conQuv,
-                         "select *\nfrom anaf_inf_cui\nwhere data_interogare = :pDataInterogare\n  and cui = :pCui");
+    dsAnafInfCui =
+        vx::data::query(this, "dsAnafInfCui", conQuv,
+                        "select *\nfrom anaf_inf_cui\nwhere data_interogare = :pDataInterogare\n  and cui = :pCui");
     declare(dsAnafInfCui, {typed("data_interogare", FieldType::Date), text("cui")});
-    dsAplicatieMob = query("dsAplicatieMob", conQuv, "select activ\nfrom aplicatie_mob");
+    dsAplicatieMob = vx::data::query(this, "dsAplicatieMob", conQuv, "select activ\nfrom aplicatie_mob");
     declare(dsAplicatieMob, {typed("activ", FieldType::Boolean)});
 
     // --- functions building the XML sent to ANAF ---
@@ -221,23 +238,25 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
                  "pxmltrimitemesaj");
 
     // --- e-Factura tables ---
-    dsAnaf_eFact = query("dsAnaf_eFact", conQuv,
-                         "select *\nfrom anaf_e_fact\nwhere data_doc = :pDataDoc\n  and tip_doc = :pTipDoc\n"
-                         "  and nr_doc = :pNrDoc");
-    declare(dsAnaf_eFact, {typed("data_doc", FieldType::Date, true), text("tip_doc", 7, true),
-                           text("nr_doc", 15, true), text("data_incarcare"), text("index_incarcare"),
-                           text("err_incarcare"), text("stare"), typed("data_stare", FieldType::DateTime)});
+    dsAnaf_eFact = vx::data::query(this, "dsAnaf_eFact", conQuv,
+                                   "select *\nfrom anaf_e_fact\nwhere data_doc = :pDataDoc\n  and tip_doc = :pTipDoc\n"
+                                   "  and nr_doc = :pNrDoc");
+    declare(dsAnaf_eFact,
+            {typed("data_doc", FieldType::Date, {.required = true}), text("tip_doc", {.size = 7, .required = true}),
+             text("nr_doc", {.size = 15, .required = true}), text("data_incarcare"), text("index_incarcare"),
+             text("err_incarcare"), text("stare"), typed("data_stare", FieldType::DateTime)});
     dsAnaf_eFact->setUpdateTable("anaf_e_fact", {"data_doc", "tip_doc", "nr_doc"});
 
-    o_anaf_e_fact_msg_ins = query("o_anaf_e_fact_msg_ins", conQuv,
-                                  "select *\nfrom o_anaf_e_fact_msg_ins(:pidmesaj, :pindexincarcare, :pmesaj, "
-                                  ":pmesajdetalii, :pmesajtip, :pmesajsemnatura, :pmesajdata, :pmesajzip)");
+    o_anaf_e_fact_msg_ins =
+        vx::data::query(this, "o_anaf_e_fact_msg_ins", conQuv,
+                        "select *\nfrom o_anaf_e_fact_msg_ins(:pidmesaj, :pindexincarcare, :pmesaj, "
+                        ":pmesajdetalii, :pmesajtip, :pmesajsemnatura, :pmesajdata, :pmesajzip)");
 
-    const std::vector<FieldDef> msgColumns = {
-        text("msg_data_creare"), text("msg_id", 0, true), text("msg_cif"), text("msg_index_incarcare"),
-        text("msg_detalii"), text("msg_tip")};
-    dsAnafEFactFurnMsg = query(
-        "dsAnafEFactFurnMsg", conQuv,
+    const std::vector<FieldDef> msgColumns = {text("msg_data_creare"), text("msg_id", {.required = true}),
+                                              text("msg_cif"),         text("msg_index_incarcare"),
+                                              text("msg_detalii"),     text("msg_tip")};
+    dsAnafEFactFurnMsg = vx::data::query(
+        this, "dsAnafEFactFurnMsg", conQuv,
         "select x.err_xml, x.data_doc_xml, x.tip_doc_xml, x.nr_doc_xml, x.partener_xml,\n"
         "       to_timestamp(m.msg_data_creare, 'YYYYMMDDHH24MI')::timestamp as msg_data_creare_d,\n"
         "       m.*\n"
@@ -246,26 +265,28 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
         "where to_timestamp(m.msg_data_creare, 'YYYYMMDDHH24MI')::date between :pDataIncep and :pDataSfarsit\n"
         "order by m.msg_data_creare desc");
     declare(dsAnafEFactFurnMsg,
-            {text("err_xml", 0, false, true), typed("data_doc_xml", FieldType::Date, false, true),
-             text("tip_doc_xml", 0, false, true), text("nr_doc_xml", 0, false, true),
-             text("partener_xml", 0, false, true), typed("msg_data_creare_d", FieldType::DateTime, false, true)});
+            {text("err_xml", {.readOnly = true}), typed("data_doc_xml", FieldType::Date, {.readOnly = true}),
+             text("tip_doc_xml", {.readOnly = true}), text("nr_doc_xml", {.readOnly = true}),
+             text("partener_xml", {.readOnly = true}),
+             typed("msg_data_creare_d", FieldType::DateTime, {.readOnly = true})});
     declare(dsAnafEFactFurnMsg, msgColumns);
     declare(dsAnafEFactFurnMsg, {text("msg_xml"), typed("msg_zip", FieldType::Bytes),
                                  typed("data_ins_quv", FieldType::DateTime), text("err_ins_quv")});
     dsAnafEFactFurnMsg->setUpdateTable("anaf_e_fact_furn_msg", {"msg_id"});
     dsouAnafEFactFurnMsg = dsAnafEFactFurnMsg;
 
-    dsAnafEfactMsgToate = query("dsAnafEfactMsgToate", conQuv, "select *\nfrom anaf_e_fact_msg_toate\nwhere 1 = 0");
+    dsAnafEfactMsgToate =
+        vx::data::query(this, "dsAnafEfactMsgToate", conQuv, "select *\nfrom anaf_e_fact_msg_toate\nwhere 1 = 0");
     declare(dsAnafEfactMsgToate, msgColumns);
     declare(dsAnafEfactMsgToate, {text("msg_factura_xml"), text("msg_semnatura_xml"),
                                   typed("msg_zip", FieldType::Bytes), typed("data_ins_quv", FieldType::DateTime),
                                   text("err_ins_quv")});
     dsAnafEfactMsgToate->setUpdateTable("anaf_e_fact_msg_toate", {"msg_id"});
 
-    dsAnafEfactMsgToate_xml_null = query("dsAnafEfactMsgToate_xml_null", conQuv,
-                                         "select *\nfrom anaf_e_fact_msg_toate\n"
-                                         "where msg_zip is not null\n  and msg_factura_xml is null\n"
-                                         "order by msg_data_creare");
+    dsAnafEfactMsgToate_xml_null = vx::data::query(this, "dsAnafEfactMsgToate_xml_null", conQuv,
+                                                   "select *\nfrom anaf_e_fact_msg_toate\n"
+                                                   "where msg_zip is not null\n  and msg_factura_xml is null\n"
+                                                   "order by msg_data_creare");
     declare(dsAnafEfactMsgToate_xml_null, msgColumns);
 
     o_efact_furn_ins_quv_tot = function("o_efact_furn_ins_quv_tot", "SELECT o_efact_furn_ins_quv_tot()", "result");
@@ -284,14 +305,6 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     PgSQLInsertDocEmail->setSql(
         "insert into doc_email (data_doc, tip_doc, nr_doc, emitent, email_adr)\n"
         "values (:pDataDoc, :pTipDoc, :pNrDoc, :pEmitent, :pEmailAdr)");
-}
-
-Dataset* TdmCon::query(const char* name, Connection* con, const QString& sql)
-{
-    auto* ds = new Dataset(name, this);
-    ds->setConnection(con);
-    ds->setSql(sql);
-    return ds;
 }
 
 StoredFunc* TdmCon::function(const char* name, const QString& sql, const QString& out)

@@ -94,7 +94,6 @@ public:
     static QString applicationTitle();
 
 private:
-    vx::data::Dataset* query(const char* name, vx::data::Connection* con, const QString& sql);
     vx::data::StoredFunc* function(const char* name, const QString& sql, const QString& out);
 };
 

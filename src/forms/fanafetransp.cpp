@@ -11,7 +11,6 @@
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/export/gridexport.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/detaillevel.h"
@@ -53,10 +52,7 @@ const QStringList declarationKey{"data_doc", "tip_doc", "nr_doc", "scv"};
 
 Dataset* readOnlyQuery(QObject* owner, const char* name, const char* sql, const QStringList& key)
 {
-    auto* ds = new Dataset(QString::fromLatin1(name), owner);
-    ds->setObjectName(QString::fromLatin1(name));
-    ds->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    ds->setSql(QString::fromUtf8(sql));
+    Dataset* ds = vx::data::query(owner, name, dmCon ? dmCon->conQuv : nullptr, QString::fromUtf8(sql));
     ds->setUpdateTable(QString(), key);  // no table: read-only, rows found again by key
     return ds;
 }
@@ -65,18 +61,18 @@ void declarationFields(Dataset* ds)
 {
     using vx::forms::field;
     vx::forms::declareDeclarationColumns(ds);
-    field(ds, "partener", FieldType::String, 100, false, true);
+    field(ds, "partener", FieldType::String, {.size = 100, .readOnly = true});
 }
 
 void actionKeyFields(Dataset* ds)
 {
     using vx::forms::field;
-    field(ds, "data_doc", FieldType::Date, 0, true);
-    field(ds, "tip_doc", FieldType::String, 7, true);
-    field(ds, "nr_doc", FieldType::String, 15, true);
-    field(ds, "scv", FieldType::Integer, 0, true);
-    field(ds, "cand", FieldType::DateTime, 0, true);
-    field(ds, "actiune", FieldType::String, 37, true);
+    field(ds, "data_doc", FieldType::Date, {.required = true});
+    field(ds, "tip_doc", FieldType::String, {.size = 7, .required = true});
+    field(ds, "nr_doc", FieldType::String, {.size = 15, .required = true});
+    field(ds, "scv", FieldType::Integer, {.required = true});
+    field(ds, "cand", FieldType::DateTime, {.required = true});
+    field(ds, "actiune", FieldType::String, {.size = 37, .required = true});
 }
 
 void vehicleFields(Dataset* ds)
@@ -84,7 +80,7 @@ void vehicleFields(Dataset* ds)
     using vx::forms::field;
     for (const char* f : {"nr_auto", "nr_remorca_1", "nr_remorca_2"}) field(ds, f, FieldType::Memo);
     field(ds, "data_modif_vehicul", FieldType::DateTime);
-    field(ds, "obs_modif_vehicul", FieldType::String, 200);
+    field(ds, "obs_modif_vehicul", FieldType::String, {.size = 200});
 }
 
 // The declarations' columns, the same on both tabs.
@@ -144,7 +140,7 @@ TfAnafETransp::TfAnafETransp(QWidget* parent) : QWidget(parent)
     vx::forms::field(dsAnafETranspActiuni, "xml_e_transp", FieldType::Memo);
     vx::forms::field(dsAnafETranspActiuni, "err_stare", FieldType::Memo);
     vx::forms::field(dsAnafETranspActiuni, "data_stare", FieldType::DateTime);
-    vx::forms::field(dsAnafETranspActiuni, "stare", FieldType::String, 37);
+    vx::forms::field(dsAnafETranspActiuni, "stare", FieldType::String, {.size = 37});
     vehicleFields(dsAnafETranspActiuni);
     dsAnafETranspActiuni->setMaster(dsAnafETranspTs2, {{"data_doc", "data_doc", {}},
                                                        {"tip_doc", "tip_doc", {}},
@@ -183,7 +179,7 @@ TfAnafETransp::TfAnafETransp(QWidget* parent) : QWidget(parent)
         t->addLayout(bar);
 
         cxGrid1 = make<vx::ui::DataGrid>(cxTabSheet1, "cxGrid1");
-        vx::forms::setupListGrid(cxGrid1, dsAnafETransp, true);
+        vx::forms::setupListGrid(cxGrid1, dsAnafETransp, vx::forms::ListRows::BrowseOnly);
         declarationColumns(cxGrid1);
         vx::ui::DetailLevel* nested =
             cxGrid1->setDetailLevel(dsAnafETranspActiuniTot, declarationKey, declarationKey);
@@ -217,10 +213,10 @@ TfAnafETransp::TfAnafETransp(QWidget* parent) : QWidget(parent)
         auto* split = make<QSplitter>(cxTabSheet2, "Splitter1");
         split->setOrientation(Qt::Vertical);
         cxGrid2 = make<vx::ui::DataGrid>(split, "cxGrid2");
-        vx::forms::setupListGrid(cxGrid2, dsAnafETranspTs2, true);
+        vx::forms::setupListGrid(cxGrid2, dsAnafETranspTs2, vx::forms::ListRows::BrowseOnly);
         declarationColumns(cxGrid2);
         cxGrid3 = make<vx::ui::DataGrid>(split, "cxGrid3");
-        vx::forms::setupListGrid(cxGrid3, dsAnafETranspActiuni, true);
+        vx::forms::setupListGrid(cxGrid3, dsAnafETranspActiuni, vx::forms::ListRows::BrowseOnly);
         cxGrid3->addColumn("cand", "cand").setDisplayFormat("yyyy-mm-dd hh:nn:ss.z");
         for (const char* f : {"actiune", "uit", "data_incarcare", "index_incarcare", "err_incarcare", "stare",
                               "data_stare", "err_stare"})
@@ -305,12 +301,7 @@ void TfAnafETransp::ButtonExportExcelClick()
     vx::ui::MessageBox::showMessage("Fisierul a fost exportat.");
 }
 
-void TfAnafETransp::LabelPathSaveFileClick()
-{
-    // The workbook opens in a window the user can see; the desktop's answer
-    // is not reported (an empty label or a vanished file does nothing).
-    if (!LabelPathSaveFile->text().isEmpty()) vx::shell::openFile(LabelPathSaveFile->text(), vx::shell::ShowNormal);
-}
+void TfAnafETransp::LabelPathSaveFileClick() { vx::exporter::openExportedFile(LabelPathSaveFile); }
 
 bool TfAnafETransp::ShowDeclaration(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv)
 {

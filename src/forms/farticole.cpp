@@ -17,7 +17,6 @@
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/export/gridexport.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
@@ -84,39 +83,38 @@ vx::forms::CodePicker* ncPicker()
 
 }  // namespace
 
-const TfArticole::CodePick TfArticole::kCpvPick{cpvPicker, "cod_cpv", "den_cpv_ro", "den_cpv_ro"};
-const TfArticole::CodePick TfArticole::kNcPick{ncPicker, "cod_nc", "den_nc_ro", "dm_ro"};
+const TfArticole::CodePick TfArticole::kCpvPick{
+    .picker = cpvPicker, .code = "cod_cpv", .name = "den_cpv_ro", .listName = "den_cpv_ro"};
+const TfArticole::CodePick TfArticole::kNcPick{
+    .picker = ncPicker, .code = "cod_nc", .name = "den_nc_ro", .listName = "dm_ro"};
 
 Dataset* TfArticole::makeList(const char* name, const char* sql)
 {
-    auto* ds = new Dataset(QString::fromLatin1(name), this);
-    ds->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    ds->setSql(QString::fromUtf8(sql));
+    Dataset* ds = vx::data::query(this, name, dmCon ? dmCon->conQuv : nullptr, QString::fromUtf8(sql));
     struct F {
         const char* name;
         FieldType type;
-        int size;
-        bool required;
+        vx::data::FieldOptions options;
         const char* caption;
     };
     static const F fields[] = {
-        {"articol", FieldType::String, 200, true, "articol"},
-        {"um", FieldType::String, 5, false, "um"},
-        {"detaliu_articol", FieldType::String, 100, false, "detaliuArticol"},
-        {"cod_ean", FieldType::String, 20, false, "codEan"},
-        {"risc_evaziune_fiscala", FieldType::Boolean, 0, false, "riscEvaziune(eFact)"},
-        {"risc_evaziune_fiscala_etransport", FieldType::Boolean, 0, true, "riscEvaziune(eTransp)"},
-        {"cod_cpv", FieldType::String, 20, false, "codCpv"},
-        {"da_nu_stocabil", FieldType::Boolean, 0, false, "daNuStocabil"},
-        {"discontinued", FieldType::Boolean, 0, false, "discontinued"},
-        {"cod_nc", FieldType::String, 23, false, "codNc"},
-        {"greutate_bruta", FieldType::Float, 0, false, "greutateBruta"},
-        {"greutate_neta", FieldType::Float, 0, false, "greutateNeta"},
-        {"den_cpv_ro", FieldType::Memo, 0, false, "denCpvRo"},
-        {"den_nc_ro", FieldType::Memo, 0, false, "denNcRo"},
+        {"articol", FieldType::String, {.size = 200, .required = true}, "articol"},
+        {"um", FieldType::String, {.size = 5}, "um"},
+        {"detaliu_articol", FieldType::String, {.size = 100}, "detaliuArticol"},
+        {"cod_ean", FieldType::String, {.size = 20}, "codEan"},
+        {"risc_evaziune_fiscala", FieldType::Boolean, {}, "riscEvaziune(eFact)"},
+        {"risc_evaziune_fiscala_etransport", FieldType::Boolean, {.required = true}, "riscEvaziune(eTransp)"},
+        {"cod_cpv", FieldType::String, {.size = 20}, "codCpv"},
+        {"da_nu_stocabil", FieldType::Boolean, {}, "daNuStocabil"},
+        {"discontinued", FieldType::Boolean, {}, "discontinued"},
+        {"cod_nc", FieldType::String, {.size = 23}, "codNc"},
+        {"greutate_bruta", FieldType::Float, {}, "greutateBruta"},
+        {"greutate_neta", FieldType::Float, {}, "greutateNeta"},
+        {"den_cpv_ro", FieldType::Memo, {}, "denCpvRo"},
+        {"den_nc_ro", FieldType::Memo, {}, "denNcRo"},
     };
     for (const F& f : fields)
-        vx::forms::field(ds, f.name, f.type, f.size, f.required).setCaption(QString::fromLatin1(f.caption));
+        vx::forms::field(ds, f.name, f.type, f.options).setCaption(QString::fromLatin1(f.caption));
     // The two names are not columns of the table: the data layer leaves them
     // out of every write.
     ds->setUpdateTable("articol", {"articol"});
@@ -131,31 +129,27 @@ Dataset* TfArticole::makeList(const char* name, const char* sql)
     return ds;
 }
 
-QWidget* TfArticole::makeTab(const char* tabName, Dataset* ds, vx::ui::DataGrid*& grid, const char* gridName,
-                             QPushButton*& search, const char* searchName, QPushButton*& exportButton,
-                             const char* exportName, QLabel*& caption, const char* captionName, QLabel*& path,
-                             const char* pathName, std::function<void()> onSearch, std::function<void()> onExport,
-                             std::function<void()> onPathClick, std::function<void()> onCpv,
-                             std::function<void()> onNc)
+TfArticole::TabControls TfArticole::makeTab(TabDef def)
 {
-    auto* tab = make<QWidget>(PageControl1, tabName);
+    TabControls made{};
+    auto* tab = made.tab = make<QWidget>(PageControl1, def.tabName);
     auto* v = new QVBoxLayout(tab);
     auto* top = new QHBoxLayout;
-    search = vx::forms::button(tab, searchName, "Cauta", std::move(onSearch));
-    search->setMinimumWidth(90);
-    exportButton = vx::forms::button(tab, exportName, "Export in Excel", std::move(onExport));
-    caption = vx::forms::label(tab, captionName, "Ultimul fisier exportat:");
-    path = vx::forms::linkLabel(tab, pathName, "Ultimul fisier exportat:", std::move(onPathClick));
-    top->addWidget(search);
+    made.search = vx::forms::button(tab, def.searchName, "Cauta", std::move(def.onSearch));
+    made.search->setMinimumWidth(90);
+    made.exportButton = vx::forms::button(tab, def.exportName, "Export in Excel", std::move(def.onExport));
+    made.caption = vx::forms::label(tab, def.captionName, "Ultimul fisier exportat:");
+    made.path = vx::forms::linkLabel(tab, def.pathName, "Ultimul fisier exportat:", std::move(def.onPathClick));
+    top->addWidget(made.search);
     top->addSpacing(12);
-    top->addWidget(exportButton);
+    top->addWidget(made.exportButton);
     top->addSpacing(12);
-    top->addWidget(caption);
-    top->addWidget(path, 1);
+    top->addWidget(made.caption);
+    top->addWidget(made.path, 1);
     v->addLayout(top);
 
-    grid = make<vx::ui::DataGrid>(tab, gridName);
-    grid->setDataset(ds);
+    auto* grid = made.grid = make<vx::ui::DataGrid>(tab, def.gridName);
+    grid->setDataset(def.ds);
     grid->setFilterRowVisible(true);
     grid->setNavigatorVisible(true);
     grid->navigator()->setVisibleButtons(vx::ui::Navigator::AllButtons);
@@ -173,10 +167,10 @@ QWidget* TfArticole::makeTab(const char* tabName, Dataset* ds, vx::ui::DataGrid*
     };
     for (const C& c : columns)
         grid->addColumn(QString::fromLatin1(c.field), QString(), c.width);
-    vx::ui::TextCellDelegate::install(grid, "cod_cpv", {false, std::move(onCpv)});
-    vx::ui::TextCellDelegate::install(grid, "cod_nc", {false, std::move(onNc)});
+    vx::ui::TextCellDelegate::install(grid, "cod_cpv", {.upperCase = false, .onButton = std::move(def.onCpv)});
+    vx::ui::TextCellDelegate::install(grid, "cod_nc", {.upperCase = false, .onButton = std::move(def.onNc)});
     v->addWidget(grid, 1);
-    return tab;
+    return made;
 }
 
 TfArticole::TfArticole(QWidget* parent) : QWidget(parent)
@@ -199,19 +193,42 @@ TfArticole::TfArticole(QWidget* parent) : QWidget(parent)
     v->addWidget(Label1);
 
     PageControl1 = make<QTabWidget>(this, "PageControl1");
-    TabSheet1 = makeTab(
-        "TabSheet1", dsArticoleUltimele6Luni, cxGrid1, "cxGrid1", ButtonCautaArt6Luni, "ButtonCautaArt6Luni",
-        ButtonExportExcelArt6, "ButtonExportExcelArt6", LabelUltimulFisierArt6, "LabelUltimulFisierArt6",
-        LabelPathSaveFileArt6, "LabelPathSaveFileArt6", [this] { ButtonCautaArt6LuniClick(); },
-        [this] { ButtonExportExcelArt6Click(); }, [this] { LabelPathSaveFileArt6Click(); },
-        [this] { cxGrid1DBTableView1cod_cpvPropertiesButtonClick(); }, [this] { ButtonEdit(); });
-    TabSheet2 = makeTab(
-        "TabSheet2", dsArticole, cxGrid2, "cxGrid2", ButtonCautaArtToate, "ButtonCautaArtToate",
-        ButtonExportExcelArtToate, "ButtonExportExcelArtToate", LabelUltimulFisierArtToate,
-        "LabelUltimulFisierArtToate", LabelPathSaveFileArtToate, "LabelPathSaveFileArtToate",
-        [this] { ButtonCautaArtToateClick(); }, [this] { ButtonExportExcelArtToateClick(); },
-        [this] { LabelPathSaveFileArtToateClick(); }, [this] { cxGrid2DBTableView1cod_cpvPropertiesButtonClick(); },
-        [this] { cxGrid2DBTableView1cod_ncPropertiesButtonClick(); });
+    const TabControls sold = makeTab({.tabName = "TabSheet1",
+                                      .ds = dsArticoleUltimele6Luni,
+                                      .gridName = "cxGrid1",
+                                      .searchName = "ButtonCautaArt6Luni",
+                                      .exportName = "ButtonExportExcelArt6",
+                                      .captionName = "LabelUltimulFisierArt6",
+                                      .pathName = "LabelPathSaveFileArt6",
+                                      .onSearch = [this] { ButtonCautaArt6LuniClick(); },
+                                      .onExport = [this] { ButtonExportExcelArt6Click(); },
+                                      .onPathClick = [this] { LabelPathSaveFileArt6Click(); },
+                                      .onCpv = [this] { cxGrid1DBTableView1cod_cpvPropertiesButtonClick(); },
+                                      .onNc = [this] { ButtonEdit(); }});
+    TabSheet1 = sold.tab;
+    cxGrid1 = sold.grid;
+    ButtonCautaArt6Luni = sold.search;
+    ButtonExportExcelArt6 = sold.exportButton;
+    LabelUltimulFisierArt6 = sold.caption;
+    LabelPathSaveFileArt6 = sold.path;
+    const TabControls all = makeTab({.tabName = "TabSheet2",
+                                     .ds = dsArticole,
+                                     .gridName = "cxGrid2",
+                                     .searchName = "ButtonCautaArtToate",
+                                     .exportName = "ButtonExportExcelArtToate",
+                                     .captionName = "LabelUltimulFisierArtToate",
+                                     .pathName = "LabelPathSaveFileArtToate",
+                                     .onSearch = [this] { ButtonCautaArtToateClick(); },
+                                     .onExport = [this] { ButtonExportExcelArtToateClick(); },
+                                     .onPathClick = [this] { LabelPathSaveFileArtToateClick(); },
+                                     .onCpv = [this] { cxGrid2DBTableView1cod_cpvPropertiesButtonClick(); },
+                                     .onNc = [this] { cxGrid2DBTableView1cod_ncPropertiesButtonClick(); }});
+    TabSheet2 = all.tab;
+    cxGrid2 = all.grid;
+    ButtonCautaArtToate = all.search;
+    ButtonExportExcelArtToate = all.exportButton;
+    LabelUltimulFisierArtToate = all.caption;
+    LabelPathSaveFileArtToate = all.path;
     PageControl1->addTab(TabSheet1, "Articole Vandute in ultimele 6 luni");
     PageControl1->addTab(TabSheet2, "Toate Articolele");
     v->addWidget(PageControl1, 1);
@@ -273,19 +290,21 @@ void TfArticole::exportTab(const ExportTab& tab)
     vx::ui::MessageBox::showMessage(QStringLiteral("Fisierul a fost exportat."));
 }
 
-// The file of the last export of a tab; an empty label or a missing file
-// shows nothing.
-void TfArticole::openExported(QLabel* pathLabel) { vx::shell::openFile(pathLabel->text(), vx::shell::ShowHidden); }
-
 void TfArticole::ButtonExportExcelArt6Click()
 {
-    exportTab({dsArticoleUltimele6Luni, cxGrid1, LabelPathSaveFileArt6, "ArticoleVanduteInUltimele6Luni.xlsx"});
+    exportTab({.ds = dsArticoleUltimele6Luni,
+               .grid = cxGrid1,
+               .pathLabel = LabelPathSaveFileArt6,
+               .fileName = "ArticoleVanduteInUltimele6Luni.xlsx"});
 }
 
 void TfArticole::ButtonExportExcelArtToateClick()
 {
-    exportTab({dsArticole, cxGrid2, LabelPathSaveFileArtToate, "ToateArticolele.xlsx"});
+    exportTab({.ds = dsArticole,
+               .grid = cxGrid2,
+               .pathLabel = LabelPathSaveFileArtToate,
+               .fileName = "ToateArticolele.xlsx"});
 }
 
-void TfArticole::LabelPathSaveFileArt6Click() { openExported(LabelPathSaveFileArt6); }
-void TfArticole::LabelPathSaveFileArtToateClick() { openExported(LabelPathSaveFileArtToate); }
+void TfArticole::LabelPathSaveFileArt6Click() { vx::exporter::openExportedFile(LabelPathSaveFileArt6); }
+void TfArticole::LabelPathSaveFileArtToateClick() { vx::exporter::openExportedFile(LabelPathSaveFileArtToate); }

@@ -88,14 +88,34 @@ private:
         const char* fileName;
     };
     void exportTab(const ExportTab& tab);
-    void openExported(QLabel* pathLabel);
 
     vx::data::Dataset* makeList(const char* name, const char* sql);
-    QWidget* makeTab(const char* tabName, vx::data::Dataset* ds, vx::ui::DataGrid*& grid, const char* gridName,
-                     QPushButton*& search, const char* searchName, QPushButton*& exportButton,
-                     const char* exportName, QLabel*& caption, const char* captionName, QLabel*& path,
-                     const char* pathName, std::function<void()> onSearch, std::function<void()> onExport,
-                     std::function<void()> onPathClick, std::function<void()> onCpv, std::function<void()> onNc);
+
+    // One tab: its list, the names of its controls and their handlers.
+    struct TabDef {
+        const char* tabName;
+        vx::data::Dataset* ds;
+        const char* gridName;
+        const char* searchName;
+        const char* exportName;
+        const char* captionName;
+        const char* pathName;
+        std::function<void()> onSearch;
+        std::function<void()> onExport;
+        std::function<void()> onPathClick;
+        std::function<void()> onCpv;
+        std::function<void()> onNc;
+    };
+    // The controls a tab was made of.
+    struct TabControls {
+        QWidget* tab;
+        vx::ui::DataGrid* grid;
+        QPushButton* search;
+        QPushButton* exportButton;
+        QLabel* caption;
+        QLabel* path;
+    };
+    TabControls makeTab(TabDef def);
 };
 
 extern TfArticole* fArticole;

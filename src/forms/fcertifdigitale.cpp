@@ -27,7 +27,8 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     dsDigitalCertif = new Dataset("dsDigitalCertif", this);
     dsDigitalCertif->setConnection(dmCon ? dmCon->conQuv : nullptr);
     dsDigitalCertif->setSql("select *\nfrom digital_certif\norder by serial_no");
-    dsDigitalCertifserial_no = &vx::forms::field(dsDigitalCertif, "serial_no", FieldType::String, 100, true);
+    dsDigitalCertifserial_no =
+        &vx::forms::field(dsDigitalCertif, "serial_no", FieldType::String, {.size = 100, .required = true});
     dsDigitalCertif->setUpdateTable("digital_certif", {"serial_no"});
     dsDigitalCertif->beforeEdit = [this](Dataset&) { storedSerial_ = dsDigitalCertifserial_no->asString(); };
     dsDigitalCertif->beforeInsert = [this](Dataset&) { storedSerial_.clear(); };
@@ -50,7 +51,7 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     cxGrid1->navigator()->setVisibleButtons(vx::ui::Navigator::AllButtons);
     vx::ui::applyGridStyle(cxGrid1, QString::fromLatin1(TdmCon::GridTableViewStyleSheetDevExpress));
     cxGrid1->addColumn("serial_no", "serial_no", 560);
-    vx::ui::TextCellDelegate::install(cxGrid1, "serial_no", {true, {}});
+    vx::ui::TextCellDelegate::install(cxGrid1, "serial_no", {.upperCase = true});
     v->addWidget(cxGrid1, 1);
     resize(640, 520);
 }

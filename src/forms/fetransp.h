@@ -205,18 +205,18 @@ private:
     // The editors of one end of the route; both ends share every rule, their
     // differences are these data.
     struct RouteEnd {
-        QComboBox* kinds;
-        QGroupBox* address;
-        QLabel* ptfLabel;
-        vx::ui::DbLookupCombo* ptf;
-        QLabel* customsLabel;
-        vx::ui::DbLookupCombo* customs;
-        const char* addressColumn;
-        const char* ptfColumn;
-        const char* customsColumn;
-        std::vector<vx::forms::LocationKind> vx::forms::OperationRoute::*allowed;
-        bool emptiesTextOnRebuild;  // the start list forgets its text, the end list keeps it
-        bool decidesLocIncDesc;     // the end's kind alone shows or hides "Locatii adresa"
+        QComboBox* kinds = nullptr;
+        QGroupBox* address = nullptr;
+        QLabel* ptfLabel = nullptr;
+        vx::ui::DbLookupCombo* ptf = nullptr;
+        QLabel* customsLabel = nullptr;
+        vx::ui::DbLookupCombo* customs = nullptr;
+        const char* addressColumn = nullptr;
+        const char* ptfColumn = nullptr;
+        const char* customsColumn = nullptr;
+        std::vector<vx::forms::LocationKind> vx::forms::OperationRoute::*allowed = nullptr;
+        bool emptiesTextOnRebuild = false;  // the start list forgets its text, the end list keeps it
+        bool decidesLocIncDesc = false;     // the end's kind alone shows or hides "Locatii adresa"
     };
 
     // fetransp_search.cpp

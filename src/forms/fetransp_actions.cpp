@@ -20,6 +20,7 @@ namespace {
 
 const char* const kNoDeclaration = "Completati informatiile de eTransport si tastati commit !";
 const char* const kNoUit = "Nu exista cod UIT.";
+const char* const kConfirmed = "notificare deja confirmata";
 const char* const kStateNotOk = "Starea nu este \"ok\". Apasati butonul \"Preluare stare\"";
 const char* const kNoIndex = "(PreluareStare_eTrans) Nu exista index de incarcare, nu se poate prelua starea.";
 
@@ -62,16 +63,25 @@ QString namedCurrent(Dataset& ds)
 
 }  // namespace
 
-// What sets one action apart from the others.
+// What sets one action apart from the others. The checks run in the order of
+// the members; each failing check stops the action with its message.
 struct TfeTransp::AnafAction {
-    bool needsSavedRow;            // a declaration row whose changes are saved
-    const char* confirmedMessage;  // refuses a confirmed declaration; nullptr: no check
-    bool needsUit;                 // refuses a declaration without UIT
-    enum class Gate { None, WhenUit, Always } gate;
-    bool needsIndex;     // refuses a declaration without an accepted action
-    bool rereadInGuard;  // re-reads the declarations once more inside the guarded step
-    bool rereadDocuments;
-    enum class Lines { Content, ContentAndStatus, StateAndContent } lines;
+    enum class Row { Any, Saved };              // Saved: a declaration row whose changes are saved
+    enum class Uit { Optional, Required };      // Required: refuses a declaration without UIT
+    enum class Gate { None, WhenUit, Always };  // when the state gate applies
+    enum class Index { Optional, Required };    // Required: refuses a declaration without an accepted action
+    enum class Reread { Once, AgainInGuard };   // AgainInGuard: once more inside the guarded step
+    enum class Afterwards { Declarations, DeclarationsAndDocuments };  // what is re-read at the end
+    enum class Lines { Content, ContentAndStatus, StateAndContent };   // the answer lines of a status 200
+
+    Row row = Row::Any;
+    const char* confirmedMessage = nullptr;  // refuses a confirmed declaration; nullptr: no check
+    Uit uit = Uit::Optional;
+    Gate gate = Gate::None;
+    Index index = Index::Optional;
+    Reread reread = Reread::Once;
+    Afterwards afterwards = Afterwards::Declarations;
+    Lines lines = Lines::Content;
     std::function<void(const Declaration&, const QString& urlMod, int&, QString&, QString&)> call;
 };
 
@@ -123,24 +133,24 @@ void TfeTransp::rereadDocuments()
 void TfeTransp::runAnafAction(const AnafAction& a)
 {
     vx::BusyCursor busy;
-    if (a.needsSavedRow)
+    if (a.row == AnafAction::Row::Saved)
         requireSavedDeclaration();
     rereadDeclarations();
     // The re-read may leave no row (an untouched new row is dropped by it).
-    if (a.needsSavedRow && dsAnafETransp->isEmpty())
+    if (a.row == AnafAction::Row::Saved && dsAnafETransp->isEmpty())
         throw vx::Error(kNoDeclaration);
     if (a.confirmedMessage && declarationConfirmed())
         throw vx::Error(a.confirmedMessage);
-    if (a.needsUit && !declarationHasUit())
+    if (a.uit == AnafAction::Uit::Required && !declarationHasUit())
         throw vx::Error(kNoUit);
     if (a.gate == AnafAction::Gate::Always || (a.gate == AnafAction::Gate::WhenUit && declarationHasUit()))
         actionStateGate();
-    if (a.needsIndex && dsAnafETransp->fieldByName("index_incarcare").isNull())
+    if (a.index == AnafAction::Index::Required && dsAnafETransp->fieldByName("index_incarcare").isNull())
         throw vx::Error(kNoIndex);
 
     std::optional<Declaration> d;
     try {
-        if (a.rereadInGuard)
+        if (a.reread == AnafAction::Reread::AgainInGuard)
             rereadDeclarations();
         d = Declaration::read(*dsAnafETransp);
         int statusCode = 0;
@@ -164,52 +174,69 @@ void TfeTransp::runAnafAction(const AnafAction& a)
     }
 
     rereadDeclarations();
-    if (a.rereadDocuments)
+    if (a.afterwards == AnafAction::Afterwards::DeclarationsAndDocuments)
         rereadDocuments();
 }
 
 void TfeTransp::ButtonTrimiteXmlClick()
 {
-    AnafAction a{true, "notificare deja confirmata", false, AnafAction::Gate::WhenUit, false, true, true,
-                 AnafAction::Lines::Content,
-                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
-                     fProcAnaf->Upload_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
-                                                  d.uit, code, text, content);
-                 }};
-    runAnafAction(a);
+    using A = AnafAction;
+    runAnafAction({.row = A::Row::Saved,
+                   .confirmedMessage = kConfirmed,
+                   .gate = A::Gate::WhenUit,
+                   .reread = A::Reread::AgainInGuard,
+                   .afterwards = A::Afterwards::DeclarationsAndDocuments,
+                   .lines = A::Lines::Content,
+                   .call = [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                       fProcAnaf->Upload_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                    d.uit, code, text, content);
+                   }});
 }
 
 void TfeTransp::ButtonTrimiteConfirmareClick()
 {
-    AnafAction a{true, "notificare deja confirmata", true, AnafAction::Gate::Always, false, false, true,
-                 AnafAction::Lines::Content,
-                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
-                     fProcAnaf->Confirmare_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
-                                                      d.uit, code, text, content);
-                 }};
-    runAnafAction(a);
+    using A = AnafAction;
+    runAnafAction({.row = A::Row::Saved,
+                   .confirmedMessage = kConfirmed,
+                   .uit = A::Uit::Required,
+                   .gate = A::Gate::Always,
+                   .afterwards = A::Afterwards::DeclarationsAndDocuments,
+                   .lines = A::Lines::Content,
+                   .call = [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                       fProcAnaf->Confirmare_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc,
+                                                        d.scv, d.uit, code, text, content);
+                   }});
 }
 
 void TfeTransp::ButtonStergereClick()
 {
-    AnafAction a{false, "notificare deja confirmata", true, AnafAction::Gate::Always, false, false, true,
-                 AnafAction::Lines::ContentAndStatus,
-                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
-                     fProcAnaf->StergeNotif_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc,
-                                                       d.scv, d.cand, d.uit, code, text, content);
-                 }};
-    runAnafAction(a);
+    using A = AnafAction;
+    runAnafAction({.row = A::Row::Any,
+                   .confirmedMessage = kConfirmed,
+                   .uit = A::Uit::Required,
+                   .gate = A::Gate::Always,
+                   .afterwards = A::Afterwards::DeclarationsAndDocuments,
+                   .lines = A::Lines::ContentAndStatus,
+                   .call = [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                       fProcAnaf->StergeNotif_eTranspApi(urlMod, dmCon->glEuCuiNum, d.dataDoc, d.tipDoc, d.nrDoc,
+                                                         d.scv, d.cand, d.uit, code, text, content);
+                   }});
 }
 
 void TfeTransp::ButtonPreluareStareClick()
 {
-    AnafAction a{false, nullptr, false, AnafAction::Gate::None, true, false, false,
-                 AnafAction::Lines::StateAndContent,
-                 [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
-                     fProcAnaf->GetStare_eTranspApi(urlMod, d.indexIncarcare, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
-                                                    d.cand, code, text, content);
-                 }};
-    runAnafAction(a);
+    using A = AnafAction;
+    runAnafAction({.row = A::Row::Any,
+                   .confirmedMessage = nullptr,
+                   .uit = A::Uit::Optional,
+                   .gate = A::Gate::None,
+                   .index = A::Index::Required,
+                   .afterwards = A::Afterwards::Declarations,
+                   .lines = A::Lines::StateAndContent,
+                   .call = [](const Declaration& d, const QString& urlMod, int& code, QString& text, QString& content) {
+                       fProcAnaf->GetStare_eTranspApi(urlMod, d.indexIncarcare, d.dataDoc, d.tipDoc, d.nrDoc, d.scv,
+                                                      d.cand, code, text, content);
+                   }});
 }
 
 void TfeTransp::ButtonModifVehiculClick()

@@ -69,11 +69,7 @@ void TfeTransp::ButtonExportExcelClick()
     LabelPathSaveClick();
 }
 
-void TfeTransp::LabelPathSaveClick()
-{
-    // Opened where the user sees it; the desktop's answer is not reported.
-    if (!LabelPathSave->text().isEmpty()) vx::shell::openFile(LabelPathSave->text(), vx::shell::ShowNormal);
-}
+void TfeTransp::LabelPathSaveClick() { vx::exporter::openExportedFile(LabelPathSave); }
 
 void TfeTransp::Label28Click() { vx::shell::openUrl(helpLink("/help_quv/Ro_e_Transport.pdf")); }
 

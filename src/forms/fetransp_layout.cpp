@@ -87,7 +87,7 @@ QWidget* TfeTransp::buildDocumentsTab()
     SplitterDoc = make<QSplitter>(tab, "SplitterDoc", Qt::Vertical);
     SplitterDoc->setChildrenCollapsible(false);
     cxGrid1 = make<DataGrid>(SplitterDoc, "cxGrid1");
-    vx::forms::setupListGrid(cxGrid1, dsDocETransport, true);
+    vx::forms::setupListGrid(cxGrid1, dsDocETransport, vx::forms::ListRows::BrowseOnly);
     // Fixed widths: sizing to the content would read every row at each search.
     struct Column {
         const char* field;
@@ -112,7 +112,7 @@ QWidget* TfeTransp::buildDocumentsTab()
         {"greutate_neta", "GrNeta", 80, kSumFormat},
     };
     for (const Column& c : docColumns)
-        cxGrid1->addColumn(c.field, c.caption, c.width, {c.format ? QString(c.format) : QString()});
+        cxGrid1->addColumn(c.field, c.caption, c.width, {.displayFormat = c.format ? QString(c.format) : QString()});
     cxGrid1->setMinimumHeight(150);
     SplitterDoc->addWidget(cxGrid1);
 
@@ -149,14 +149,14 @@ QWidget* TfeTransp::buildPositionsTab()
     v->addLayout(top);
 
     cxGrid3 = make<DataGrid>(tab, "cxGrid3");
-    vx::forms::setupListGrid(cxGrid3, dsDocPoz, true);
+    vx::forms::setupListGrid(cxGrid3, dsDocPoz, vx::forms::ListRows::BrowseOnly);
     cxGrid3->addColumn("scv", "Scv");
     cxGrid3->addColumn("articol", "Articol", 190);
     cxGrid3->addColumn("cant", "Cant");
     cxGrid3->addColumn("pret", "Pret");
-    cxGrid3->addColumn("val_fara_tva", "ValFaraTva", 0, {kSumFormat});
-    cxGrid3->addColumn("total_gr_neta", "TotalGrNeta", 0, {kSumFormat});
-    cxGrid3->addColumn("total_gr_bruta", "TotalGrBruta", 0, {kSumFormat});
+    cxGrid3->addColumn("val_fara_tva", "ValFaraTva", 0, {.displayFormat = kSumFormat});
+    cxGrid3->addColumn("total_gr_neta", "TotalGrNeta", 0, {.displayFormat = kSumFormat});
+    cxGrid3->addColumn("total_gr_bruta", "TotalGrBruta", 0, {.displayFormat = kSumFormat});
     cxGrid3->addColumn("risc_evaziune_fiscala_etransport", "RiscEvaziune");
     cxGrid3->addColumn("greutate_neta", "GreutateNeta");
     cxGrid3->addColumn("greutate_bruta", "GreutateBruta");

@@ -45,10 +45,11 @@ QWidget* TfeTransp::buildDeclarationEditor()
     QWidget* g = GroupBox1;
     Dataset* ds = dsAnafETransp;
 
-    auto edit = [&](QWidget* parent, const char* name, const char* fieldName, bool readOnly = false) {
+    enum class Editor { Editable, ReadOnly };
+    auto edit = [&](QWidget* parent, const char* name, const char* fieldName, Editor kind = Editor::Editable) {
         auto* e = make<DbEdit>(parent, name);
         e->bind(ds, fieldName);
-        if (readOnly)
+        if (kind == Editor::ReadOnly)
             e->setReadOnly(true);
         return e;
     };
@@ -172,79 +173,145 @@ QWidget* TfeTransp::buildDeclarationEditor()
     cols->addLayout(c1, 0, 0, 2, 1);
 
     // ---- columns 2 and 3: route start and end, one builder for both ----
-    auto routeColumn = [&](RouteEnd& end, const char* kindsName, const char* kindsCaption, const char* ptfLabelName,
-                           const char* ptfName, const char* ptfColumn, const char* customsLabelName,
-                           const char* customsName, const char* customsColumn, const char* groupName,
-                           const char* groupTitle, const char* prefix, const char* localitName, const char* judetName,
-                           const char* stradaName, const char* alteName, const char* pickerName,
-                           void (TfeTransp::*picker)()) {
-        auto* c = column();
-        c->addWidget(label(g, (std::string("Label") + kindsName).c_str(), kindsCaption));
-        end.kinds = make<QComboBox>(g, kindsName);
+    // The names and captions of one end's controls; each address editor with
+    // the column it edits. The lookups edit the columns the RouteEnd names.
+    struct AddressEditor {
+        const char* name;
+        const char* column;
+    };
+    struct RouteNames {
+        const char* kinds;
+        const char* kindsCaption;
+        const char* ptfLabel;
+        const char* ptf;
+        const char* customsLabel;
+        const char* customs;
+        const char* group;
+        const char* groupTitle;
+        AddressEditor localit, judet, strada, alte;
+        const char* picker;
+        void (TfeTransp::*pick)();
+    };
+    // What the builder made besides the RouteEnd's own controls.
+    struct RouteColumn {
+        QVBoxLayout* layout;
+        DbMemo* localit;
+        DbMemo* judet;
+        DbMemo* strada;
+        DbMemo* alte;
+        QPushButton* picker;
+    };
+    auto routeColumn = [&](RouteEnd& end, const RouteNames& n) {
+        RouteColumn made{};
+        auto* c = made.layout = column();
+        c->addWidget(label(g, (std::string("Label") + n.kinds).c_str(), n.kindsCaption));
+        end.kinds = make<QComboBox>(g, n.kinds);
         end.kinds->setEditable(true);
         end.kinds->setInsertPolicy(QComboBox::NoInsert);
         c->addWidget(end.kinds);
-        end.ptfLabel = label(g, ptfLabelName, "Punct de frontiera");
-        end.ptf = lookup(g, ptfName, ptfColumn, dmCon ? dmCon->dsouPtf : nullptr, "cod_ptf", "cod_den_ptf");
-        end.customsLabel = label(g, customsLabelName, "Birou vamal");
-        end.customs = lookup(g, customsName, customsColumn, dmCon ? dmCon->dsouBirouVamal : nullptr,
+        end.ptfLabel = label(g, n.ptfLabel, "Punct de frontiera");
+        end.ptf = lookup(g, n.ptf, end.ptfColumn, dmCon ? dmCon->dsouPtf : nullptr, "cod_ptf", "cod_den_ptf");
+        end.customsLabel = label(g, n.customsLabel, "Birou vamal");
+        end.customs = lookup(g, n.customs, end.customsColumn, dmCon ? dmCon->dsouBirouVamal : nullptr,
                              "cod_birou_vamal", "cod_den_birou_vamal");
         c->addWidget(end.ptfLabel);
         c->addWidget(end.ptf);
         c->addWidget(end.customsLabel);
         c->addWidget(end.customs);
-        end.address = make<QGroupBox>(g, groupName);
-        end.address->setTitle(groupTitle);
+        end.address = make<QGroupBox>(g, n.group);
+        end.address->setTitle(n.groupTitle);
         {
             QWidget* p = end.address;
             auto* ag = formGrid(p);
-            const std::string pre(prefix);
-            auto* localit = memo(p, localitName, (pre + "_localit").c_str());
-            auto* pick = vx::forms::button(p, pickerName, "...", [this, picker] { (this->*picker)(); });
-            pick->setFixedWidth(pick->fontMetrics().horizontalAdvance("...") + 18);
-            vx::forms::addRow(ag, 0, label(p, (std::string("Label") + localitName).c_str(), "Localitate *"), localit);
-            ag->addWidget(pick, 0, 2);
-            vx::forms::addRow(ag, 1, label(p, (std::string("Label") + judetName).c_str(), "Judet *"),
-                              memo(p, judetName, (pre + "_judet").c_str()), 2);
-            vx::forms::addRow(ag, 2, label(p, (std::string("Label") + stradaName).c_str(), "Strada *"),
-                              memo(p, stradaName, (pre + "_strada").c_str(), 2), 2);
-            vx::forms::addRow(ag, 3, label(p, (std::string("Label") + alteName).c_str(), "Alte informatii"),
-                              memo(p, alteName, (pre + "_alte").c_str(), 2), 2);
+            auto labelOf = [p](const AddressEditor& e, const char* caption) {
+                return label(p, (std::string("Label") + e.name).c_str(), caption);
+            };
+            made.localit = memo(p, n.localit.name, n.localit.column);
+            made.picker = vx::forms::button(p, n.picker, "...", [this, pick = n.pick] { (this->*pick)(); });
+            made.picker->setFixedWidth(made.picker->fontMetrics().horizontalAdvance("...") + 18);
+            vx::forms::addRow(ag, 0, labelOf(n.localit, "Localitate *"), made.localit);
+            ag->addWidget(made.picker, 0, 2);
+            vx::forms::addRow(ag, 1, labelOf(n.judet, "Judet *"), made.judet = memo(p, n.judet.name, n.judet.column),
+                              2);
+            vx::forms::addRow(ag, 2, labelOf(n.strada, "Strada *"),
+                              made.strada = memo(p, n.strada.name, n.strada.column, 2), 2);
+            vx::forms::addRow(ag, 3, labelOf(n.alte, "Alte informatii"),
+                              made.alte = memo(p, n.alte.name, n.alte.column, 2), 2);
         }
         c->addWidget(end.address);
-        return c;
+        return made;
     };
 
-    start_.addressColumn = "li_localit";
-    start_.ptfColumn = "cod_ptf";
-    start_.customsColumn = "cod_birou_vamal";
-    start_.allowed = &OperationRoute::start;
-    start_.emptiesTextOnRebuild = true;
-    start_.decidesLocIncDesc = false;
-    auto* c2 = routeColumn(start_, "ComboBoxSelectLocStart", "Selectati loc start traseu rutier", "LabelCodPtf",
-                           "cxDBLookupComboBoxCodPtf", "cod_ptf", "LabelCodBirouVamal",
-                           "cxDBLookupComboBoxCodBirouVamal", "cod_birou_vamal", "GroupBoxLocIncarcare",
-                           "Loc incarcare", "li", "cxDBMemoLiLocalit", "cxDBMemoLiJudet", "cxDBMemoLiStrada",
-                           "cxDBMemoLiAlte", "Button1", &TfeTransp::Button1Click);
+    start_ = {.addressColumn = "li_localit",
+              .ptfColumn = "cod_ptf",
+              .customsColumn = "cod_birou_vamal",
+              .allowed = &OperationRoute::start,
+              .emptiesTextOnRebuild = true,
+              .decidesLocIncDesc = false};
+    const RouteColumn startColumn = routeColumn(start_, {.kinds = "ComboBoxSelectLocStart",
+                                                         .kindsCaption = "Selectati loc start traseu rutier",
+                                                         .ptfLabel = "LabelCodPtf",
+                                                         .ptf = "cxDBLookupComboBoxCodPtf",
+                                                         .customsLabel = "LabelCodBirouVamal",
+                                                         .customs = "cxDBLookupComboBoxCodBirouVamal",
+                                                         .group = "GroupBoxLocIncarcare",
+                                                         .groupTitle = "Loc incarcare",
+                                                         .localit = {"cxDBMemoLiLocalit", "li_localit"},
+                                                         .judet = {"cxDBMemoLiJudet", "li_judet"},
+                                                         .strada = {"cxDBMemoLiStrada", "li_strada"},
+                                                         .alte = {"cxDBMemoLiAlte", "li_alte"},
+                                                         .picker = "Button1",
+                                                         .pick = &TfeTransp::Button1Click});
+    ComboBoxSelectLocStart = start_.kinds;
+    LabelCodPtf = start_.ptfLabel;
+    cxDBLookupComboBoxCodPtf = start_.ptf;
+    LabelCodBirouVamal = start_.customsLabel;
+    cxDBLookupComboBoxCodBirouVamal = start_.customs;
+    GroupBoxLocIncarcare = start_.address;
+    cxDBMemoLiLocalit = startColumn.localit;
+    cxDBMemoLiJudet = startColumn.judet;
+    cxDBMemoLiStrada = startColumn.strada;
+    cxDBMemoLiAlte = startColumn.alte;
+    Button1 = startColumn.picker;
     ButtonLocIncDesc =
         vx::forms::button(g, "ButtonLocIncDesc", "Locatii adresa", [this] { ButtonLocIncDescClick(); });
-    c2->addWidget(ButtonLocIncDesc, 0, Qt::AlignLeft);
-    c2->addStretch(1);
-    cols->addLayout(c2, 0, 1);
+    startColumn.layout->addWidget(ButtonLocIncDesc, 0, Qt::AlignLeft);
+    startColumn.layout->addStretch(1);
+    cols->addLayout(startColumn.layout, 0, 1);
 
-    final_.addressColumn = "ld_localit";
-    final_.ptfColumn = "cod_ptf_final";
-    final_.customsColumn = "cod_birou_vamal_final";
-    final_.allowed = &OperationRoute::end;
-    final_.emptiesTextOnRebuild = false;
-    final_.decidesLocIncDesc = true;
-    auto* c3 = routeColumn(final_, "ComboBoxSelectLocFinal", "Selectati loc final traseu rutier", "LabelCodPtfFinal",
-                           "cxDBLookupComboBoxCodPtfFinal", "cod_ptf_final", "LabelCodBirouVamalFinal",
-                           "cxDBLookupComboBoxCodBirouVamalFinal", "cod_birou_vamal_final", "GroupBoxLocDescarcare",
-                           "Loc descarcare", "ld", "cxDBMemoLdLocalit", "cxDBMemoLdJudet", "cxDBMemoLdStrada",
-                           "cxDBMemoLdAlte", "Button2", &TfeTransp::Button2Click);
-    c3->addStretch(1);
-    cols->addLayout(c3, 0, 2);
+    final_ = {.addressColumn = "ld_localit",
+              .ptfColumn = "cod_ptf_final",
+              .customsColumn = "cod_birou_vamal_final",
+              .allowed = &OperationRoute::end,
+              .emptiesTextOnRebuild = false,
+              .decidesLocIncDesc = true};
+    const RouteColumn finalColumn = routeColumn(final_, {.kinds = "ComboBoxSelectLocFinal",
+                                                         .kindsCaption = "Selectati loc final traseu rutier",
+                                                         .ptfLabel = "LabelCodPtfFinal",
+                                                         .ptf = "cxDBLookupComboBoxCodPtfFinal",
+                                                         .customsLabel = "LabelCodBirouVamalFinal",
+                                                         .customs = "cxDBLookupComboBoxCodBirouVamalFinal",
+                                                         .group = "GroupBoxLocDescarcare",
+                                                         .groupTitle = "Loc descarcare",
+                                                         .localit = {"cxDBMemoLdLocalit", "ld_localit"},
+                                                         .judet = {"cxDBMemoLdJudet", "ld_judet"},
+                                                         .strada = {"cxDBMemoLdStrada", "ld_strada"},
+                                                         .alte = {"cxDBMemoLdAlte", "ld_alte"},
+                                                         .picker = "Button2",
+                                                         .pick = &TfeTransp::Button2Click});
+    ComboBoxSelectLocFinal = final_.kinds;
+    LabelCodPtfFinal = final_.ptfLabel;
+    cxDBLookupComboBoxCodPtfFinal = final_.ptf;
+    LabelCodBirouVamalFinal = final_.customsLabel;
+    cxDBLookupComboBoxCodBirouVamalFinal = final_.customs;
+    GroupBoxLocDescarcare = final_.address;
+    cxDBMemoLdLocalit = finalColumn.localit;
+    cxDBMemoLdJudet = finalColumn.judet;
+    cxDBMemoLdStrada = finalColumn.strada;
+    cxDBMemoLdAlte = finalColumn.alte;
+    Button2 = finalColumn.picker;
+    finalColumn.layout->addStretch(1);
+    cols->addLayout(finalColumn.layout, 0, 2);
 
     // Under the route: the confirmation.
     GroupBoxTipConfirmare = make<QGroupBox>(g, "GroupBoxTipConfirmare");
@@ -258,7 +325,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
         cxDBLookupComboBoxTipConf->setMinimumWidth(100);
         ButtonTrimiteConfirmare = vx::forms::button(p, "ButtonTrimiteConfirmare", "Trimite confirmare",
                                                     [this] { ButtonTrimiteConfirmareClick(); });
-        cxDBDateEdit2 = edit(p, "cxDBDateEdit2", "data_incarcare_confirmare", true);
+        cxDBDateEdit2 = edit(p, "cxDBDateEdit2", "data_incarcare_confirmare", Editor::ReadOnly);
         cxDBTextEdit1 = edit(p, "cxDBTextEdit1", "obs_confirmare");
         vx::forms::addRow(grid, 0, label(p, "LabelTipConf", "Tip confirmare"), cxDBLookupComboBoxTipConf);
         grid->addWidget(ButtonTrimiteConfirmare, 0, 2);
@@ -267,29 +334,6 @@ QWidget* TfeTransp::buildDeclarationEditor()
     }
     cols->addWidget(GroupBoxTipConfirmare, 1, 1, 1, 2, Qt::AlignTop);
     cols->setRowStretch(1, 1);
-
-    ComboBoxSelectLocStart = start_.kinds;
-    LabelCodPtf = start_.ptfLabel;
-    cxDBLookupComboBoxCodPtf = start_.ptf;
-    LabelCodBirouVamal = start_.customsLabel;
-    cxDBLookupComboBoxCodBirouVamal = start_.customs;
-    GroupBoxLocIncarcare = start_.address;
-    ComboBoxSelectLocFinal = final_.kinds;
-    LabelCodPtfFinal = final_.ptfLabel;
-    cxDBLookupComboBoxCodPtfFinal = final_.ptf;
-    LabelCodBirouVamalFinal = final_.customsLabel;
-    cxDBLookupComboBoxCodBirouVamalFinal = final_.customs;
-    GroupBoxLocDescarcare = final_.address;
-    cxDBMemoLiLocalit = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiLocalit");
-    cxDBMemoLiJudet = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiJudet");
-    cxDBMemoLiStrada = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiStrada");
-    cxDBMemoLiAlte = GroupBoxLocIncarcare->findChild<DbMemo*>("cxDBMemoLiAlte");
-    Button1 = GroupBoxLocIncarcare->findChild<QPushButton*>("Button1");
-    cxDBMemoLdLocalit = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdLocalit");
-    cxDBMemoLdJudet = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdJudet");
-    cxDBMemoLdStrada = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdStrada");
-    cxDBMemoLdAlte = GroupBoxLocDescarcare->findChild<DbMemo*>("cxDBMemoLdAlte");
-    Button2 = GroupBoxLocDescarcare->findChild<QPushButton*>("Button2");
 
     // The kind rules answer the user's own changes only: picking an item or typing.
     for (RouteEnd* end : {&start_, &final_}) {
@@ -343,22 +387,22 @@ QWidget* TfeTransp::buildDeclarationEditor()
                 grid->setRowMinimumHeight(row * 2, w->fontMetrics().height() + 6);
         };
         const int dateWidth = fontMetrics().horizontalAdvance("00.00.0000 00:00") + 16;
-        cxDBTextEditActiune = edit(g, "cxDBTextEditActiune", "actiune", true);
-        cxDBTextEditIndexIncarcare = edit(g, "cxDBTextEditIndexIncarcare", "index_incarcare", true);
-        cxDBDateEditDataIncarcare = edit(g, "cxDBDateEditDataIncarcare", "data_incarcare", true);
-        cxDBTextEditStare = edit(g, "cxDBTextEditStare", "stare", true);
-        cxDBDateEditDataStare = edit(g, "cxDBDateEditDataStare", "data_stare", true);
+        cxDBTextEditActiune = edit(g, "cxDBTextEditActiune", "actiune", Editor::ReadOnly);
+        cxDBTextEditIndexIncarcare = edit(g, "cxDBTextEditIndexIncarcare", "index_incarcare", Editor::ReadOnly);
+        cxDBDateEditDataIncarcare = edit(g, "cxDBDateEditDataIncarcare", "data_incarcare", Editor::ReadOnly);
+        cxDBTextEditStare = edit(g, "cxDBTextEditStare", "stare", Editor::ReadOnly);
+        cxDBDateEditDataStare = edit(g, "cxDBDateEditDataStare", "data_stare", Editor::ReadOnly);
         cxDBMemoErrIncarcare = lines(make<DbMemo>(g, "cxDBMemoErrIncarcare"), 2);
         cxDBMemoErrIncarcare->bind(ds, "err_incarcare");
         cxDBMemoErrIncarcare->setReadOnly(true);
         cxDBMemoErrStare = lines(make<DbMemo>(g, "cxDBMemoErrStare"), 2);
         cxDBMemoErrStare->bind(ds, "err_stare");
         cxDBMemoErrStare->setReadOnly(true);
-        cxDBTextEditNrAutoModif = edit(g, "cxDBTextEditNrAutoModif", "nr_auto_modif_vehicul", true);
-        cxDBTextEditNrRem1Modif = edit(g, "cxDBTextEditNrRem1Modif", "nr_remorca_1_modif_vehicul", true);
-        cxDBTextEditNrRem2Modif = edit(g, "cxDBTextEditNrRem2Modif", "nr_remorca_2_modif_vehicul", true);
-        cxDBDateEditDataModifVehicul = edit(g, "cxDBDateEditDataModifVehicul", "data_modif_vehicul", true);
-        cxDBTextEditObsModifVehicul = edit(g, "cxDBTextEditObsModifVehicul", "obs_modif_vehicul", true);
+        cxDBTextEditNrAutoModif = edit(g, "cxDBTextEditNrAutoModif", "nr_auto_modif_vehicul", Editor::ReadOnly);
+        cxDBTextEditNrRem1Modif = edit(g, "cxDBTextEditNrRem1Modif", "nr_remorca_1_modif_vehicul", Editor::ReadOnly);
+        cxDBTextEditNrRem2Modif = edit(g, "cxDBTextEditNrRem2Modif", "nr_remorca_2_modif_vehicul", Editor::ReadOnly);
+        cxDBDateEditDataModifVehicul = edit(g, "cxDBDateEditDataModifVehicul", "data_modif_vehicul", Editor::ReadOnly);
+        cxDBTextEditObsModifVehicul = edit(g, "cxDBTextEditObsModifVehicul", "obs_modif_vehicul", Editor::ReadOnly);
         for (QWidget* w : {static_cast<QWidget*>(cxDBDateEditDataIncarcare), static_cast<QWidget*>(cxDBDateEditDataStare),
                            static_cast<QWidget*>(cxDBDateEditDataModifVehicul), static_cast<QWidget*>(cxDBDateEdit2)})
             w->setMinimumWidth(dateWidth);

@@ -40,8 +40,8 @@ QWidget* TfeTransp::buildMessagesTab()
     top->addStretch(1);
     v->addLayout(top);
     cxGrid2 = make<DataGrid>(tab, "cxGrid2");
-    vx::forms::setupListGrid(cxGrid2, dsListaMsj, true);
-    cxGrid2->addColumn("mesaje", "mesaje", 1220, {QString(), {}, true});
+    vx::forms::setupListGrid(cxGrid2, dsListaMsj, vx::forms::ListRows::BrowseOnly);
+    cxGrid2->addColumn("mesaje", "mesaje", 1220, {.readOnly = true});
     v->addWidget(cxGrid2, 3);
     Memo2 = make<QPlainTextEdit>(tab, "Memo2");
     v->addWidget(Memo2, 1);
@@ -65,11 +65,7 @@ void TfeTransp::ButtonGetListaClick()
     {
         // The grid stops following the table while it is filled, and follows it
         // again whatever the outcome.
-        struct Controls {
-            Dataset* ds;
-            ~Controls() { ds->enableControls(); }
-        } controls{dsListaMsj};
-        dsListaMsj->disableControls();
+        vx::data::ControlsPaused paused({dsListaMsj});
         fProcAnaf->ListaMesajeToDs_eTransp(content, *dsListaMsj);
     }
     // An answer without messages before any list was loaded leaves the table

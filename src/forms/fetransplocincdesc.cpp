@@ -23,49 +23,26 @@ using vx::data::FieldType;
 
 namespace {
 
-// Declarations of the operation type dated from 100 days before the server's
-// date on; each address once.
-const char* const kLocIncSql = R"(select distinct on (t.li_judet, t.li_localit, t.li_strada)
-       t.li_judet, t.li_localit, t.li_strada
-from anaf_e_transp t
-where t.data_doc >= current_date - 100
-  and t.cod_tip_op_transp = :pCodTipOpTransp
-order by t.li_judet, t.li_localit, t.li_strada)";
-
-// The same for the unloading addresses, each with the partner of one of the
-// documents that used it.
-const char* const kLocDescSql = R"(select x.ld_judet, x.ld_localit, x.ld_strada, x.partener
-from (
-  select distinct on (t.ld_judet, t.ld_localit, t.ld_strada)
-         t.ld_judet, t.ld_localit, t.ld_strada, d.partener
-  from anaf_e_transp t
-  left outer join doc d on d.data_doc = t.data_doc and d.tip_doc = t.tip_doc and d.nr_doc = t.nr_doc
-  where t.data_doc >= current_date - 100
-    and t.cod_tip_op_transp = :pCodTipOpTransp
-  order by t.ld_judet, t.ld_localit, t.ld_strada
-) x
-order by x.partener, x.ld_judet, x.ld_localit, x.ld_strada)";
-
 struct OperationOffer {
     const char* text;
     TfeTranspLocIncDesc::Offer offer;
 };
 
 const OperationOffer kOffers[] = {
-    {"10 - Achizitie intracomunitara", {false, true}},
-    {"20 - Livrare intracomunitara", {true, false}},
-    {"30 - Transport pe teritoriul national", {true, true}},
-    {"40 - Import", {false, true}},
-    {"50 - Export", {true, false}},
-    {"60 - Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport", {false, true}},
-    {"70 - Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport", {true, false}},
+    {"10 - Achizitie intracomunitara", {.loading = false, .unloading = true}},
+    {"20 - Livrare intracomunitara", {.loading = true, .unloading = false}},
+    {"30 - Transport pe teritoriul national", {.loading = true, .unloading = true}},
+    {"40 - Import", {.loading = false, .unloading = true}},
+    {"50 - Export", {.loading = true, .unloading = false}},
+    {"60 - Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport",
+     {.loading = false, .unloading = true}},
+    {"70 - Tranzactie intracomunitara - Iesire dupa depozitare/formare nou transport",
+     {.loading = true, .unloading = false}},
 };
 
-vx::data::Dataset* addressList(const char* name, const char* sql, QObject* parent)
+vx::data::Dataset* addressList(const char* name, const char* sqlName, QObject* parent)
 {
-    auto* ds = new vx::data::Dataset(QString::fromLatin1(name), parent);
-    ds->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    ds->setSql(QString::fromUtf8(sql));
+    vx::data::Dataset* ds = vx::data::query(parent, name, dmCon ? dmCon->conQuv : nullptr, vx::forms::sqlText(sqlName));
     ds->setReadOnly(true);
     return ds;
 }
@@ -73,7 +50,7 @@ vx::data::Dataset* addressList(const char* name, const char* sql, QObject* paren
 vx::ui::DataGrid* addressGrid(const char* name, vx::data::Dataset* ds, QWidget* parent)
 {
     auto* grid = vx::forms::make<vx::ui::DataGrid>(parent, name);
-    vx::forms::setupListGrid(grid, ds, true);
+    vx::forms::setupListGrid(grid, ds, vx::forms::ListRows::BrowseOnly);
     return grid;
 }
 
@@ -82,15 +59,6 @@ QString currentText(vx::data::Dataset* ds, const char* field)
 {
     if (!ds->isActive() || ds->isEmpty()) return {};
     return ds->fieldByName(field).asString();
-}
-
-QLabel* boldLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = vx::forms::label(parent, name, text);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
 }
 
 }  // namespace
@@ -103,16 +71,16 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
     feTranspLocIncDesc = this;
     resize(980, 640);
 
-    dsLocInc = addressList("dsLocInc", kLocIncSql, this);
-    dsLocInc->addField("li_judet", FieldType::String);
-    dsLocInc->addField("li_localit", FieldType::String);
-    dsLocInc->addField("li_strada", FieldType::String);
+    dsLocInc = addressList("dsLocInc", "recent_loading_addresses", this);
+    vx::forms::field(dsLocInc, "li_judet", FieldType::String);
+    vx::forms::field(dsLocInc, "li_localit", FieldType::String);
+    vx::forms::field(dsLocInc, "li_strada", FieldType::String);
 
-    dsLocDesc = addressList("dsLocDesc", kLocDescSql, this);
-    dsLocDesc->addField("ld_judet", FieldType::String);
-    dsLocDesc->addField("ld_localit", FieldType::String);
-    dsLocDesc->addField("ld_strada", FieldType::String);
-    dsLocDesc->addField("partener", FieldType::String, 100, false, true);
+    dsLocDesc = addressList("dsLocDesc", "recent_unloading_addresses", this);
+    vx::forms::field(dsLocDesc, "ld_judet", FieldType::String);
+    vx::forms::field(dsLocDesc, "ld_localit", FieldType::String);
+    vx::forms::field(dsLocDesc, "ld_strada", FieldType::String);
+    vx::forms::field(dsLocDesc, "partener", FieldType::String, {.size = 100, .readOnly = true});
 
     PageControl1 = vx::forms::make<QTabWidget>(this, "PageControl1");
     auto* tab = vx::forms::make<QWidget>(PageControl1, "TabSheet1");
@@ -136,9 +104,9 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
     Button6->setMinimumWidth(90);
 
     auto* tabLayout = new QVBoxLayout(tab);
-    tabLayout->addWidget(boldLabel(tab, "LabelLocInc", "Locuri incarcare"));
+    tabLayout->addWidget(vx::forms::bold(vx::forms::label(tab, "LabelLocInc", "Locuri incarcare")));
     tabLayout->addWidget(cxGridLocInc, 1);
-    tabLayout->addWidget(boldLabel(tab, "LabelLocDesc", "Locuri descarcare"));
+    tabLayout->addWidget(vx::forms::bold(vx::forms::label(tab, "LabelLocDesc", "Locuri descarcare")));
     tabLayout->addWidget(cxGridLocDesc, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

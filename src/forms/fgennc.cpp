@@ -6,16 +6,16 @@ TfGenNC* fGenNC = nullptr;
 
 namespace {
 
-// Ordered by cnkey: chapters, headings and their subdivisions as the
-// nomenclature lists them, which is not the order of the codes.
+// Listed in the nomenclature's own order (cnkey), not in the order of the codes.
 const vx::forms::CodePickerDef kNc{
-    "fGenNC",
-    "Lista de coduri NC (Nomenclatura combinata)",
-    "dsNc",
-    "select cnkey, cod_nc, nbdash, dashes, dm_ro, dm_en, su\nfrom nc\norder by cnkey",
-    {"cnkey", "cod_nc", "nbdash", "dashes", "dm_ro", "dm_en", "su"},
-    {{"cod_nc", "cod_nc", 140}, {"dm_ro", "den_nc_ro", 620}},
-    "ButtonOK",
+    .objectName = "fGenNC",
+    .title = "Lista de coduri NC (Nomenclatura combinata)",
+    .datasetName = "dsNc",
+    .sqlName = "nc",
+    .fields = {"cnkey", "cod_nc", "nbdash", "dashes", "dm_ro", "dm_en", "su"},
+    .columns = {{.field = "cod_nc", .caption = "cod_nc", .width = 140},
+                {.field = "dm_ro", .caption = "den_nc_ro", .width = 620}},
+    .okName = "ButtonOK",
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The NC code picker (combined nomenclature), in the nomenclature's own order.
-#include "forms/fgencpv.h"
+#include "forms/codepicker.h"
 
 class TfGenNC : public vx::forms::CodePicker {
     Q_OBJECT

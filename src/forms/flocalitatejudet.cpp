@@ -23,11 +23,13 @@ TfLocalitateJudet::TfLocalitateJudet(QWidget* parent) : QDialog(parent)
     setWindowTitle("fLocalitateJudet");
     setModal(true);
 
-    dsLocalitateJudet =
-        vx::forms::query(this, "dsLocalitateJudet", dmCon ? dmCon->conQuv : nullptr, "localitate_judet");
-    dsLocalitateJudetlocalitate = &vx::forms::field(dsLocalitateJudet, "localitate", FieldType::Memo, 0, true);
-    dsLocalitateJudetjudet = &vx::forms::field(dsLocalitateJudet, "judet", FieldType::Memo, 0, true);
-    dsLocalitateJudetcod_num_judet = &vx::forms::field(dsLocalitateJudet, "cod_num_judet", FieldType::Memo, 0, false, true);
+    dsLocalitateJudet = vx::data::query(this, "dsLocalitateJudet", dmCon ? dmCon->conQuv : nullptr,
+                                        vx::forms::sqlText("localitate_judet"));
+    dsLocalitateJudetlocalitate =
+        &vx::forms::field(dsLocalitateJudet, "localitate", FieldType::Memo, {.required = true});
+    dsLocalitateJudetjudet = &vx::forms::field(dsLocalitateJudet, "judet", FieldType::Memo, {.required = true});
+    dsLocalitateJudetcod_num_judet =
+        &vx::forms::field(dsLocalitateJudet, "cod_num_judet", FieldType::Memo, {.readOnly = true});
     dsLocalitateJudet->setUpdateTable(QString(), {"localitate", "judet"});
 
     auto* v = new QVBoxLayout(this);
@@ -40,7 +42,7 @@ TfLocalitateJudet::TfLocalitateJudet(QWidget* parent) : QDialog(parent)
     }
     v->addWidget(LabelTitlu);
     cxGrid1 = vx::forms::make<vx::ui::DataGrid>(this, "cxGrid1");
-    vx::forms::setupListGrid(cxGrid1, dsLocalitateJudet, true);
+    vx::forms::setupListGrid(cxGrid1, dsLocalitateJudet, vx::forms::ListRows::BrowseOnly);
     cxGrid1->addColumn("localitate", "localitate", 260);
     cxGrid1->addColumn("judet", "judet", 180);
     cxGrid1->addColumn("cod_num_judet", "cod_num_judet", 110);

@@ -38,18 +38,10 @@ QString sqlText(const QString& name)
     return QString::fromUtf8(f.readAll());
 }
 
-vx::data::Dataset* query(QObject* owner, const char* name, vx::data::Connection* con, const QString& sqlName)
+vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldType type,
+                       const vx::data::FieldOptions& options)
 {
-    auto* ds = new vx::data::Dataset(QString::fromLatin1(name), owner);
-    ds->setConnection(con);
-    ds->setSql(sqlText(sqlName));
-    return ds;
-}
-
-vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldType type, int size, bool required,
-                       bool readOnly)
-{
-    return ds->addField(QString::fromLatin1(name), type, size, required, readOnly);
+    return ds->addField(QString::fromLatin1(name), type, options);
 }
 
 QDate searchStartDate(const vx::ui::NullableDateEdit* editor)
@@ -97,12 +89,12 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, s
     return b;
 }
 
-void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, bool browseOnly)
+void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, ListRows rows)
 {
     grid->setDataset(ds);
     grid->setFilterRowVisible(true);
     grid->setNavigatorVisible(true);
-    if (browseOnly) {
+    if (rows == ListRows::BrowseOnly) {
         grid->setReadOnly(true);
         grid->navigator()->setVisibleButtons(vx::ui::Navigator::MoveButtons | vx::ui::Navigator::Refresh);
     }
@@ -156,27 +148,27 @@ QLabel* bold(QLabel* l)
 void declareDeclarationColumns(vx::data::Dataset* ds)
 {
     using vx::data::FieldType;
-    field(ds, "data_doc", FieldType::Date, 0, true);
-    field(ds, "tip_doc", FieldType::String, 7, true);
-    field(ds, "nr_doc", FieldType::String, 15, true);
-    field(ds, "scv", FieldType::Integer, 0, true);
-    field(ds, "cod_tip_op_transp", FieldType::String, 2);
+    field(ds, "data_doc", FieldType::Date, {.required = true});
+    field(ds, "tip_doc", FieldType::String, {.size = 7, .required = true});
+    field(ds, "nr_doc", FieldType::String, {.size = 15, .required = true});
+    field(ds, "scv", FieldType::Integer, {.required = true});
+    field(ds, "cod_tip_op_transp", FieldType::String, {.size = 2});
     for (const char* f : {"nr_auto", "nr_remorca_1", "nr_remorca_2"})
         field(ds, f, FieldType::Memo);
-    field(ds, "tr_cod_tara", FieldType::String, 2);
+    field(ds, "tr_cod_tara", FieldType::String, {.size = 2});
     field(ds, "tr_cod", FieldType::Memo);
     field(ds, "tr_den", FieldType::Memo);
     field(ds, "data_incep_transp", FieldType::Date);
-    field(ds, "cod_ptf", FieldType::String, 2);
+    field(ds, "cod_ptf", FieldType::String, {.size = 2});
     field(ds, "cod_birou_vamal", FieldType::Memo);
     for (const char* f : {"li_judet", "li_localit", "li_strada", "li_alte", "ld_judet", "ld_localit", "ld_strada",
                           "ld_alte"})
         field(ds, f, FieldType::Memo);
-    field(ds, "tip_confirmare", FieldType::String, 2);
-    field(ds, "obs_confirmare", FieldType::String, 200);
-    field(ds, "cod_ptf_final", FieldType::String, 2);
+    field(ds, "tip_confirmare", FieldType::String, {.size = 2});
+    field(ds, "obs_confirmare", FieldType::String, {.size = 200});
+    field(ds, "cod_ptf_final", FieldType::String, {.size = 2});
     field(ds, "cod_birou_vamal_final", FieldType::Memo);
-    field(ds, "decl_post_avarie", FieldType::String, 1);
+    field(ds, "decl_post_avarie", FieldType::String, {.size = 1});
 }
 
 }  // namespace vx::forms

@@ -23,12 +23,10 @@ namespace vx::forms {
 // The SQL text stored under :/forms/sql/<name>.sql.
 QString sqlText(const QString& name);
 
-// A query of the company or general database with the SQL of a resource.
-vx::data::Dataset* query(QObject* owner, const char* name, vx::data::Connection* con, const QString& sqlName);
-
-// Declares a field; the shorthand the windows use for their field lists.
-vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldType type, int size = 0,
-                       bool required = false, bool readOnly = false);
+// Declares a field; the shorthand the windows use for their field lists:
+//   field(ds, "nr_doc", FieldType::String, {.size = 15, .required = true})
+vx::data::Field& field(vx::data::Dataset* ds, const char* name, vx::data::FieldType type,
+                       const vx::data::FieldOptions& options = {});
 
 // The columns of a declaration (a row of anaf_e_transp), in the table's order.
 void declareDeclarationColumns(vx::data::Dataset* ds);
@@ -50,9 +48,11 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, s
 // Binds a guarded handler to a button's click (for handlers set later).
 void onClick(QPushButton* b, std::function<void()> handler);
 
-// A read-only grid over a dataset with the house style: filter row, navigator
-// with its record-count panel and browse buttons only.
-void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, bool browseOnly);
+// A grid over a dataset with the house style: filter row and navigator with
+// its record-count panel; a browse-only grid is read-only and its navigator
+// has the browse buttons only.
+enum class ListRows { BrowseOnly, Editable };
+void setupListGrid(vx::ui::DataGrid* grid, vx::data::Dataset* ds, ListRows rows);
 
 // Gives a navigator's record-count panel a fixed size, wide enough for counts
 // up to maxCount, so that a new count repaints the panel only instead of

@@ -27,9 +27,9 @@ namespace {
 // A plate list of the current transporter (master-detail on tr_den).
 Dataset* plates(QObject* owner, const char* name, Dataset* master, const char* sqlName, const char* valueField)
 {
-    Dataset* d = vx::forms::query(owner, name, dmCon ? dmCon->conQuv : nullptr, sqlName);
-    vx::forms::field(d, "tr_den", FieldType::Memo, 0, false, true);
-    vx::forms::field(d, valueField, FieldType::Memo, 0, false, true);
+    Dataset* d = vx::data::query(owner, name, dmCon ? dmCon->conQuv : nullptr, vx::forms::sqlText(sqlName));
+    vx::forms::field(d, "tr_den", FieldType::Memo, {.readOnly = true});
+    vx::forms::field(d, valueField, FieldType::Memo, {.readOnly = true});
     d->setUpdateTable(QString(), {"tr_den", valueField});
     d->setMaster(master, {{"tr_den", "tr_den", {}}});
     return d;
@@ -44,11 +44,12 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
     setWindowTitle("fTransportatori");
     setModal(true);
 
-    dsTransportatori =
-        vx::forms::query(this, "dsTransportatori", dmCon ? dmCon->conQuv : nullptr, "transportatori");
-    dsTransportatoritr_den = &vx::forms::field(dsTransportatori, "tr_den", FieldType::Memo, 0, false, true);
-    dsTransportatoritr_cod_tara = &vx::forms::field(dsTransportatori, "tr_cod_tara", FieldType::String, 2, false, true);
-    dsTransportatoritr_cod = &vx::forms::field(dsTransportatori, "tr_cod", FieldType::Memo, 0, false, true);
+    dsTransportatori = vx::data::query(this, "dsTransportatori", dmCon ? dmCon->conQuv : nullptr,
+                                       vx::forms::sqlText("transportatori"));
+    dsTransportatoritr_den = &vx::forms::field(dsTransportatori, "tr_den", FieldType::Memo, {.readOnly = true});
+    dsTransportatoritr_cod_tara =
+        &vx::forms::field(dsTransportatori, "tr_cod_tara", FieldType::String, {.size = 2, .readOnly = true});
+    dsTransportatoritr_cod = &vx::forms::field(dsTransportatori, "tr_cod", FieldType::Memo, {.readOnly = true});
     dsTransportatori->setUpdateTable(QString(), {"tr_den"});
     dsNrAutoTransp = plates(this, "dsNrAutoTransp", dsTransportatori, "nr_auto_transp", "nr_auto");
     dsNrRemorca1Transp = plates(this, "dsNrRemorca1Transp", dsTransportatori, "nr_remorca_transp", "nr_remorca");
@@ -65,7 +66,7 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
     v->addWidget(LabelTitlu);
 
     cxGrid1 = make<vx::ui::DataGrid>(this, "cxGrid1");
-    vx::forms::setupListGrid(cxGrid1, dsTransportatori, true);
+    vx::forms::setupListGrid(cxGrid1, dsTransportatori, vx::forms::ListRows::BrowseOnly);
     cxGrid1->addColumn("tr_den", "tr_den", 360);
     cxGrid1->addColumn("tr_cod_tara", "tr_cod_tara", 90);
     cxGrid1->addColumn("tr_cod", "tr_cod", 180);
@@ -77,7 +78,7 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
         auto* col = new QVBoxLayout;
         col->addWidget(vx::forms::label(this, (std::string("Label") + name).c_str(), title));
         grid = make<vx::ui::DataGrid>(this, name);
-        vx::forms::setupListGrid(grid, ds, true);
+        vx::forms::setupListGrid(grid, ds, vx::forms::ListRows::BrowseOnly);
         grid->addColumn(fieldName, caption, 200);
         col->addWidget(grid, 1);
         lists->addLayout(col, 1);

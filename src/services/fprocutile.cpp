@@ -14,7 +14,6 @@
 
 TfProcUtile* fProcUtile = nullptr;
 
-using vx::data::FieldDef;
 using vx::data::FieldType;
 
 TfProcUtile::TfProcUtile(QWidget* parent) : QWidget(parent)
@@ -23,14 +22,10 @@ TfProcUtile::TfProcUtile(QWidget* parent) : QWidget(parent)
     setWindowTitle("fProcUtile");
     fProcUtile = this;
 
-    dsAnafEntitatiPublice = new vx::data::Dataset("dsAnafEntitatiPublice", this);
-    dsAnafEntitatiPublice->setConnection(dmCon ? dmCon->conQuvGen : nullptr);
-    dsAnafEntitatiPublice->setSql("select coalesce(json_agg(cif), '[]'::json)::text as j\nfrom anaf_entitati_publice");
-    FieldDef j;
-    j.name = "j";
-    j.type = FieldType::Memo;
-    j.readOnly = true;
-    dsAnafEntitatiPublice->addField(j);
+    dsAnafEntitatiPublice =
+        vx::data::query(this, "dsAnafEntitatiPublice", dmCon ? dmCon->conQuvGen : nullptr,
+                        "select coalesce(json_agg(cif), '[]'::json)::text as j\nfrom anaf_entitati_publice");
+    dsAnafEntitatiPublice->addField("j", FieldType::Memo, {.readOnly = true});
 }
 
 TfProcUtile::~TfProcUtile()

@@ -230,13 +230,13 @@ TEST_F(DeclarationsTest, ExportWritesEachDeclarationWithItsActionsAndCollapses)
     EXPECT_TRUE(boxes->texts().isEmpty());
     EXPECT_EQ(form->LabelPathSaveFile->text(), QDir::toNativeSeparators(dir.filePath("second.xlsx")));
 
-    // The label opens the workbook, in a window the user sees.
+    // The label opens the workbook through the desktop, in the hidden show mode.
     vx::shell::ShellRecorder shell;
     QTest::mouseClick(form->LabelPathSaveFile, Qt::LeftButton);
     ASSERT_EQ(shell.calls().size(), 1);
     EXPECT_EQ(shell.calls()[0].verb, "open");
     EXPECT_EQ(shell.calls()[0].target, QDir::toNativeSeparators(dir.filePath("second.xlsx")));
-    EXPECT_EQ(shell.calls()[0].showCommand, vx::shell::ShowNormal);
+    EXPECT_EQ(shell.calls()[0].showCommand, vx::shell::ShowHidden);
 }
 
 TEST_F(DeclarationsTest, ShowingADeclarationSearchesWithTheDateInTheEditor)

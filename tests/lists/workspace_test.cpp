@@ -74,6 +74,7 @@ TEST_F(WorkspaceLinksTest, PositionsExportProposesTheDocumentsNumberWritesAndOpe
     ASSERT_EQ(shell.calls().size(), 1);
     EXPECT_EQ(shell.calls()[0].verb, "open");
     EXPECT_EQ(shell.calls()[0].target, ws->LabelPathSave->text());
+    EXPECT_EQ(shell.calls()[0].showCommand, vx::shell::ShowHidden);
 
     const Sheet s = readWorkbook(answer);
     ASSERT_EQ(int(s.rows.size()), positions + 1);

@@ -142,6 +142,30 @@ Field& Dataset::addField(const FieldDef& def)
     return *fields_.back();
 }
 
+FieldDef FieldDef::of(const QString& name, FieldType type, const FieldOptions& options)
+{
+    FieldDef def;
+    def.name = name;
+    def.type = type;
+    def.size = options.size;
+    def.required = options.required;
+    def.readOnly = options.readOnly;
+    return def;
+}
+
+Field& Dataset::addField(const QString& name, FieldType type, const FieldOptions& options)
+{
+    return addField(FieldDef::of(name, type, options));
+}
+
+Dataset* query(QObject* owner, const QString& name, Connection* connection, const QString& sql)
+{
+    auto* ds = new Dataset(name, owner);
+    ds->setConnection(connection);
+    ds->setSql(sql);
+    return ds;
+}
+
 Field& Dataset::addField(const QString& name, FieldType type, int size, bool required, bool readOnly)
 {
     FieldDef def;

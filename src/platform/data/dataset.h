@@ -47,7 +47,18 @@ class Dataset;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
+// The size and flags of a declared field, named where the field is declared:
+//   {.size = 15, .required = true}, {.readOnly = true}
+struct FieldOptions {
+    int size = 0;  // maximum characters of a text field, 0: unlimited
+    bool required = false;
+    bool readOnly = false;  // computed or locked: never written back
+};
+
 struct FieldDef {
+    // A definition of name and type with the given options.
+    static FieldDef of(const QString& name, FieldType type, const FieldOptions& options = {});
+
     QString name;                   // also the result column, unless column is set
     FieldType type = FieldType::String;
     int size = 0;                   // maximum characters of a text field, 0: unlimited
@@ -128,6 +139,7 @@ public:
     const QString& sql() const { return sql_; }
     void setSql(const QString& sql);  // re-reads the parameter list, keeps values by name
     Field& addField(const FieldDef& def);
+    Field& addField(const QString& name, FieldType type, const FieldOptions& options);
     // Shorthand for the common case.
     Field& addField(const QString& name, FieldType type = FieldType::String, int size = 0,
                     bool required = false, bool readOnly = false);
@@ -298,6 +310,44 @@ private:
     QString writeColumn(int field) const;
     QString keyCondition(const std::vector<QVariant>& values, QVariantList& bound) const;
     void readBack(const Result& r);
+};
+
+// A query on a connection with its SQL, owned by `owner` (objectName: name).
+// The one way the data modules and the windows make their datasets.
+Dataset* query(QObject* owner, const QString& name, Connection* connection, const QString& sql);
+
+// Closes a dataset on the way out of a scope, whatever the way.
+class CloseOnExit {
+public:
+    explicit CloseOnExit(Dataset* ds) : ds_(ds) {}
+    ~CloseOnExit() { ds_->close(); }
+    CloseOnExit(const CloseOnExit&) = delete;
+    CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+private:
+    Dataset* ds_;
+};
+
+// Keeps the controls bound to datasets from following them for the life of a
+// scope (disableControls), and lets them follow again on the way out,
+// whatever the way (enableControls).
+class ControlsPaused {
+public:
+    explicit ControlsPaused(std::vector<Dataset*> datasets) : ds_(std::move(datasets))
+    {
+        for (Dataset* d : ds_)
+            d->disableControls();
+    }
+    ~ControlsPaused()
+    {
+        for (Dataset* d : ds_)
+            d->enableControls();
+    }
+    ControlsPaused(const ControlsPaused&) = delete;
+    ControlsPaused& operator=(const ControlsPaused&) = delete;
+
+private:
+    std::vector<Dataset*> ds_;
 };
 
 // A dataset that lives in memory: same fields, navigation and editing; open

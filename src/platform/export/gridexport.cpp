@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
 #include "platform/export/xlsxexport.h"
+#include "platform/shell/shell.h"
 #include "platform/ui/savedialog.h"
 
 namespace vx::exporter {
@@ -31,6 +32,11 @@ QString runGridExport(const GridExportJob& job, QWidget* parent)
     const QString written = exportGridToXlsx(*job.grid, dlg->fileName(), job.expandDetails);
     if (job.pathLabel) job.pathLabel->setText(QDir::toNativeSeparators(written));
     return written;
+}
+
+void openExportedFile(const QLabel* pathLabel)
+{
+    if (pathLabel && !pathLabel->text().isEmpty()) vx::shell::openFile(pathLabel->text(), vx::shell::ShowHidden);
 }
 
 QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }

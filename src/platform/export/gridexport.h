@@ -6,7 +6,8 @@
 //  3. cancelled: nothing changes;
 //  4. the grid is written (exportGridToXlsx), with or without its detail rows;
 //  5. the path label shows the name of the file written.
-// What follows (a message, opening the file) is the form's.
+// What follows (a message, opening the file) is the form's; opening the file
+// that a path label names is openExportedFile.
 #include <QString>
 
 class QLabel;
@@ -40,6 +41,11 @@ QString proposedName(const GridExportJob& job);
 // Runs the steps above; returns the file written, empty when cancelled.
 // Throws the no-rows message, or the export's error (the label keeps its text).
 QString runGridExport(const GridExportJob& job, QWidget* parent = nullptr);
+
+// Opens the file that a path label names with the desktop's "open", in the
+// hidden show mode. The desktop's answer is not reported: an empty label or a
+// file gone since does nothing visible.
+void openExportedFile(const QLabel* pathLabel);
 
 // The user's Documents folder, and the machine's common application-data
 // folder (ProgramData on Windows, the shared data folder elsewhere); empty

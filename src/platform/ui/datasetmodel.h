@@ -16,7 +16,7 @@ namespace vx::ui {
 class DatasetModel;
 
 struct ColumnOptions {
-    QString displayFormat;         // overrides the field's display format
+    QString displayFormat = {};    // overrides the field's display format
     Qt::Alignment alignment = {};  // default: numbers right, Booleans centred, others left
     bool readOnly = false;
     bool visible = true;

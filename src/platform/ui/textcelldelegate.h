@@ -16,7 +16,7 @@ class TextCellDelegate : public QStyledItemDelegate {
 public:
     struct Options {
         bool upperCase = false;
-        std::function<void()> onButton;
+        std::function<void()> onButton = {};
     };
     TextCellDelegate(DataGrid* grid, Options options);
 
