@@ -99,6 +99,8 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     conQuv->setUsername(vx::Settings::dbUser());
     conQuv->setPassword(vx::Settings::dbPassword());
     conQuv->setApplicationName("Pelrox");
+    conQuv->setSslMode(vx::Settings::dbSslMode());
+    conQuv->setSslRootCert(vx::Settings::dbSslRootCert());
 
     conQuvGen = new Connection("conQuvGen", this);
     conQuvGen->setServer(vx::Settings::generalHost());
@@ -106,6 +108,8 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     conQuvGen->setDatabase(vx::Settings::value("database/generalDatabase", "quv_gen"));
     conQuvGen->setUsername(vx::Settings::dbUser());
     conQuvGen->setPassword(vx::Settings::dbPassword());
+    conQuvGen->setSslMode(vx::Settings::dbSslMode());
+    conQuvGen->setSslRootCert(vx::Settings::dbSslRootCert());
     conQuvGen->beforeConnect = [this](Connection& c) { conQuvGenBeforeConnect(c); };
 
     // --- operator, company, settings ---

@@ -93,7 +93,8 @@ void Connection::connect()
     const QByteArray host = server_.toUtf8(), port = QByteArray::number(port_), db = database_.toUtf8(),
                      user = user_.toUtf8(), pass = password_.toUtf8(), app = appName_.toUtf8(),
                      ssl = (sslMode_.isEmpty() ? QStringLiteral("prefer") : sslMode_).toUtf8(),
-                     timeout = QByteArray::number(connectTimeout_), encoding = "UTF8";
+                     rootCert = sslRootCert_.toUtf8(), timeout = QByteArray::number(connectTimeout_),
+                     encoding = "UTF8";
     std::vector<const char*> keys, values;
     auto add = [&](const char* k, const QByteArray& v) {
         if (!v.isEmpty()) {
@@ -108,6 +109,7 @@ void Connection::connect()
     add("password", pass);
     add("application_name", app);
     add("sslmode", ssl);
+    add("sslrootcert", rootCert);
     add("connect_timeout", timeout);
     add("client_encoding", encoding);
     keys.push_back(nullptr);

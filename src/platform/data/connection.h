@@ -54,6 +54,8 @@ public:
     void setApplicationName(const QString& v) { appName_ = v; }
     QString sslMode() const { return sslMode_; }
     void setSslMode(const QString& v) { sslMode_ = v; }          // "prefer" unless set
+    QString sslRootCert() const { return sslRootCert_; }
+    void setSslRootCert(const QString& path) { sslRootCert_ = path; }  // CA file for verify-ca / verify-full
     int connectTimeout() const { return connectTimeout_; }
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }  // 15 unless set
 
@@ -78,7 +80,7 @@ private:
     pg_conn* ensure();
     QString safeText(const QString& message) const;  // never shows the password
 
-    QString server_ = "localhost", database_, user_, password_, appName_, sslMode_ = "prefer";
+    QString server_ = "localhost", database_, user_, password_, appName_, sslMode_ = "prefer", sslRootCert_;
     int port_ = 5432;
     int connectTimeout_ = 15;
     pg_conn* conn_ = nullptr;
