@@ -266,6 +266,7 @@ TfProcAnaf::Route TfProcAnaf::routeFor(bool api) const
 
 void TfProcAnaf::send(Route route, const Request& request, int& statusCode, QString& statusText, QString& content)
 {
+    dmCon->conQuv->ensureAlive();  // a dead database stops the action before ANAF is asked, not after
     if (route == Route::Direct)
         sendDirect(request, statusCode, statusText, content);
     else

@@ -154,6 +154,7 @@ void TfProcAnaf::eFactSend(const EFactTwin& twin, const QString& method, const Q
                            const std::optional<QString>& token, int& statusCode, QString& statusText,
                            QString& content, QByteArray* raw, QString* mediaType)
 {
+    dmCon->conQuv->ensureAlive();  // a dead database stops the action before ANAF is asked, not after
     const bool post = method == QLatin1String("POST");
     if (twin.carrier == C::Direct) {
         QString url = hostUrl(twin.host) + path;

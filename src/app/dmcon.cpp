@@ -236,6 +236,7 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     o_anaf_e_fact_msg_ins = query("o_anaf_e_fact_msg_ins", conQuv,
                                   "select *\nfrom o_anaf_e_fact_msg_ins(:pidmesaj, :pindexincarcare, :pmesaj, "
                                   ":pmesajdetalii, :pmesajtip, :pmesajsemnatura, :pmesajdata, :pmesajzip)");
+    o_anaf_e_fact_msg_ins->setOpenAccess(vx::data::Access::Write);  // it inserts: never run twice
 
     const std::vector<FieldDef> msgColumns = {
         text("msg_data_creare"), text("msg_id", 0, true), text("msg_cif"), text("msg_index_incarcare"),
