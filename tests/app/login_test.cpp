@@ -100,6 +100,29 @@ TEST_F(AppFixture, PortThatIsNotANumberIsReportedAtCreationAndAtShowing)
     EXPECT_FALSE(dmCon->dsEmitent->isActive());
 }
 
+TEST_F(AppFixture, EmptyServerOrDatabaseArgumentIsReportedAtCreationAndAtShowing)
+{
+    struct Case {
+        int position;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {{0, "", "Lipseste serverul bazei de date (argumentul 1)."},
+                          {0, "  ", "Lipseste serverul bazei de date (argumentul 1)."},
+                          {1, "", "Lipseste numele bazei de date (argumentul 2)."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QStringList args = argsFor("QUV", "qpx");
+        args[c.position] = c.value;
+        recorder->clear();
+        login(args);
+        EXPECT_EQ(recorder->errors(), (QStringList{c.message, c.message}));
+        EXPECT_FALSE(menu->ScrollBoxMenu->isVisible());
+        EXPECT_FALSE(dmCon->dsEmitent->isActive());
+        menu.reset();
+    }
+}
+
 TEST_F(AppFixture, UnreachableCompanyDatabaseIsReported)
 {
     QStringList args = argsFor("QUV", "qpx");
