@@ -5,8 +5,8 @@
 #include <poll.h>
 
 #include <QGuiApplication>
-#include <cerrno>
 #include <QLoggingCategory>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
