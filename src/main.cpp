@@ -23,10 +23,12 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Taken before the application object removes the options it knows.
+    const QStringList arguments = vx::app::takeStartArguments(argc, argv);
     vx::ui::Application app(argc, argv);
     vx::ui::installErrorDialog(app);
     app.setQuitOnLastWindowClosed(false);
-    vx::app::createModules(app.arguments().mid(1));
+    vx::app::createModules(arguments);
     if (!fMenueTransp)
         return 1;
     MainWindowCloser closer;

@@ -199,6 +199,9 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
+    // A dead company connection stops the action before ANAF is asked, not after.
+    if (dmCon && dmCon->conQuv)
+        dmCon->conQuv->ensureAlive();
     const bool post = q.method == QLatin1String("POST");
     AnafReply a;
     if (q.route.carrier == Route::Carrier::Direct) {

@@ -100,6 +100,8 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     conQuv->setUsername(vx::Settings::dbUser());
     conQuv->setPassword(vx::Settings::dbPassword());
     conQuv->setApplicationName("Pelrox");
+    conQuv->setSslMode(vx::Settings::dbSslMode());
+    conQuv->setSslRootCert(vx::Settings::dbSslRootCert());
 
     conQuvGen = new Connection("conQuvGen", this);
     conQuvGen->setServer(vx::Settings::generalHost());
@@ -107,6 +109,8 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     conQuvGen->setDatabase(vx::Settings::value("database/generalDatabase", "quv_gen"));
     conQuvGen->setUsername(vx::Settings::dbUser());
     conQuvGen->setPassword(vx::Settings::dbPassword());
+    conQuvGen->setSslMode(vx::Settings::dbSslMode());
+    conQuvGen->setSslRootCert(vx::Settings::dbSslRootCert());
     conQuvGen->beforeConnect = [this](Connection& c) { conQuvGenBeforeConnect(c); };
 
     // --- operator, company, settings ---
@@ -251,6 +255,7 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
         vx::data::query(this, "o_anaf_e_fact_msg_ins", conQuv,
                         "select *\nfrom o_anaf_e_fact_msg_ins(:pidmesaj, :pindexincarcare, :pmesaj, "
                         ":pmesajdetalii, :pmesajtip, :pmesajsemnatura, :pmesajdata, :pmesajzip)");
+    o_anaf_e_fact_msg_ins->setOpenAccess(vx::data::Access::Write);  // it inserts: never run twice
 
     const std::vector<FieldDef> msgColumns = {text("msg_data_creare"), text("msg_id", {.required = true}),
                                               text("msg_cif"),         text("msg_index_incarcare"),

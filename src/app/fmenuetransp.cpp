@@ -105,6 +105,12 @@ TfMenueTransp::TfMenueTransp(const QStringList& arguments, QWidget* parent) : QW
 
 void TfMenueTransp::copyArguments()
 {
+    // Without a server or a database name the connection would go wherever
+    // the machine's defaults point.
+    if (args_[0].trimmed().isEmpty())
+        throw vx::Error("Lipseste serverul bazei de date (argumentul 1).");
+    if (args_[1].trimmed().isEmpty())
+        throw vx::Error("Lipseste numele bazei de date (argumentul 2).");
     dmCon->glServer = args_[0];
     dmCon->glDataBase = args_[1];
     dmCon->glPort = vx::strToInt(args_[2]);

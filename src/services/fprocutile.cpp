@@ -72,11 +72,15 @@ void TfProcUtile::SendMail_New(const QString& Host, int Port, bool sslOption, co
         ScSMTPClient1.setTlsMode(vx::mail::TlsMode::Explicit);
         ScSMTPClient1.setAuthType(vx::mail::AuthType::Default);
     }
+    // The operator asked for a secured connection: TLS on every port, so the
+    // login never goes out in clear text. Set for each call.
+    ScSMTPClient1.setRequireTls(sslOption);
     ScSMTPClient1.setUserName(User);
     ScSMTPClient1.setPassword(Password);
 
     try {
         ScSMTPClient1.send({From, Destination, Subject, Body, fileAttachment});
+        emailServerMessage << "Conectat";
         return;
     } catch (const vx::mail::SmtpError& e) {
         if (e.connected())

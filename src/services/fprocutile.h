@@ -28,14 +28,15 @@ public:
     vx::data::Dataset* dsAnafEntitatiPublice;
 
     // Outcome of the last SendMail_New.
-    QStringList emailServerMessage;  // the refusals, or "Conectat" and the diagnostic lines
+    QStringList emailServerMessage;  // the refusals, or "Conectat" (once connected) and the diagnostic lines
     bool da_nu_transmis = false;     // the server took the message
     QString msgErrSendMail;          // after a failed exchange: the lines, each followed by a blank
 
     // Checks and sends one e-mail; never throws for a refused argument or a
     // failed exchange: the outcome is in the three fields above. Port 465
     // switches the client to implicit TLS, 587 to required STARTTLS; other
-    // ports keep the mode set before. sslOption only appears in the lines.
+    // ports keep the mode set before, and with sslOption (the operator's flag
+    // for a secured connection) they require STARTTLS for this call.
     void SendMail_New(const QString& Host, int Port, bool sslOption, const QString& Password, const QString& User,
                       const QString& From, const QString& Destination, const QString& Subject,
                       const QString& Body, const QString& fileAttachment);

@@ -88,7 +88,13 @@ vx::soap::SoapResponse QuvWebReport::invoke(const char* operation, const std::ve
 
 QByteArray QuvWebReport::bytes(const char* operation, const std::vector<Param>& params)
 {
-    return invoke(operation, params).bytes("return");
+    // A rendered report has content: a nil, absent or empty result is the
+    // server's failure, never a document to save or print.
+    const QByteArray result = invoke(operation, params).bytes("return");
+    if (result.isEmpty())
+        throw vx::Error(QStringLiteral("Serverul de rapoarte nu a trimis niciun document (%1).")
+                            .arg(QLatin1String(operation)));
+    return result;
 }
 
 QByteArray QuvWebReport::printConfInstPlata(const accessClass& a, const parametersClassListaDocCuData& p)

@@ -145,7 +145,8 @@ private:
     QString messageText_;
 };
 
-// The operations, posted to the client's address.
+// The operations, posted to the client's address. A report operation whose
+// result is nil, absent or empty raises vx::Error: no document came back.
 class QuvWebReport {
 public:
     explicit QuvWebReport(vx::soap::SoapClient& client) : client_(client) {}

@@ -1,6 +1,7 @@
 #include "startup/startup.h"
 
 #include <QWidget>
+#include <cstring>
 #include <functional>
 
 #include "anaf/dmprocanaf.h"
@@ -64,6 +65,20 @@ const QStringList& moduleOrder()
         return l;
     }();
     return order;
+}
+
+QStringList takeStartArguments(int& argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.size() == 5) {
+        // Other local users can read the argument list; the copy above is
+        // the only one kept.
+        std::memset(argv[5], 0, std::strlen(argv[5]));
+        argc = 1;
+    }
+    return arguments;
 }
 
 void createModules(const QStringList& arguments)

@@ -100,6 +100,29 @@ TEST_F(AppFixture, PortThatIsNotANumberIsReportedAtCreationAndAtShowing)
     EXPECT_FALSE(dmCon->dsEmitent->isActive());
 }
 
+TEST_F(AppFixture, EmptyServerOrDatabaseArgumentIsReportedAtCreationAndAtShowing)
+{
+    struct Case {
+        int position;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {{0, "", "Lipseste serverul bazei de date (argumentul 1)."},
+                          {0, "  ", "Lipseste serverul bazei de date (argumentul 1)."},
+                          {1, "", "Lipseste numele bazei de date (argumentul 2)."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QStringList args = argsFor("QUV", "qpx");
+        args[c.position] = c.value;
+        recorder->clear();
+        login(args);
+        EXPECT_EQ(recorder->errors(), (QStringList{c.message, c.message}));
+        EXPECT_FALSE(menu->ScrollBoxMenu->isVisible());
+        EXPECT_FALSE(dmCon->dsEmitent->isActive());
+        menu.reset();
+    }
+}
+
 TEST_F(AppFixture, UnreachableCompanyDatabaseIsReported)
 {
     QStringList args = argsFor("QUV", "qpx");
@@ -247,5 +270,34 @@ TEST_F(AppFixture, MenuButtonsShowTheirWindowsOnce)
         QTest::mouseClick(c.button, Qt::LeftButton);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(vx::app::moduleNames().count(c.window), 1);
+    }
+}
+
+TEST_F(AppFixture, DatabaseTlsFollowsTheSettings)
+{
+    // The test cluster offers no TLS: "prefer" (the default) connects in
+    // clear, while a required TLS connection is refused.
+    struct Case {
+        const char* sslMode;  // nullptr: not in the settings
+        bool loggedIn;
+    };
+    const Case cases[] = {{nullptr, true}, {"disable", true}, {"require", false}, {"verify-full", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sslMode ? c.sslMode : "default");
+        vx::test::writeSettings(general());
+        if (c.sslMode) {
+            vx::Settings::setValue("database/sslMode", c.sslMode);
+            vx::Settings::setValue("database/sslRootCert", "/nu/exista/ca.crt");
+        }
+        con = std::make_unique<TdmCon>();
+        for (vx::data::Connection* conn : {dmCon->conQuv, dmCon->conQuvGen}) {
+            EXPECT_EQ(conn->sslMode(), c.sslMode ? c.sslMode : "prefer");
+            EXPECT_EQ(conn->sslRootCert(), c.sslMode ? "/nu/exista/ca.crt" : "");
+        }
+        recorder->clear();
+        login(argsFor("QUV", "qpx"));
+        EXPECT_EQ(menu->ScrollBoxMenu->isVisible(), c.loggedIn) << recorder->errors().join("\n").toStdString();
+        EXPECT_EQ(recorder->errors().isEmpty(), c.loggedIn) << recorder->errors().join("\n").toStdString();
+        menu.reset();
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "pg_fixture.h"
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
@@ -29,20 +32,121 @@ TEST_F(ConnectionTest, ConnectsOnDemandAndRunsBeforeConnectEachTime)
     EXPECT_EQ(QString(r.rawAt(0, 0)), "Vorbalix2");
 }
 
-TEST_F(ConnectionTest, DropsALostConnectionAndReconnectsOnTheNextRequest)
+// Ends the server session of a connection and waits until it is gone.
+void terminate(Connection& victim)
 {
-    int connects = 0;
-    con->beforeConnect = [&](Connection&) { ++connects; };
-    const QString pid = QString(con->exec("select pg_backend_pid()").rawAt(0, 0));
+    const QString pid = QString(victim.exec("select pg_backend_pid()").rawAt(0, 0));
     auto other = vxtest::scratchConnection("conOther");
-    other->exec("select pg_terminate_backend(" + pid + ")");
+    other->exec("select pg_terminate_backend(" + pid + ", 10000)");
+}
 
-    // The request that meets the dead connection fails; it is not retried.
-    EXPECT_THROW(con->exec("select 1"), vx::Error);
-    EXPECT_FALSE(con->isConnected());
-    const Result r = con->exec("select pg_backend_pid()");
-    EXPECT_NE(QString(r.rawAt(0, 0)), pid);
-    EXPECT_EQ(connects, 2);
+struct DroppedCase {
+    const char* name;
+    std::function<QString(Connection&)> request;  // gives the session that served it
+};
+
+TEST_F(ConnectionTest, AConnectionTheServerDroppedIsOpenedAgainBeforeTheNextRequest)
+{
+    for (const char* sql : {"drop table if exists jurnal", "create table jurnal (n int)"})
+        vxtest::runSql(sql);
+    const DroppedCase cases[] = {
+        {"read", [](Connection& c) { return QString(c.exec("select pg_backend_pid()", {}, Access::Read).rawAt(0, 0)); }},
+        {"write",
+         [](Connection& c) {
+             c.exec("insert into jurnal values (1)");
+             return QString(c.exec("select pg_backend_pid()").rawAt(0, 0));
+         }},
+        {"dataset",
+         [](Connection& c) {
+             Dataset ds("dsPid");
+             ds.setConnection(&c);
+             ds.setSql("select pg_backend_pid()::text as pid");
+             ds.open();
+             return ds.fieldByName("pid").asString();
+         }},
+        {"ensureAlive",
+         [](Connection& c) {
+             c.ensureAlive();
+             EXPECT_TRUE(c.isConnected());
+             return QString(c.exec("select pg_backend_pid()").rawAt(0, 0));
+         }},
+    };
+    for (const DroppedCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        int connects = 0;
+        con->beforeConnect = [&](Connection&) { ++connects; };
+        const QString before = QString(con->exec("select pg_backend_pid()").rawAt(0, 0));
+        connects = 0;
+        terminate(*con);
+        QString after;
+        EXPECT_NO_THROW(after = k.request(*con));
+        EXPECT_NE(after, before);
+        EXPECT_EQ(connects, 1);
+    }
+    EXPECT_EQ(QString(con->exec("select count(*) from jurnal").rawAt(0, 0)), "1");
+}
+
+struct LostCase {
+    const char* name;
+    Access access;
+    bool succeeds;     // on the second run
+    const char* runs;  // times the statement reached the server
+};
+
+TEST_F(ConnectionTest, ALostReadRunsOnceMoreAndALostWriteIsNeverRepeated)
+{
+    // The statement ends its own session the first time it runs.
+    const LostCase cases[] = {{"read", Access::Read, true, "2"}, {"write", Access::Write, false, "1"}};
+    for (const LostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql : {"drop sequence if exists rulari", "create sequence rulari"})
+            vxtest::runSql(sql);
+        const QString sql = "select nextval('rulari') as n, case when currval('rulari') = 1 then "
+                            "pg_terminate_backend(pg_backend_pid()) else true end as ok";
+        try {
+            const Result r = con->exec(sql, {}, c.access);
+            EXPECT_TRUE(c.succeeds);
+            EXPECT_EQ(QString(r.rawAt(0, 0)), "2");
+        } catch (const ConnectionLost& e) {
+            EXPECT_FALSE(c.succeeds) << e.what();
+            EXPECT_TRUE(e.message().startsWith("Connection to the database lost while writing; the change may or may "
+                                               "not have been saved: "))
+                << e.what();
+        }
+        EXPECT_EQ(QString(con->exec("select last_value from rulari").rawAt(0, 0)), c.runs);
+    }
+}
+
+struct EnvironmentCase {
+    const char* variable;
+    const char* value;
+    const char* setting;  // shown by the server: must keep its default
+};
+
+TEST_F(ConnectionTest, LibpqsEnvironmentNeverSteersTheConnection)
+{
+    // Each variable, if libpq took it, would send the connection elsewhere,
+    // make it fail, or change the session.
+    const EnvironmentCase cases[] = {
+        {"PGHOSTADDR", "127.0.0.2", nullptr},
+        {"PGSERVICE", "niciun_serviciu", nullptr},
+        {"PGOPTIONS", "-c search_path=altundeva", "search_path"},
+        {"PGTZ", "Pacific/Kiritimati", "TimeZone"},
+    };
+    std::map<QString, QString> defaults;
+    for (const EnvironmentCase& c : cases)
+        if (c.setting)
+            defaults[c.setting] = QString(con->exec(QString("show ") + c.setting).rawAt(0, 0));
+    for (const EnvironmentCase& c : cases) {
+        SCOPED_TRACE(c.variable);
+        qputenv(c.variable, c.value);
+        auto fresh = vxtest::scratchConnection("conFresh");
+        fresh->setConnectTimeout(5);
+        EXPECT_NO_THROW(fresh->connect());
+        if (c.setting && fresh->isConnected())
+            EXPECT_EQ(QString(fresh->exec(QString("show ") + c.setting).rawAt(0, 0)), defaults[c.setting]);
+        qunsetenv(c.variable);
+    }
 }
 
 TEST_F(ConnectionTest, ReportsTheServersMessageWithoutThePassword)

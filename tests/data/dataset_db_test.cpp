@@ -2,6 +2,8 @@
 // generated writes, refresh, master-detail and the append-only action log.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pg_fixture.h"
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
@@ -288,6 +290,70 @@ TEST_F(DatasetDb, DetailFollowsTheMastersCurrentRowAndTakesItsKeyOnInsert)
     doc.close();
     EXPECT_TRUE(decl.isActive());
     EXPECT_EQ(decl.recordCount(), 0);
+}
+
+struct DuplicateKeyCase {
+    const char* name;
+    std::function<void(Dataset&)> change;  // on the second row
+    const char* rows;                      // the table afterwards
+};
+
+TEST_F(DatasetDb, EditingOrDeletingARowWhoseKeyIsNotUniqueTouchesThatRowOnly)
+{
+    const DuplicateKeyCase cases[] = {
+        {"delete", [](Dataset& d) { d.deleteRecord(); }, "A01:x,DUP01:a"},
+        {"edit the key",
+         [](Dataset& d) {
+             d.edit();
+             d["serial_no"].setString("DUP02");
+             d.post();
+         },
+         "A01:x,DUP01:a,DUP02:b"},
+        {"edit another column",
+         [](Dataset& d) {
+             d.edit();
+             d["obs"].setString("c");
+             d.post();
+         },
+         "A01:x,DUP01:a,DUP01:c"},
+    };
+    for (const DuplicateKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql : {"drop table if exists certif",
+                                "create table certif (serial_no varchar(100) not null, obs text)",
+                                "create index certif_serial on certif (serial_no)",
+                                "insert into certif values ('DUP01', 'a'), ('DUP01', 'b'), ('A01', 'x')"})
+            vxtest::runSql(sql);
+        Dataset d("dsDigitalCertif");
+        d.setConnection(con.get());
+        d.setSql("select * from certif order by serial_no, obs");
+        d.addField("serial_no", FieldType::String, 100, true);
+        d.addField("obs");
+        d.setUpdateTable("certif", {"serial_no"});
+        d.open();
+        d.moveTo(2);
+        ASSERT_EQ(d["obs"].asString(), "b");
+        c.change(d);
+        EXPECT_EQ(one("select string_agg(serial_no || ':' || obs, ',' order by serial_no, obs) from certif"), c.rows);
+    }
+
+    // Two rows alike in everything the dataset reads: one of them goes.
+    for (const char* sql : {"drop table if exists certif",
+                            "create table certif (serial_no varchar(100) not null, obs text)",
+                            "insert into certif values ('DUP01', 'a'), ('DUP01', 'a')"})
+        vxtest::runSql(sql);
+    Dataset d("dsDigitalCertif");
+    d.setConnection(con.get());
+    d.setSql("select serial_no from certif");
+    d.addField("serial_no", FieldType::String, 100, true);
+    d.setUpdateTable("certif", {"serial_no"});
+    d.open();
+    d.edit();
+    d["serial_no"].setString("NOU");
+    d.post();
+    EXPECT_EQ(one("select string_agg(serial_no, ',' order by serial_no) from certif"), "DUP01,NOU");
+    d.deleteRecord();
+    EXPECT_EQ(one("select string_agg(serial_no, ',' order by serial_no) from certif"), "DUP01");
 }
 
 TEST_F(DatasetDb, ActionLogAppendsWithoutFetchingAndFindsTheRowByItsMicrosecondTimestamp)

@@ -12,6 +12,7 @@
 #include "platform/export/xlsxexport.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/detaillevel.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/savedialog.h"
 #include "workbook.h"
 
@@ -180,6 +181,49 @@ TEST_F(XlsxTest, ExportStepsProposeAskAndNameTheFileWritten)
         if (!written.isEmpty()) EXPECT_TRUE(QFile::exists(written));
     }
     EXPECT_FALSE(QFile::exists(path("chosen.txt")));
+}
+
+TEST_F(XlsxTest, ReplacingAnExistingWorkbookIsAskedForTheNameWritten)
+{
+    struct Case {
+        const char* answer;   // typed in the dialog, inside the folder
+        bool exists;          // the workbook that would be written is there
+        bool agree;           // the answer to the question, if asked
+        bool written;
+    };
+    const Case cases[] = {
+        {"Notif", true, false, false},       // ".xlsx" added: still asked
+        {"Notif.txt", true, true, true},     // extension replaced
+        {"Notif.xlsx", true, false, false},  // the name as written
+        {"Nou", false, false, true},         // nothing to replace: no question
+    };
+    vx::ui::SaveDialog dlg;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString target = path(QString(c.answer).section('.', 0, 0) + ".xlsx");
+        QFile::remove(target);
+        if (c.exists) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog&) { return path(c.answer); });
+        vx::ui::MessageRecorder recorder(c.agree);
+        QLabel label("before");
+        vx::exporter::GridExportJob job{&grid, data.orders.get(), "none", dir.path(), "Notif.xlsx", true, &dlg, &label};
+        const QString written = vx::exporter::runGridExport(job);
+
+        const QStringList expectedQuestions =
+            c.exists ? QStringList{"Fisierul \"" + QDir::toNativeSeparators(target) +
+                                   "\" exista deja. Doriti sa il inlocuiti?"}
+                     : QStringList{};
+        EXPECT_EQ(recorder.texts(), expectedQuestions);
+        EXPECT_EQ(written, c.written ? target : QString());
+        EXPECT_EQ(label.text(), c.written ? QDir::toNativeSeparators(target) : QString("before"));
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll() == "earlier", !c.written);
+    }
 }
 
 TEST_F(XlsxTest, NoRowsRaisesTheFormsMessageWithoutADialog)

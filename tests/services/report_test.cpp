@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -43,6 +44,19 @@ public:
                     "<detail><ns2:Exception xmlns:ns2=\"http://quvWebReport/\"><message>Raportul nu exista"
                     "</message></ns2:Exception></detail></S:Fault></S:Body></S:Envelope>",
                     "text/xml; charset=utf-8");
+                return;
+            }
+            // A result without content: nil, empty or left out.
+            const std::map<std::string, std::string> noDocument = {
+                {"NIL", "<return xsi:nil=\"true\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"/>"},
+                {"EMPTY", "<return></return>"},
+                {"ABSENT", ""}};
+            if (const auto it = noDocument.find(nr); it != noDocument.end()) {
+                res.set_content("<?xml version='1.0'?><S:Envelope "
+                                "xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>"
+                                "<ns2:printDocResponse xmlns:ns2=\"http://quvWebReport/\">" +
+                                    it->second + "</ns2:printDocResponse></S:Body></S:Envelope>",
+                                "text/xml; charset=utf-8");
                 return;
             }
             const std::string pdf = "%PDF-1.4 " + nr;
@@ -198,6 +212,25 @@ TEST_F(ReportTest, AServerFaultComesOutWithItsMessageAndNothingIsSaved)
     }
     EXPECT_FALSE(QFile::exists(dataHome.filePath("fault.pdf")));
     EXPECT_TRUE(shell.calls().isEmpty());
+}
+
+TEST_F(ReportTest, AResultWithoutContentIsAnErrorAndNothingIsSavedOrPrinted)
+{
+    // An earlier PDF of the same name stays as it was.
+    vx::shell::ShellRecorder earlier;
+    const QString path = proc->printDocNume(QDate(2026, 1, 5), "AVIZ", "1001", false, "rpt", "aviz", "open", 0);
+    for (const char* nrDoc : {"NIL", "EMPTY", "ABSENT"}) {
+        SCOPED_TRACE(nrDoc);
+        vx::shell::ShellRecorder shell;
+        try {
+            proc->printDocNume(QDate(2026, 1, 5), "AVIZ", nrDoc, false, "rpt", "aviz", "print", 1);
+            ADD_FAILURE() << "no error";
+        } catch (const vx::Error& e) {
+            EXPECT_EQ(e.message(), "Serverul de rapoarte nu a trimis niciun document (printDoc).");
+        }
+        EXPECT_EQ(fileBytes(path), "%PDF-1.4 1001");
+        EXPECT_TRUE(shell.calls().isEmpty());
+    }
 }
 
 TEST_F(ReportTest, AnUnreachableServerIsATransportError)

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <ostream>
 
@@ -96,7 +97,7 @@ TEST_F(SendMailTest, DeliversSenderRecipientsSubjectAndBodyAsWritten)
     m.body = QString::fromUtf8("Firma SRL\nPartener : Înaltă Țesătorie\n.linie cu punct\n");
     send(m);
     ASSERT_TRUE(proc.da_nu_transmis) << proc.emailServerMessage.join("\n").toStdString();
-    EXPECT_TRUE(proc.emailServerMessage.isEmpty());
+    EXPECT_EQ(proc.emailServerMessage, QStringList{"Conectat"});
     const auto msgs = server.messages();
     ASSERT_EQ(msgs.size(), 1);
     const QJsonObject& got = msgs[0];
@@ -145,13 +146,15 @@ TEST_F(SendMailTest, AttachesTheFileByName)
 
 TEST_F(SendMailTest, RefusedRecipientGivesConnectedTheServerMessageAndTheSettings)
 {
-    SmtpServer server({.reject = "refuzat"});
+    proc.ScSMTPClient1.setCaFile(SmtpServer::certificateFile());
     for (bool ssl : {false, true}) {
         SCOPED_TRACE(ssl);
+        // The secured flag needs a server that offers STARTTLS.
+        SmtpServer server({.mode = ssl ? "starttls" : "plain", .auth = "operator:parola-secreta", .reject = "refuzat"});
         Mail m;
         m.port = server.port();
         m.ssl = ssl;
-        m.user = "";
+        m.user = "operator";
         m.password = "parola-secreta";
         m.destination = "refuzat@partener.ro";
         send(m);
@@ -163,8 +166,8 @@ TEST_F(SendMailTest, RefusedRecipientGivesConnectedTheServerMessageAndTheSetting
         EXPECT_EQ(proc.emailServerMessage.mid(2), settingLines(m, ssl ? "-1" : "0"));
         EXPECT_EQ(proc.msgErrSendMail, proc.emailServerMessage.join(' ') + ' ');
         EXPECT_FALSE(proc.msgErrSendMail.contains("parola-secreta"));
+        EXPECT_TRUE(server.messages().isEmpty());
     }
-    EXPECT_TRUE(server.messages().isEmpty());
 }
 
 TEST_F(SendMailTest, UnreachableServerGivesTheConnectionErrorFirstAndNoConnectedLine)
@@ -204,23 +207,56 @@ TEST_F(SendMailTest, LoginWithTheRightPasswordOnlyAndThePasswordIsNeverWritten)
     m.password = "corect";
     send(m);
     ASSERT_TRUE(proc.da_nu_transmis) << proc.emailServerMessage.join("\n").toStdString();
-    EXPECT_TRUE(proc.emailServerMessage.isEmpty());  // only the second call's lines
+    EXPECT_EQ(proc.emailServerMessage, QStringList{"Conectat"});  // only the second call's lines
     ASSERT_EQ(server.messages().size(), 1);
     EXPECT_EQ(server.messages()[0]["login"].toString(), "operator");
 }
 
 // --- TLS mode chosen by the port ---------------------------------------------
 
-TEST_F(SendMailTest, FirstCallOnAnotherPortUsesNoTlsEvenWithTheSecureFlag)
+struct SecureFlagCase {
+    const char* name;
+    bool ssl;
+    const char* serverMode;
+    bool delivered;  // else refused before the login
+};
+
+TEST_F(SendMailTest, SecureFlagRequiresTlsOnEveryPortAndNeverSendsTheLoginInClear)
 {
-    SmtpServer server;
-    Mail m;
-    m.port = server.port();
-    m.ssl = true;
-    send(m);
-    ASSERT_TRUE(proc.da_nu_transmis) << proc.emailServerMessage.join("\n").toStdString();
-    EXPECT_EQ(proc.ScSMTPClient1.tlsMode(), vx::mail::TlsMode::None);
-    EXPECT_FALSE(server.messages().value(0)["tls"].toBool());
+    // The flag counts for its own call only: the last case, without it,
+    // still goes out on the plain port as before.
+    const SecureFlagCase cases[] = {
+        {"secured, server with STARTTLS", true, "starttls", true},
+        {"secured, plain server", true, "plain", false},
+        {"not secured, plain server", false, "plain", true},
+    };
+    proc.ScSMTPClient1.setCaFile(SmtpServer::certificateFile());
+    for (const SecureFlagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpServer server({.mode = c.serverMode, .auth = "operator:corect"});
+        Mail m;
+        m.host = "localhost";
+        m.port = server.port();
+        m.ssl = c.ssl;
+        m.user = "operator";
+        m.password = "corect";
+        send(m);
+        EXPECT_EQ(proc.da_nu_transmis, c.delivered) << proc.emailServerMessage.join("\n").toStdString();
+        EXPECT_EQ(proc.ScSMTPClient1.tlsMode(), vx::mail::TlsMode::None);
+        if (c.delivered) {
+            EXPECT_EQ(proc.emailServerMessage, QStringList{"Conectat"});
+            ASSERT_EQ(server.messages().size(), 1);
+            EXPECT_EQ(server.messages()[0]["tls"].toBool(), c.ssl);
+            EXPECT_EQ(server.logins(), QStringList{"operator"});
+        } else {
+            EXPECT_TRUE(server.messages().isEmpty());
+            EXPECT_TRUE(server.logins().isEmpty()) << "the login went out over a plain connection";
+            ASSERT_EQ(proc.emailServerMessage.size(), 7) << proc.emailServerMessage.join("\n").toStdString();
+            EXPECT_TRUE(proc.emailServerMessage[0].startsWith("ERROR: "));
+            EXPECT_EQ(proc.emailServerMessage.mid(1), settingLines(m, "-1"));
+            EXPECT_FALSE(proc.msgErrSendMail.contains("corect"));
+        }
+    }
 }
 
 struct TlsCase {
@@ -269,6 +305,65 @@ TEST_F(SendMailTest, UntrustedServerCertificateIsRefused)
     EXPECT_FALSE(proc.da_nu_transmis);
     EXPECT_EQ(proc.emailServerMessage.size(), 7) << proc.emailServerMessage.join("\n").toStdString();
     EXPECT_TRUE(tls.messages().isEmpty());
+}
+
+// --- headers built from data ------------------------------------------------
+
+struct HeaderCase {
+    const char* name;
+    const char* from;
+    bool sent;
+    const char* fromHeader;  // as the server decodes it, when sent
+};
+
+// The header lines of a raw message, unfolded.
+QStringList headerLines(const QString& raw)
+{
+    QStringList out;
+    for (const QString& line : raw.left(raw.indexOf("\r\n\r\n")).split("\r\n")) {
+        if ((line.startsWith(' ') || line.startsWith('\t')) && !out.isEmpty())
+            out.last() += line;
+        else
+            out << line;
+    }
+    return out;
+}
+
+TEST_F(SendMailTest, NoHeaderCanBeAddedThroughTheSendersAddressOrName)
+{
+    const HeaderCase cases[] = {
+        {"line break after the address", "Firma <op@firma.ro>\r\nX-Injected: da\r\nBcc: intrus@rau.ro", false, ""},
+        {"line break inside the address", "Firma <op@firma.ro\r\nBcc: intrus@rau.ro>", false, ""},
+        {"line break in the name", "Firma\r\nBcc: intrus@rau.ro <op@firma.ro>", true,
+         "\"Firma Bcc: intrus@rau.ro\" <op@firma.ro>"},
+        {"separators in the name", "Firma, SRL <op@firma.ro>", true, "\"Firma, SRL\" <op@firma.ro>"},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpServer server;
+        Mail m;
+        m.port = server.port();
+        m.from = c.from;
+        send(m);
+        EXPECT_EQ(proc.da_nu_transmis, c.sent) << proc.emailServerMessage.join("\n").toStdString();
+        if (!c.sent) {
+            EXPECT_TRUE(server.messages().isEmpty());
+            EXPECT_TRUE(proc.emailServerMessage.value(0).startsWith("ERROR: Invalid e-mail address"))
+                << proc.emailServerMessage.join("\n").toStdString();
+            continue;
+        }
+        ASSERT_EQ(server.messages().size(), 1);
+        const QJsonObject got = server.messages()[0];
+        EXPECT_EQ(got["from"].toString(), "op@firma.ro");
+        EXPECT_EQ(got["to"].toArray(), QJsonArray({"client@partener.ro"}));
+        EXPECT_EQ(got["bcc_header"].toString(), "");
+        const QStringList headers = headerLines(got["data"].toString());
+        EXPECT_EQ(headers.filter(QRegularExpression("^(Bcc|X-Injected):", QRegularExpression::CaseInsensitiveOption))
+                      .size(),
+                  0)
+            << headers.join("\n").toStdString();
+        EXPECT_TRUE(headers.contains(QString("From: ") + c.fromHeader)) << headers.join("\n").toStdString();
+    }
 }
 
 // --- helpers -----------------------------------------------------------------

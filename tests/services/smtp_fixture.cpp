@@ -78,6 +78,14 @@ QList<QJsonObject> SmtpServer::messages() const
     return out;
 }
 
+QStringList SmtpServer::logins() const
+{
+    QFile f(QDir(out_.path()).filePath("logins.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
 QString SmtpServer::certificateFile() { return certificate().cert; }
 
 int SmtpServer::closedPort()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     // The accepted messages in order: from, to (array), login, tls, subject,
     // body, attachments (array of {name, data}), data (raw).
     QList<QJsonObject> messages() const;
+    // The user names of the login attempts the server received, in order.
+    QStringList logins() const;
 
     // The certificate the TLS modes present (PEM), to trust it.
     static QString certificateFile();

@@ -6,7 +6,8 @@ envelope sender, the recipients and the raw message.
 
   --mode plain|implicit|starttls   TLS of the listening port
   --cert FILE --key FILE           certificate for the TLS modes
-  --auth USER:PASSWORD             require this login (offered also without TLS)
+  --auth USER:PASSWORD             require this login (offered also without TLS);
+                                   every attempt's user goes to OUTDIR/logins.txt
   --reject TEXT                    refuse every recipient containing TEXT
 """
 import argparse
@@ -86,6 +87,8 @@ def main():
         user, password = a.auth.split(":", 1)
 
         def authenticator(server, session, envelope, mechanism, auth_data):
+            with open(os.path.join(a.outdir, "logins.txt"), "a") as f:
+                f.write(auth_data.login.decode() + "\n")
             ok = auth_data.login.decode() == user and auth_data.password.decode() == password
             return AuthResult(success=ok, auth_data=auth_data.login if ok else None)
 

@@ -2,6 +2,13 @@
 // The program's fixed settings: one INI file in the user's configuration
 // folder, or the file that VORBALIX_CONFIG names. Missing keys read as the
 // built-in defaults (the real production values).
+//
+// Values are read whole, as written: "password=Quv,2024!" is that text,
+// commas and semicolons included; only the blanks around a value are
+// dropped. A value in double quotes keeps its blanks (\" \\ and \n inside
+// stand for a quote, a backslash and a line break). Lines that start with
+// ';' or '#' are comments. The key "database/password" is the line
+// "password=" under "[database]".
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +28,8 @@ public:
     static int generalPort();         // 5432 unless the settings say otherwise
     static QString dbUser();          // "quv"
     static QString dbPassword();      // empty: libpq's password file decides
+    static QString dbSslMode();       // libpq's sslmode, "prefer" unless set
+    static QString dbSslRootCert();   // CA file that verifies the server (verify-ca, verify-full); may be empty
 
     // ANAF base addresses by authentication kind.
     static QString anafApiBaseUrl();

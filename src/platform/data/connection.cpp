@@ -2,8 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <cerrno>
 #include <QStringList>
 #include <optional>
 #include <utility>
@@ -34,6 +37,25 @@ public:
 private:
     std::optional<vx::BusyCursor> cursor_;
 };
+
+// libpq's environment variables that would choose or change a connection
+// behind the settings' back (another host or address, a service file's
+// values, server options, TLS files, time zone, ...). Only the password
+// sources stay: PGPASSWORD and the password file.
+void dropSteeringEnvironment()
+{
+    static const char* const names[] = {
+        "PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGUSER", "PGSERVICE", "PGSERVICEFILE", "PGOPTIONS",
+        "PGAPPNAME", "PGSSLMODE", "PGREQUIRESSL", "PGSSLCOMPRESSION", "PGSSLCERT", "PGSSLKEY", "PGSSLCERTMODE",
+        "PGSSLROOTCERT", "PGSSLCRL", "PGSSLCRLDIR", "PGSSLSNI", "PGSSLNEGOTIATION", "PGREQUIREPEER",
+        "PGREQUIREAUTH", "PGCHANNELBINDING", "PGSSLMINPROTOCOLVERSION", "PGSSLMAXPROTOCOLVERSION",
+        "PGMINPROTOCOLVERSION", "PGMAXPROTOCOLVERSION", "PGGSSENCMODE", "PGKRBSRVNAME", "PGGSSLIB",
+        "PGGSSDELEGATION", "PGCONNECT_TIMEOUT", "PGCLIENTENCODING", "PGTARGETSESSIONATTRS", "PGLOADBALANCEHOSTS",
+        "PGDATESTYLE", "PGTZ", "PGGEQO"};
+    for (const char* name : names)
+        if (qEnvironmentVariableIsSet(name))
+            qunsetenv(name);
+}
 
 }  // namespace
 
@@ -95,7 +117,8 @@ void Connection::connect()
     const QByteArray host = server_.toUtf8(), port = QByteArray::number(port_), db = database_.toUtf8(),
                      user = user_.toUtf8(), pass = password_.toUtf8(), app = appName_.toUtf8(),
                      ssl = (sslMode_.isEmpty() ? QStringLiteral("prefer") : sslMode_).toUtf8(),
-                     timeout = QByteArray::number(connectTimeout_), encoding = "UTF8";
+                     rootCert = sslRootCert_.toUtf8(), timeout = QByteArray::number(connectTimeout_),
+                     encoding = "UTF8";
     std::vector<const char*> keys, values;
     auto add = [&](const char* k, const QByteArray& v) {
         if (!v.isEmpty()) {
@@ -110,11 +133,13 @@ void Connection::connect()
     add("password", pass);
     add("application_name", app);
     add("sslmode", ssl);
+    add("sslrootcert", rootCert);
     add("connect_timeout", timeout);
     add("client_encoding", encoding);
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
+    dropSteeringEnvironment();
     WaitCursor busy;
     pg_conn* c = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!c)
@@ -174,28 +199,70 @@ void Connection::disconnect()
     }
 }
 
-pg_conn* Connection::ensure()
+bool Connection::isAlive()
 {
-    if (conn_ && PQstatus(conn_) != CONNECTION_OK)
-        disconnect();  // broken earlier: the next request connects afresh
-    if (!conn_)
-        connect();
-    return conn_;
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    // An idle connection has nothing to read. What the server sent anyway is
+    // read now: a notice, or its farewell and the end of the stream.
+    const int fd = PQsocket(conn_);
+    if (fd < 0)
+        return false;
+    for (int round = 0; round < 64; ++round) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            return true;
+        if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK)
+            return false;
+        PQisBusy(conn_);  // hands notices to the notice processor
+        while (PGnotify* n = PQnotifies(conn_))
+            PQfreemem(n);
+    }
+    return PQstatus(conn_) == CONNECTION_OK;
 }
 
-Result Connection::exec(const QString& sql, const Params& params)
+void Connection::ensureAlive()
+{
+    if (conn_ && !isAlive()) {
+        qCDebug(lcData) << objectName() << "the server dropped the connection; connecting again";
+        disconnect();
+    }
+    if (!conn_)
+        connect();
+}
+
+Result Connection::exec(const QString& sql, const Params& params, Access access)
 {
     const PreparedSql prepared = prepareSql(sql);
     QVariantList values;
     values.reserve(prepared.names.size());
     for (const QString& name : prepared.names)
         values << params.byName(name).value();
-    return execValues(prepared.text, values);
+    return execValues(prepared.text, values, access);
 }
 
-Result Connection::execValues(const QString& sql, const QVariantList& values)
+Result Connection::execValues(const QString& sql, const QVariantList& values, Access access)
 {
-    pg_conn* c = ensure();
+    ensureAlive();
+    try {
+        return run(sql, values, access);
+    } catch (const ConnectionLost&) {
+        if (access != Access::Read)
+            throw;
+    }
+    // A read is repeated once, on a fresh connection.
+    connect();
+    return run(sql, values, access);
+}
+
+Result Connection::run(const QString& sql, const QVariantList& values, Access access)
+{
+    pg_conn* c = conn_;
     const int n = int(values.size());
     std::vector<detail::Bound> bound;
     bound.reserve(n);
@@ -227,8 +294,14 @@ Result Connection::execValues(const QString& sql, const QVariantList& values)
         msg = QStringLiteral("The database server gave no answer");
     if (r)
         PQclear(r);
-    if (PQstatus(c) != CONNECTION_OK)
-        disconnect();  // connection lost: dropped, the next request reconnects
+    if (PQstatus(c) != CONNECTION_OK) {
+        disconnect();  // the next request connects afresh
+        if (access == Access::Read)
+            throw ConnectionLost(safeText(QStringLiteral("Connection to the database lost: ") + msg));
+        throw ConnectionLost(safeText(QStringLiteral("Connection to the database lost while writing; the change may "
+                                                     "or may not have been saved: ") +
+                                      msg));
+    }
     throw vx::Error(safeText(msg));
 }
 

@@ -1,17 +1,32 @@
 #pragma once
 // A PostgreSQL connection that connects when a request needs the server and
-// reconnects on the next request after a failure (disconnected mode).
+// reconnects on the next request after a failure (disconnected mode). Only
+// its own settings choose where it goes: libpq's environment variables
+// (PGHOST, PGSERVICE, PGOPTIONS, ...) are dropped before connecting; the
+// password may still come from PGPASSWORD or libpq's password file.
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
+#include "platform/core/error.h"
 #include "platform/data/params.h"
 
 struct pg_conn;
 struct pg_result;
 
 namespace vx::data {
+
+// What a request does, for the case that the connection is lost under it: a
+// read may be run again on a fresh connection, a write never (it may have
+// reached the server and been carried out).
+enum class Access { Write, Read };
+
+// The connection to the server was lost during a request.
+class ConnectionLost : public vx::Error {
+public:
+    using vx::Error::Error;
+};
 
 // The rows of one answered request; shared by the datasets that read it.
 class Result {
@@ -54,6 +69,8 @@ public:
     void setApplicationName(const QString& v) { appName_ = v; }
     QString sslMode() const { return sslMode_; }
     void setSslMode(const QString& v) { sslMode_ = v; }          // "prefer" unless set
+    QString sslRootCert() const { return sslRootCert_; }
+    void setSslRootCert(const QString& path) { sslRootCert_ = path; }  // CA file for verify-ca / verify-full
     int connectTimeout() const { return connectTimeout_; }
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }  // 15 unless set
 
@@ -69,21 +86,33 @@ public:
     void connect();      // throws vx::Error with the server's message
     void disconnect();
 
+    // Makes sure the connection works before something depends on it: a
+    // connection that the server dropped (idle time-out, restart, a
+    // terminated session) is noticed without sending anything and opened
+    // again, a closed one is opened. Throws vx::Error when the server cannot
+    // be reached. Every request does this first; callers about to act on
+    // the outside world (ANAF) call it so that a dead database stops them
+    // before, not after.
+    void ensureAlive();
+
     // Runs one statement with bound parameters (":name" in sql; never spliced
-    // into the text). Throws vx::Error with the server's message.
-    Result exec(const QString& sql, const Params& params = {});
+    // into the text). Throws vx::Error with the server's message. When the
+    // connection is lost under the request, a read is run once more on a
+    // fresh connection; a write is not, and fails with ConnectionLost.
+    Result exec(const QString& sql, const Params& params = {}, Access access = Access::Write);
     // Runs one statement whose parameters are already "$1".."$n", with the
     // values by position (generated statements use this).
-    Result execValues(const QString& sql, const QVariantList& values);
+    Result execValues(const QString& sql, const QVariantList& values, Access access = Access::Write);
 
     // The server's message of the last failure, without trailing new lines.
     static QString errorText(pg_conn* conn);
 
 private:
-    pg_conn* ensure();
+    bool isAlive();
+    Result run(const QString& sql, const QVariantList& values, Access access);
     QString safeText(const QString& message) const;  // never shows the password
 
-    QString server_ = "localhost", database_, user_, password_, appName_, sslMode_ = "prefer";
+    QString server_ = "localhost", database_, user_, password_, appName_, sslMode_ = "prefer", sslRootCert_;
     int port_ = 5432;
     int connectTimeout_ = 15;
     pg_conn* conn_ = nullptr;

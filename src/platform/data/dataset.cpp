@@ -402,7 +402,7 @@ void Dataset::doOpen()
         throw vx::Error(QString("Dataset '%1' has no connection").arg(objectName()));
     applyMasterParams();
     auto st = std::make_unique<Storage>();
-    st->res = conn_->exec(executedSql(), params_);
+    st->res = conn_->exec(executedSql(), params_, openAccess_);
     bindFields(*st);
     const int n = st->res.rowCount();
     st->rows.resize(n);
@@ -905,10 +905,28 @@ void Dataset::ensureTableColumns()
 {
     if (tableColumnsKnown_)
         return;
-    const Result r = conn_->exec("select * from " + updateTable_ + " where false");
+    const Result r = conn_->exec("select * from " + updateTable_ + " where false", {}, Access::Read);
     tableColumns_.clear();
     for (int c = 0; c < r.columnCount(); ++c)
         tableColumns_ << r.columnName(c);
+
+    // A plain table whose key fields hold no unique index (or primary key)
+    // may have several rows with one key. Views and other relations are
+    // written by key alone, as they have no row address.
+    QStringList keyColumns;
+    for (const QString& k : keyFields_)
+        if (const int f = fieldIndex(k); f >= 0)
+            keyColumns << '"' + writeColumn(f).replace('\\', "\\\\").replace('"', "\\\"") + '"';
+    const Result u = conn_->execValues(
+        "select c.relkind in ('r', 'p') and not exists (\n"
+        "  select 1 from pg_index i\n"
+        "  where i.indrelid = c.oid and i.indisunique and i.indpred is null and i.indexprs is null\n"
+        "    and not exists (select 1 from unnest(i.indkey::int2[]) with ordinality k(attnum, pos)\n"
+        "                    join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum\n"
+        "                    where k.pos <= i.indnkeyatts and a.attname <> all($2::text[])))\n"
+        "from pg_class c\nwhere c.oid = to_regclass($1)",
+        {updateTable_, '{' + keyColumns.join(',') + '}'}, Access::Read);
+    keyIsUnique_ = !(u.rowCount() == 1 && QByteArray(u.rawAt(0, 0)) == "t");
     tableColumnsKnown_ = true;
 }
 
@@ -938,6 +956,33 @@ QString Dataset::keyCondition(const std::vector<QVariant>& values, QVariantList&
         }
     }
     return parts.join(" and ");
+}
+
+QString Dataset::rowCondition(const std::vector<QVariant>& values, QVariantList& bound) const
+{
+    if (keyIsUnique_)
+        return keyCondition(values, bound);
+    // The key may name several rows: narrow it by the other values the
+    // dataset read (of types compared exactly), then take one of the rows
+    // that are still alike by its address.
+    static const std::vector<unsigned> exactTypes = {16, 18, 19, 20, 21, 23, 25, 1042, 1043, 1082, 1114, 2950};
+    QStringList parts{keyCondition(values, bound)};
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        const QString c = writeColumn(int(f));
+        const unsigned oid = st_ && f < st_->oid.size() ? st_->oid[f] : 0;
+        if (keyFields_.contains(fields_[f]->name(), Qt::CaseInsensitive) || fields_[f]->def().readOnly ||
+            !tableColumns_.contains(c) || std::find(exactTypes.begin(), exactTypes.end(), oid) == exactTypes.end())
+            continue;
+        const QVariant& v = values[f];
+        if (!v.isValid() || v.isNull()) {
+            parts << quoteIdent(c) + " is null";
+        } else {
+            bound << v;
+            parts << quoteIdent(c) + " = $" + QString::number(bound.size());
+        }
+    }
+    return "(tableoid, ctid) = (select tableoid, ctid from " + updateTable_ + " where " + parts.join(" and ") +
+           " limit 1)";
 }
 
 void Dataset::readBack(const Result& r)
@@ -995,7 +1040,7 @@ void Dataset::doPost()
         }
         if (sets.isEmpty())
             return;  // nothing changed
-        const QString where = keyCondition(st_->orig, bound);
+        const QString where = rowCondition(st_->orig, bound);
         sql = "update " + updateTable_ + " set " + sets.join(", ") + " where " + where + " returning *";
     }
     const Result r = conn_->execValues(sql, bound);
@@ -1009,9 +1054,10 @@ void Dataset::doDelete()
 {
     if (!conn_)
         throw vx::Error(QString("Dataset '%1' has no connection").arg(objectName()));
+    ensureTableColumns();
     const std::vector<QVariant> key = isEditing() ? st_->orig : rowValues(cur_);
     QVariantList bound;
-    const QString where = keyCondition(key, bound);
+    const QString where = rowCondition(key, bound);
     conn_->execValues("delete from " + updateTable_ + " where " + where, bound);
 }
 

@@ -14,7 +14,10 @@
 //    key, else by position).
 //  - Post checks required fields ("Field '<name>' must have a value"), writes
 //    the row to the update table (insert or update by key, each statement
-//    committed on its own) and reads the stored row back.
+//    committed on its own) and reads the stored row back. An update or a
+//    delete touches exactly one row, also when the key fields are not unique
+//    in the table (then the row is the first one that has the key and every
+//    other value the dataset read).
 //  - Entering edit mode on a dataset without rows starts a new row.
 //  - Moving to another row (also insert/append, refresh, locate) first ends a
 //    pending edit, of this dataset and of its details: changed rows are
@@ -156,6 +159,11 @@ public:
     // condition so the fields are checked but nothing is read.
     void setFetchNone(bool v) { fetchNone_ = v; }
 
+    // Opening reads; it may be run again on a fresh connection when the
+    // connection is lost under it. A query that writes (a function that
+    // inserts) is declared Access::Write and never runs twice.
+    void setOpenAccess(Access a) { openAccess_ = a; }
+
     Params& params() { return params_; }
     Param& paramByName(const QString& name) { return params_.byName(name); }
 
@@ -271,6 +279,7 @@ protected:
     QStringList keyFields_;
     bool readOnly_ = false;
     bool fetchNone_ = false;
+    Access openAccess_ = Access::Read;
     Dataset* master_ = nullptr;
     std::vector<MasterLink> links_;
     std::vector<Dataset*> details_;
@@ -291,6 +300,9 @@ private:
     // Columns of the update table (to leave derived fields out of writes).
     QStringList tableColumns_;
     bool tableColumnsKnown_ = false;
+    // Whether the key fields are a unique key of a plain table; when they are
+    // not, a write names its row by the row's physical address (see rowCondition).
+    bool keyIsUnique_ = true;
 
     bool signalsOn() const { return disableCount_ == 0; }
     void checkWritable() const;
@@ -309,6 +321,7 @@ private:
     void ensureTableColumns();
     QString writeColumn(int field) const;
     QString keyCondition(const std::vector<QVariant>& values, QVariantList& bound) const;
+    QString rowCondition(const std::vector<QVariant>& values, QVariantList& bound) const;
     void readBack(const Result& r);
 };
 

@@ -26,6 +26,8 @@ QString runGridExport(const GridExportJob& job, QWidget* parent)
     vx::ui::SaveDialog* dlg = job.dialog;
     dlg->setFilter(QStringLiteral("*.xlsx"));
     dlg->setFileName(proposedName(job));
+    // The dialog asks before replacing the file that is really written.
+    dlg->setTargetName(xlsxFileName);
     if (!dlg->execute(parent)) return {};
     // The label names the file actually written: with ".xlsx" as its
     // extension whatever the name typed in the dialog.

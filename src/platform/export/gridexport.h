@@ -3,7 +3,8 @@
 //  1. no rows in the dataset behind the grid (never opened counts as none):
 //     the form's message is raised as an error, nothing else happens;
 //  2. the save dialog proposes the folder and file name, filter "*.xlsx";
-//  3. cancelled: nothing changes;
+//  3. cancelled, or replacing an existing workbook of the name that would be
+//     written refused: nothing changes;
 //  4. the grid is written (exportGridToXlsx), with or without its detail rows;
 //  5. the path label shows the name of the file written.
 // What follows (a message, opening the file) is the form's; opening the file

@@ -97,16 +97,38 @@ bool isPlainAscii(const QString& s)
     return true;
 }
 
-// "Name <a@b>" with the name encoded when it needs to be.
+// A display name as it goes into a header: encoded words when it is not
+// plain ASCII, a quoted string when it holds characters that separate
+// addresses or start a comment, as written otherwise.
+QByteArray encodeDisplayName(const QString& name)
+{
+    QString flat = name;
+    flat.replace(QRegularExpression("[\\r\\n\\t]+"), " ");
+    if (!isPlainAscii(flat))
+        return encodeHeaderText(flat);
+    QString inner = flat;
+    if (inner.size() >= 2 && inner.startsWith('"') && inner.endsWith('"'))
+        inner = inner.mid(1, inner.size() - 2).replace("\\\"", "\"").replace("\\\\", "\\");
+    static const QRegularExpression specials(R"([()<>\[\]:;@\\,."])");
+    if (!specials.match(inner).hasMatch())
+        return inner.toUtf8();
+    inner.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + inner.toUtf8() + '"';
+}
+
+// One mailbox of a header, "Name <a@b>" or "a@b": the name encoded or quoted
+// when it needs to be, the address checked like an envelope address, so that
+// nothing else can follow it in the header.
 QByteArray encodeMailbox(const QString& item)
 {
     const QString t = item.trimmed();
     const int open = t.lastIndexOf('<');
-    if (open > 0 && t.endsWith('>')) {
+    if (open >= 0 && t.endsWith('>')) {
+        const QByteArray address = envelopeAddress(t.mid(open + 1, t.size() - open - 2).trimmed());
         const QString name = t.left(open).trimmed();
-        return encodeHeaderText(name) + " " + t.mid(open).toUtf8();
+        return name.isEmpty() ? address : encodeDisplayName(name) + " " + address;
     }
-    return t.toUtf8();
+    return envelopeAddress(t).mid(1).chopped(1);
 }
 
 QString hostForUrl(const QString& host)
@@ -201,10 +223,15 @@ QByteArray encodeHeaderText(const QString& text)
     return out;
 }
 
+TlsMode SmtpClient::effectiveTlsMode() const
+{
+    return tls_ == TlsMode::None && requireTls_ ? TlsMode::Explicit : tls_;
+}
+
 QString SmtpClient::url() const
 {
     return QStringLiteral("%1://%2:%3")
-        .arg(tls_ == TlsMode::Implicit ? "smtps" : "smtp", hostForUrl(host_))
+        .arg(effectiveTlsMode() == TlsMode::Implicit ? "smtps" : "smtp", hostForUrl(host_))
         .arg(port_);
 }
 
@@ -267,7 +294,10 @@ void SmtpClient::send(const MailMessage& message)
     QByteArray bundle;
     check(curl_easy_setopt(c, CURLOPT_URL, urlText.constData()), "URL");
     check(curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps"), "PROTOCOLS");
-    check(curl_easy_setopt(c, CURLOPT_USE_SSL, long(tls_ == TlsMode::Explicit ? CURLUSESSL_ALL : CURLUSESSL_NONE)),
+    // Explicit TLS is required: without the server's STARTTLS nothing, the
+    // login included, is sent.
+    check(curl_easy_setopt(c, CURLOPT_USE_SSL,
+                           long(effectiveTlsMode() == TlsMode::Explicit ? CURLUSESSL_ALL : CURLUSESSL_NONE)),
           "USE_SSL");
     check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L), "SSL_VERIFYPEER");
     check(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L), "SSL_VERIFYHOST");

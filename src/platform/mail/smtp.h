@@ -61,6 +61,14 @@ public:
     QString userName() const { return user_; }
     void setUserName(const QString& u) { user_ = u; }
     void setPassword(const QString& p) { password_ = p; }
+    // Never plain text: without a TLS mode of its own the exchange switches
+    // to TLS with STARTTLS (required), so no login or message goes out
+    // unencrypted.
+    bool requireTls() const { return requireTls_; }
+    void setRequireTls(bool on) { requireTls_ = on; }
+    // The mode the next exchange uses: tlsMode(), or explicit TLS when TLS is
+    // required and no mode is set.
+    TlsMode effectiveTlsMode() const;
     bool utf8() const { return utf8_; }
     void setUtf8(bool on) { utf8_ = on; }
 
@@ -91,6 +99,7 @@ private:
     AuthType auth_ = AuthType::Default;
     QString user_;
     QString password_;
+    bool requireTls_ = false;
     bool utf8_ = false;
     QString caFile_;
     int connectTimeoutMs_ = 20000;

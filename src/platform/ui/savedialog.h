@@ -24,8 +24,16 @@ public:
     void setTitle(const QString& title) { title_ = title; }
     const QString& title() const { return title_; }
 
+    // The name a choice is written under, when the writer changes it (an
+    // extension it puts on, for instance); unset: the name as chosen.
+    using TargetName = std::function<QString(const QString& chosen)>;
+    void setTargetName(TargetName rule) { targetName_ = std::move(rule); }
+    QString targetName(const QString& chosen) const { return targetName_ ? targetName_(chosen) : chosen; }
+
     // Shows the dialog; true when the user chose a name (then fileName()),
-    // false when cancelled (fileName() unchanged).
+    // false when cancelled (fileName() unchanged). A file that already has
+    // the target name of the choice is replaced only when the user agrees to
+    // the question this dialog asks; refusing counts as cancelling.
     bool execute(QWidget* parent = nullptr);
 
     // While set, execute() asks this instead of showing a window: it gets the
@@ -35,6 +43,7 @@ public:
 
 private:
     QString filter_, fileName_, title_;
+    TargetName targetName_;
 };
 
 }  // namespace vx::ui
