@@ -147,6 +147,11 @@ public:
                               const QString& pDeclPostAvarie, int& statusCode, QString& statusText,
                               QString& content);
 
+    // Records in the action log the answers of the local journal that the
+    // database refused earlier, and drops each one recorded; one that still
+    // cannot be recorded stays for the next time. Raises nothing.
+    void recordJournal();
+
     // ---- e-Transport state and message list ----
 
     // Fetches the processing state of an upload index and stores it on the

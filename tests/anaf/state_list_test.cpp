@@ -85,6 +85,15 @@ TEST_F(State, FailuresWriteNothing)
         {Route::Bearer, 200, R"(["stare"])", "Invalid class typecast"},
         {Route::Bearer, 200, R"({"stare":"ok","dateResponse":"202413011200"})",
          "'2024-13-1 12:0:0.0' is not a valid date and time"},
+        // ANAF refuses the request itself: its reason after the operation's tag
+        {Route::Bearer, 200,
+         R"({"Errors":[{"errorMessage":"Nu aveti dreptul de inteorgare pentru id_incarcare= 1"}],)"
+         R"("dateResponse":"202208021111","ExecutionStatus":1,"trace_id":"70798a90"})",
+         "(PreluareStare_eTransApi) Nu aveti dreptul de inteorgare pentru id_incarcare= 1"},
+        {Route::Direct, 200,
+         R"({"Errors":[{"errorMessage":"Nu exista niciun CIF petru care sa aveti drept"},{"errorMessage":"x"}],)"
+         R"("dateResponse":"202208021111","ExecutionStatus":1})",
+         "(PreluareStare_eTrans) Nu exista niciun CIF petru care sa aveti drept"},
         {Route::Bearer, 404, R"({"stare":"ok","dateResponse":"202410281531"})", "<no error>"},
         {Route::Bearer, 503, "", "HTTP/1.1 503 Service Unavailable"},
         {Route::Direct, 503, "", "<no error>"},
