@@ -253,6 +253,23 @@ TEST_F(TimeService, ReadsTheMemberOrLeavesTheValue)
     EXPECT_NE(errorOf([&] { proc_->GetDateTime_Timeapi(w); }).indexOf("503"), -1);
 }
 
+TEST_F(TimeService, AdmitsJsonWhateverTheLastCallAdmitted)
+{
+    // An e-Factura upload with the certificate leaves the shared components admitting XML.
+    answer("/prod/FCTEL/rest/upload", 400, "x", "text/plain");
+    int status = 0;
+    QString text, content;
+    proc_->Upload_eFact("prod", kCif, doc.dataDoc, doc.tipDoc, doc.nrDoc, false, status, text, content);
+    ASSERT_EQ(received().back().header("Accept"), "application/xml");
+    for (auto get : {&TfProcAnaf::GetDateTime_Timeapi, &TfProcAnaf::GetDateTime_Worldtimeapi}) {
+        vx::ui::MessageRecorder boxes;
+        QDateTime v;
+        answer("*", 200, R"({"dateTime":"2024-10-28T16:05:12","datetime":"2024-10-28T16:05:12+02:00"})");
+        (proc_.get()->*get)(v);
+        EXPECT_EQ(received().back().header("Accept"), "application/json");
+    }
+}
+
 }  // namespace
 }  // namespace vx::anaf::test
 
