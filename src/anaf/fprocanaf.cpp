@@ -208,6 +208,7 @@ TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
             query << name + "=" + value;
         if (!query.isEmpty())
             url += "?" + query.join('&');
+        NetHTTPClient1->setFollowRedirects(false);  // ANAF's resources answer for themselves
         NetHTTPClient1->setUserAgent(QString());
         NetHTTPClient1->setContentType(q.bodyType);
         NetHTTPRequest1->setMethod(q.method);
@@ -231,8 +232,9 @@ TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
         call.bodyType = q.bodyType;
     }
     call.accept = q.accept;
-    vx::net::RestResponse& r =
-        execRest(q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1, call);
+    vx::net::RestRequest& request = q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1;
+    request.client()->http().setFollowRedirects(false);  // ANAF's resources answer for themselves
+    vx::net::RestResponse& r = execRest(request, call);
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();
     a.content = r.content();

@@ -216,6 +216,24 @@ TEST_F(Failures, StatusOtherThan200ComesBackUnread)
     EXPECT_TRUE(actions(k, "actiune").empty());
 }
 
+TEST_F(Failures, ARedirectIsNotFollowed)
+{
+    const DeclKey k = newDeclaration("T-302");
+    for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
+        SCOPED_TRACE(routeName(route));
+        vx::sandbox::ScriptedAnswer a;
+        a.status = 302;
+        a.body = "mutat";
+        a.contentType = "text/plain";
+        a.headers = {{"Location", "/prod/ETRANSPORT/ws/v1/lista/1/12345678"}};
+        sandbox().script(a);
+        const size_t sent = received().size();
+        EXPECT_EQ(call(Op::Upload, route, k, "").statusCode, 302);
+        EXPECT_EQ(received().size(), sent + 1);
+    }
+    EXPECT_TRUE(actions(k, "actiune").empty());
+}
+
 TEST_F(Failures, ExpiredTokenComesBackAsAnafsStatus)
 {
     const DeclKey k = newDeclaration("T-EXP");
