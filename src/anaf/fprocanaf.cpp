@@ -199,6 +199,23 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
+    try {
+        return exchange(q);
+    } catch (const vx::net::TransportError& e) {
+        if (q.effect != AnafRequest::Effect::Submission ||
+            e.delivery() != vx::net::TransportError::Delivery::SentWithoutAnswer)
+            throw;
+        // ANAF may have taken it: sending it again could give a second UIT or index.
+        throw vx::net::TransportError(
+            e.message() +
+                "\nCererea a fost trimisa, dar raspunsul ANAF nu a sosit: este posibil ca ANAF sa o fi acceptat. "
+                "Verificati lista \"Mesaje ANAF\" inainte de a trimite din nou.",
+            e.delivery());
+    }
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
+{
     const bool post = q.method == QLatin1String("POST");
     AnafReply a;
     if (q.route.carrier == Route::Carrier::Direct) {

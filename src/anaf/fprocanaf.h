@@ -309,7 +309,11 @@ public:
 private:
     // Sends one request to ANAF on its route. Every status comes back; the
     // REST carriers raise the status line of a status of 500 or above.
+    // A submission whose request went out whole but whose answer never came
+    // raises the transport error followed by the advice to look at the
+    // "Mesaje ANAF" list before sending again.
     AnafReply send(const AnafRequest& request);
+    AnafReply exchange(const AnafRequest& request);
 
     // One call on a pair of REST components; every value is set, nothing of
     // an earlier call is kept but the Accept header when none is given.

@@ -147,7 +147,8 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     Params params{{"standard", "UBL"}, {"cif", cif}};
     if (pExtern)
         params.append(qMakePair(QStringLiteral("extern"), QStringLiteral("DA")));
-    const AnafReply reply = eFactSend(twin, {.method = "POST",
+    const AnafReply reply = eFactSend(twin, {.effect = AnafRequest::Effect::Submission,
+                                             .method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/upload",
                                              .params = params,
                                              .body = xml.toUtf8(),
@@ -195,7 +196,8 @@ void TfProcAnaf::runReply(const EFactTwin& twin, const QString& urlMod, const QS
     f.paramByName("pindexincarcare").setString(pIndexIncarcare);
     f.paramByName("pmesaj").setString(pMesaj);
     f.execute();
-    const AnafReply reply = eFactSend(twin, {.method = "POST",
+    const AnafReply reply = eFactSend(twin, {.effect = AnafRequest::Effect::Submission,
+                                             .method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/upload",
                                              .params = {{"standard", "RASP"}, {"cif", cif}},
                                              .body = f.outValue().toUtf8(),

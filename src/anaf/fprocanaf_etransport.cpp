@@ -271,7 +271,10 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
     const QString xml = xmlFunction->outValue();
 
     const AnafReply reply =
-        eTranspSend(api, {.method = "POST", .path = uploadResource(in.urlMod, in.cif), .body = xml.toUtf8(),
+        eTranspSend(api, {.effect = AnafRequest::Effect::Submission,
+                          .method = "POST",
+                          .path = uploadResource(in.urlMod, in.cif),
+                          .body = xml.toUtf8(),
                           .bodyType = kXmlType});
     statusCode = reply.statusCode;
     statusText = reply.statusText;

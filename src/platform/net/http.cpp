@@ -298,7 +298,17 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
 
     const CURLcode rc = curl_easy_perform(c);
     if (ex.certError) std::rethrow_exception(ex.certError);
-    if (rc != CURLE_OK) throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed());
+    if (rc != CURLE_OK) {
+        // The request went out whole (head and body) but no status line came back.
+        long headBytes = 0;
+        curl_off_t bodyBytes = 0;
+        curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &headBytes);
+        curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        const bool sent = headBytes > 0 && (!sendsBody || bodyBytes >= curl_off_t(body.size()));
+        throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed(),
+                             sent && ex.response.status == 0 ? TransportError::Delivery::SentWithoutAnswer
+                                                             : TransportError::Delivery::NotSent);
+    }
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

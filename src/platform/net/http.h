@@ -49,7 +49,18 @@ QString decodeText(const QByteArray& bytes, const QString& charset);
 // The message is libcurl's; it never holds request headers or bodies.
 class TransportError : public vx::Error {
 public:
-    using vx::Error::Error;
+    // How far the request got: the server may have acted on a request that
+    // went out whole even though no answer came back.
+    enum class Delivery { NotSent, SentWithoutAnswer };
+
+    explicit TransportError(const QString& message, Delivery delivery = Delivery::NotSent)
+        : vx::Error(message), delivery_(delivery)
+    {
+    }
+    Delivery delivery() const { return delivery_; }
+
+private:
+    Delivery delivery_;
 };
 
 class HttpClient;
