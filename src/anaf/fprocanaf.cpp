@@ -126,6 +126,8 @@ QString TfProcAnaf::GetUserAccessToken(const QString& pUser, const QString& pSer
         throw Error(QStringLiteral("Userul \"%1\", nu are drepturi de acces la serviciul = \"%2\" "
                                    "(tabela oauth2_client_serviciu_em)")
                         .arg(pUser, pServiciu));
+    if (const auto kept = unsavedTokens_.find(ds->fieldByName("cid").asString()); kept != unsavedTokens_.end())
+        return kept->second.accessToken;
     return ds->fieldByName("at").asString();
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/data/dataset.h"
@@ -361,6 +362,16 @@ private:
                      QString* errLaINS);
 
     // OAuth2 tokens and the time services
+    struct TokenPair {
+        QString accessToken, refreshToken;
+    };
+    // A new pair of a client (by cid) that the database would not take: in
+    // use until the program ends or a later save succeeds.
+    std::map<QString, TokenPair> unsavedTokens_;
+    // Saves a new pair through save(); a failed save is tried again on a
+    // fresh connection, and when that fails too the pair is kept in
+    // unsavedTokens_ and the error says it was not saved.
+    void saveTokens(const QString& tag, const QString& cid, const TokenPair& tokens, const std::function<void()>& save);
     void getDateTime(const QString& url, const char* member, QDateTime& pDateTime, bool showBox);
     void resetRest1();
 
