@@ -151,6 +151,24 @@ TEST_F(MessageList, ANewListReplacesTheRowsAndAnEmptyOneKeepsThem)
     }
 }
 
+TEST_F(MessageList, AMessageIsNeverCut)
+{
+    const QString longOne = QString(R"({"uit":"U1","detalii":"%1"})").arg(QString(2500, 'x'));
+    const QString list = R"({"mesaje":[{"uit":"U0"},)" + longOne + "]}";
+    // A table without a width takes it whole.
+    vx::data::MemTable wide;
+    wide.addField("mesaje", vx::data::FieldType::Memo);
+    proc_->ListaMesajeToDs_eTransp(list, wide);
+    wide.last();
+    EXPECT_EQ(wide.fieldByName("mesaje").asString(), longOne);
+    // One too narrow for it is left as it was.
+    proc_->ListaMesajeToDs_eTransp(listOf(2), mem);
+    EXPECT_EQ(errorOf([&] { proc_->ListaMesajeToDs_eTransp(list, mem); }),
+              "Mesajul ANAF nr. 2 are 2525 caractere, mai multe decat cele 2000 ale campului \"mesaje\"; "
+              "lista nu a fost preluata.");
+    EXPECT_EQ(rows().size(), 2);
+}
+
 TEST_F(MessageList, AnafsRefusalIsRaisedAndTheRowsStay)
 {
     proc_->ListaMesajeToDs_eTransp(listOf(2), mem);
