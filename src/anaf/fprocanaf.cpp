@@ -227,7 +227,8 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
             query << name + "=" + value;
         if (!query.isEmpty())
             url += "?" + query.join('&');
-        NetHTTPClient1->setFollowRedirects(false);  // ANAF's resources answer for themselves
+        // ANAF's resources answer for themselves: a redirect is never followed.
+        NetHTTPClient1->setRedirects(vx::net::HttpClient::Redirects::Returned);
         NetHTTPClient1->setUserAgent(QString());
         NetHTTPClient1->setContentType(q.bodyType);
         NetHTTPRequest1->setMethod(q.method);
@@ -252,7 +253,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
     }
     call.accept = q.accept;
     vx::net::RestRequest& request = q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1;
-    request.client()->http().setFollowRedirects(false);  // ANAF's resources answer for themselves
+    request.client()->http().setRedirects(vx::net::HttpClient::Redirects::Returned);
     vx::net::RestResponse& r = execRest(request, call);
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();

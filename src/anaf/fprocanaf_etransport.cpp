@@ -481,7 +481,8 @@ void TfProcAnaf::runState(bool api, const QString& urlMod, const QString& pIndex
     statusCode = 0;
     statusText.clear();
     content.clear();
-    const AnafReply reply = eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
+    const AnafReply reply =
+        eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
     statusCode = reply.statusCode;
     statusText = reply.statusText;
     content = reply.content;

@@ -261,7 +261,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
     check(curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""), "ACCEPT_ENCODING");
     check(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs_)), "CONNECTTIMEOUT");
     check(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutMs_)), "TIMEOUT");
-    check(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L), "FOLLOWLOCATION");
+    check(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, redirects_ == Redirects::Followed ? 1L : 0L), "FOLLOWLOCATION");
     check(curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L), "MAXREDIRS");
     check(curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"), "REDIR_PROTOCOLS");
     if (!userAgent_.isEmpty()) check(curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData()), "USERAGENT");

@@ -107,9 +107,11 @@ public:
     int timeoutMs() const { return timeoutMs_; }
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
-    // Redirects are followed (at most 10, never from https to http).
-    bool followRedirects() const { return followRedirects_; }
-    void setFollowRedirects(bool on) { followRedirects_ = on; }
+    // What becomes of a redirect answer: followed (at most 10, never from
+    // https to http; the default) or returned as the answer.
+    enum class Redirects { Followed, Returned };
+    Redirects redirects() const { return redirects_; }
+    void setRedirects(Redirects r) { redirects_ = r; }
 
     NeedClientCertificate needClientCertificate;
 
@@ -136,7 +138,7 @@ private:
     std::optional<QString> certFolder_;
     int connectTimeoutMs_ = 30000;
     int timeoutMs_ = 120000;
-    bool followRedirects_ = true;
+    Redirects redirects_ = Redirects::Followed;
 };
 
 }  // namespace vx::net
