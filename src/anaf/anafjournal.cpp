@@ -15,7 +15,13 @@ namespace {
 
 using Kind = JsonValue::Kind;
 
-JsonValue text(const QString& s) { return {.kind = Kind::String, .text = s.toStdString()}; }
+JsonValue valueOf(Kind kind, const std::string& text = {})
+{
+    JsonValue v;
+    v.kind = kind;
+    v.text = text;
+    return v;
+}
 QString textOf(const JsonValue& o, const char* name)
 {
     const JsonValue* v = o.member(name);
@@ -24,8 +30,10 @@ QString textOf(const JsonValue& o, const char* name)
 
 JsonValue toJson(const JournalEntry& e)
 {
-    JsonValue o{.kind = Kind::Object};
-    auto put = [&](const char* name, const QString& v) { o.members.push_back({name, text(v)}); };
+    JsonValue o = valueOf(Kind::Object);
+    auto put = [&](const char* name, const QString& v) {
+        o.members.push_back({name, valueOf(Kind::String, v.toStdString())});
+    };
     put("id", e.id);
     put("action", e.action);
     put("data_doc", e.dataDoc.toString(Qt::ISODate));
@@ -75,7 +83,7 @@ void write(const QList<JournalEntry>& all)
             throw Error(QStringLiteral("Jurnalul raspunsurilor ANAF %1 nu poate fi sters").arg(path));
         return;
     }
-    JsonValue list{.kind = Kind::Array};
+    JsonValue list = valueOf(Kind::Array);
     for (const JournalEntry& e : all)
         list.elements.push_back(toJson(e));
     const std::string bytes = list.json();

@@ -19,12 +19,12 @@ struct JsonValue {
     enum class Kind { Null, Boolean, Number, String, Array, Object };
     Kind kind = Kind::Null;
     // String: its characters (escapes read); Number, Boolean, Null: as written.
-    std::string text = {};
-    std::vector<JsonValue> elements = {};
+    std::string text;
+    std::vector<JsonValue> elements;
     // In order. Only the answer's own top level keeps a name given twice
     // (the first one counts); a nested object keeps the last value of such a
     // name in the place of the first.
-    std::vector<JsonMember> members = {};
+    std::vector<JsonMember> members;
 
     bool isObject() const { return kind == Kind::Object; }
     bool isArray() const { return kind == Kind::Array; }

@@ -244,12 +244,14 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
     if (spec.firstWord)
         for (const vx::anaf::JournalEntry& e : vx::anaf::journal::entries())
             if (e.dataDoc == in.pDataDoc && e.tipDoc == in.pTipDoc && e.nrDoc == in.pNrDoc && e.scv == in.pScv)
-                if (const std::optional<vx::anaf::ActionAnswer> a = vx::anaf::readAcceptedAnswer(e.body))
-                    throw Error(QStringLiteral("ANAF a acceptat deja o actiune a acestei declaratii (UIT %1), "
+                if (const std::optional<vx::anaf::ActionAnswer> a = vx::anaf::readAcceptedAnswer(e.body)) {
+                    const QString uit = a->uit.value_or(e.uit);
+                    throw Error(QStringLiteral("ANAF a acceptat deja o actiune a acestei declaratii (%1), "
                                                "dar raspunsul nu este inca inregistrat in jurnalul de actiuni. "
                                                "Nu retrimiteti declaratia; raspunsul se inregistreaza la "
                                                "urmatoarea actiune sau la urmatoarea pornire.")
-                                    .arg(a->uit.value_or(e.uit)));
+                                    .arg(uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit));
+                }
 
     // The XML of the action, built by the database.
     vx::data::StoredFunc* xmlFunction = dmCon->*spec.xmlFunction;
