@@ -181,6 +181,7 @@ QDateTime TfProcAnaf::DateResposeToDate(const QString& pDateRespose)
 vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const RestCall& call)
 {
     vx::net::RestClient& client = *request.client();
+    client.http().setRedirects(call.redirects);
     client.setBaseUrl(call.baseUrl);
     if (call.body)
         client.setContentType(call.bodyType);
@@ -252,9 +253,8 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         call.bodyType = q.bodyType;
     }
     call.accept = q.accept;
-    vx::net::RestRequest& request = q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1;
-    request.client()->http().setRedirects(vx::net::HttpClient::Redirects::Returned);
-    vx::net::RestResponse& r = execRest(request, call);
+    vx::net::RestResponse& r =
+        execRest(q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1, call);
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();
     a.content = r.content();

@@ -327,6 +327,8 @@ private:
         std::optional<QByteArray> body;
         QString bodyType;
         std::optional<QString> accept;
+        // Only the OAuth2 authorization grant follows redirects.
+        vx::net::HttpClient::Redirects redirects = vx::net::HttpClient::Redirects::Returned;
     };
     vx::net::RestResponse& execRest(vx::net::RestRequest& request, const RestCall& call);
 

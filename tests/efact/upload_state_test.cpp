@@ -161,6 +161,18 @@ TEST_F(EFactUpload, StateRefusesADocumentNeverUploaded)
     EXPECT_TRUE(received().empty());
 }
 
+TEST_F(EFactUpload, ARedirectIsNotFollowed)
+{
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        answer("/prod/FCTEL/rest/upload", 302, "mutat", "text/plain", "", {{"Location", "/prod/FCTEL/rest/altceva"}});
+        const size_t sent = received().size();
+        EXPECT_EQ(upload(api).statusCode, 302);
+        EXPECT_EQ(got.content, "mutat");
+        EXPECT_EQ(received().size(), sent + 1);
+    }
+}
+
 TEST_F(EFactUpload, StateAfterAnUploadWithoutIndexIsRefused)
 {
     for (bool api : {true, false}) {
