@@ -9,8 +9,9 @@
 //   - a number: exactly as written in the answer ("0", "0.0", "1e0" all differ);
 //   - true / false / null: that word;
 //   - an object or array: its JSON text, written compactly.
-// The JSON text of a value is written compactly, with the characters outside
-// ASCII as they stand (not as \u escapes).
+// The JSON text of a value is written compactly, its numbers as written and
+// the characters outside ASCII as they stand (not as \u escapes). Each answer
+// is read once.
 //
 // A body that is not JSON at all, or nests deeper than kMaxDepth, fails with
 // the operation's parse message; JSON that is not an object fails with
