@@ -101,8 +101,9 @@ ActionAnswer readActionAnswer(const QString& content, const QString& parseMessag
     r.accepted = required(a, "ExecutionStatus", parseMessage) == QLatin1String("0");
     if (r.accepted) {
         r.indexIncarcare = required(a, "index_incarcare", parseMessage);
-        if (readUit)
-            r.uit = a.text(QStringLiteral("UIT"));
+        // A null UIT is no UIT.
+        if (const JsonValue* uit = a.find(QStringLiteral("UIT")); readUit && uit && uit->kind != JsonValue::Kind::Null)
+            r.uit = uit->asText();
     } else {
         std::optional<QString> errors = a.jsonText(QStringLiteral("Errors"));
         if (!errors)
@@ -113,10 +114,37 @@ ActionAnswer readActionAnswer(const QString& content, const QString& parseMessag
     return r;
 }
 
+std::optional<ActionAnswer> readAcceptedAnswer(const QString& content)
+{
+    const std::optional<JsonValue> root = readJson(content.toStdString());
+    const JsonValue* status = root ? root->member("ExecutionStatus") : nullptr;
+    if (!status || status->asText() != QLatin1String("0"))
+        return std::nullopt;
+    ActionAnswer r;
+    r.accepted = true;
+    if (const JsonValue* index = root->member("index_incarcare"))
+        r.indexIncarcare = index->asText();
+    if (const JsonValue* uit = root->member("UIT"); uit && uit->kind != JsonValue::Kind::Null)
+        r.uit = uit->asText();
+    if (const JsonValue* date = root->member("dateResponse")) {
+        try {
+            r.dataIncarcare = dateResposeToDate(date->asText());
+        } catch (const Error&) {
+        }
+    }
+    return r;
+}
+
 StateAnswer readStateAnswer(const QString& content, const QString& parseMessage)
 {
     const AnswerObject a = AnswerObject::parse(content, parseMessage);
     StateAnswer r;
+    // Refused (no rights on the fiscal code, an index that is not the
+    // company's, the daily limit): ANAF's reason after the operation's tag.
+    if (!a.has(QStringLiteral("stare")))
+        if (const JsonValue* errors = a.find(QStringLiteral("Errors")); errors && !errors->elements.empty())
+            if (const JsonValue* message = errors->elements.front().member("errorMessage"))
+                throw Error(parseMessage.section(QLatin1Char(' '), 0, 0) + " " + message->asText());
     r.stare = required(a, "stare", parseMessage);
     const QString date = required(a, "dateResponse", parseMessage);
     if (r.stare == QLatin1String("nok")) {

@@ -9,8 +9,9 @@
 //   - a number: exactly as written in the answer ("0", "0.0", "1e0" all differ);
 //   - true / false / null: that word;
 //   - an object or array: its JSON text, written compactly.
-// The JSON text of a value is written compactly, with the characters outside
-// ASCII as they stand (not as \u escapes).
+// The JSON text of a value is written compactly, its numbers as written and
+// the characters outside ASCII as they stand (not as \u escapes). Each answer
+// is read once.
 //
 // A body that is not JSON at all, or nests deeper than kMaxDepth, fails with
 // the operation's parse message; JSON that is not an object fails with
@@ -68,9 +69,14 @@ struct ActionAnswer {
     QString errors;                  // rejected only: JSON text of "Errors"
 };
 // Members read: "dateResponse", "ExecutionStatus"; "index_incarcare" (and, when
-// readUit, "UIT" if present) when accepted; "Errors" when not. A missing one
+// readUit, "UIT" if present and not null) when accepted; "Errors" when not. A missing one
 // raises parseMessage; the date is converted last.
 ActionAnswer readActionAnswer(const QString& content, const QString& parseMessage, bool readUit);
+
+// An answer that accepts an action, read as far as it can be: nullopt unless
+// it is a JSON object whose "ExecutionStatus" reads "0". A missing index or
+// UIT stays empty, a date that cannot be read stays invalid.
+std::optional<ActionAnswer> readAcceptedAnswer(const QString& content);
 
 // Answer to a state request.
 struct StateAnswer {
@@ -78,6 +84,8 @@ struct StateAnswer {
     QString errStare;  // JSON text of "Errors" when stare is exactly "nok", else empty
     QDateTime dataStare;
 };
+// An answer without "stare" whose "Errors" holds an "errorMessage" raises that
+// message after the tag of parseMessage ("(Tag) <message>").
 StateAnswer readStateAnswer(const QString& content, const QString& parseMessage);
 
 // The message list: the JSON text of each element of "mesaje", in order.

@@ -38,6 +38,10 @@ public:
 
     // State of one action row, found by its declaration key and `cand`.
     vx::data::Statement* updateEtranspActiuneStare;
+
+    // A row of an answer kept in the local journal; nothing when the log
+    // already holds that upload index for the declaration.
+    vx::data::Statement* insertEtranspActiune;
 };
 
 extern TdmProcAnaf* dmProcAnaf;

@@ -126,6 +126,8 @@ QString TfProcAnaf::GetUserAccessToken(const QString& pUser, const QString& pSer
         throw Error(QStringLiteral("Userul \"%1\", nu are drepturi de acces la serviciul = \"%2\" "
                                    "(tabela oauth2_client_serviciu_em)")
                         .arg(pUser, pServiciu));
+    if (const auto kept = unsavedTokens_.find(ds->fieldByName("cid").asString()); kept != unsavedTokens_.end())
+        return kept->second.accessToken;
     return ds->fieldByName("at").asString();
 }
 
@@ -179,6 +181,7 @@ QDateTime TfProcAnaf::DateResposeToDate(const QString& pDateRespose)
 vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const RestCall& call)
 {
     vx::net::RestClient& client = *request.client();
+    client.http().setRedirects(call.redirects);
     client.setBaseUrl(call.baseUrl);
     if (call.body)
         client.setContentType(call.bodyType);
@@ -199,6 +202,23 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
+    try {
+        return exchange(q);
+    } catch (const vx::net::TransportError& e) {
+        if (q.effect != AnafRequest::Effect::Submission ||
+            e.delivery() != vx::net::TransportError::Delivery::SentWithoutAnswer)
+            throw;
+        // ANAF may have taken it: sending it again could give a second UIT or index.
+        throw vx::net::TransportError(
+            e.message() +
+                "\nCererea a fost trimisa, dar raspunsul ANAF nu a sosit: este posibil ca ANAF sa o fi acceptat. "
+                "Verificati lista \"Mesaje ANAF\" inainte de a trimite din nou.",
+            e.delivery());
+    }
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
+{
     // A dead company connection stops the action before ANAF is asked, not after.
     if (dmCon && dmCon->conQuv)
         dmCon->conQuv->ensureAlive();
@@ -211,6 +231,8 @@ TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
             query << name + "=" + value;
         if (!query.isEmpty())
             url += "?" + query.join('&');
+        // ANAF's resources answer for themselves: a redirect is never followed.
+        NetHTTPClient1->setRedirects(vx::net::HttpClient::Redirects::Returned);
         NetHTTPClient1->setUserAgent(QString());
         NetHTTPClient1->setContentType(q.bodyType);
         NetHTTPRequest1->setMethod(q.method);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/data/dataset.h"
@@ -146,6 +147,11 @@ public:
                               const QString& pNrRemorca1, const QString& pNrRemorca2, const QString& pObservatii,
                               const QString& pDeclPostAvarie, int& statusCode, QString& statusText,
                               QString& content);
+
+    // Records in the action log the answers of the local journal that the
+    // database refused earlier, and drops each one recorded; one that still
+    // cannot be recorded stays for the next time. Raises nothing.
+    void recordJournal();
 
     // ---- e-Transport state and message list ----
 
@@ -304,7 +310,11 @@ public:
 private:
     // Sends one request to ANAF on its route. Every status comes back; the
     // REST carriers raise the status line of a status of 500 or above.
+    // A submission whose request went out whole but whose answer never came
+    // raises the transport error followed by the advice to look at the
+    // "Mesaje ANAF" list before sending again.
     AnafReply send(const AnafRequest& request);
+    AnafReply exchange(const AnafRequest& request);
 
     // One call on a pair of REST components; every value is set, nothing of
     // an earlier call is kept but the Accept header when none is given.
@@ -317,6 +327,8 @@ private:
         std::optional<QByteArray> body;
         QString bodyType;
         std::optional<QString> accept;
+        // Only the OAuth2 authorization grant follows redirects.
+        vx::net::HttpClient::Redirects redirects = vx::net::HttpClient::Redirects::Returned;
     };
     vx::net::RestResponse& execRest(vx::net::RestRequest& request, const RestCall& call);
 
@@ -352,6 +364,16 @@ private:
                      QString* errLaINS);
 
     // OAuth2 tokens and the time services
+    struct TokenPair {
+        QString accessToken, refreshToken;
+    };
+    // A new pair of a client (by cid) that the database would not take: in
+    // use until the program ends or a later save succeeds.
+    std::map<QString, TokenPair> unsavedTokens_;
+    // Saves a new pair through save(); a failed save is tried again on a
+    // fresh connection, and when that fails too the pair is kept in
+    // unsavedTokens_ and the error says it was not saved.
+    void saveTokens(const QString& tag, const QString& cid, const TokenPair& tokens, const std::function<void()>& save);
     void getDateTime(const QString& url, const char* member, QDateTime& pDateTime, bool showBox);
     void resetRest1();
 

@@ -319,7 +319,9 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
                     ", fisierul zip trebuie sa aiba 2 fisiere. Nr. Fisiere=" + QString::number(zip.count()));
     const QString factura = QString::fromUtf8(zip.read(in.indexIncarcare + ".xml"));
     const QString semnatura =
-        spec.signature == DownloadSpec::Signature::Read ? QString::fromUtf8(zip.read("semnatura_" + in.indexIncarcare + ".xml")) : QString();
+        spec.signature == DownloadSpec::Signature::Read
+            ? QString::fromUtf8(zip.read("semnatura_" + in.indexIncarcare + ".xml"))
+            : QString();
 
     vx::data::Dataset& msgIns = *dmCon->o_anaf_e_fact_msg_ins;
     auto setMsgIns = [&] {

@@ -17,6 +17,15 @@ using Params = QList<QPair<QString, QString>>;
 namespace {
 
 const QString kEFact = QStringLiteral("eFact");
+
+// anaf_e_fact holds no empty texts: an empty one is stored as null.
+void setText(vx::data::Field& f, const QString& v)
+{
+    if (v.isEmpty())
+        f.clear();
+    else
+        f.setString(v);
+}
 const char* const k403 = "Eroare : Apelul nu a fost autorizat de catre ANAF";
 const char* const k429 =
     "Eroare : S-a depasit limita maxima de 100 de apeluri pe minut, stabilita de catre ANAF. Reluati ";
@@ -138,7 +147,8 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     Params params{{"standard", "UBL"}, {"cif", cif}};
     if (pExtern)
         params.append(qMakePair(QStringLiteral("extern"), QStringLiteral("DA")));
-    const AnafReply reply = eFactSend(twin, {.method = "POST",
+    const AnafReply reply = eFactSend(twin, {.effect = AnafRequest::Effect::Submission,
+                                             .method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/upload",
                                              .params = params,
                                              .body = xml.toUtf8(),
@@ -186,7 +196,8 @@ void TfProcAnaf::runReply(const EFactTwin& twin, const QString& urlMod, const QS
     f.paramByName("pindexincarcare").setString(pIndexIncarcare);
     f.paramByName("pmesaj").setString(pMesaj);
     f.execute();
-    const AnafReply reply = eFactSend(twin, {.method = "POST",
+    const AnafReply reply = eFactSend(twin, {.effect = AnafRequest::Effect::Submission,
+                                             .method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/upload",
                                              .params = {{"standard", "RASP"}, {"cif", cif}},
                                              .body = f.outValue().toUtf8(),
@@ -227,7 +238,7 @@ void TfProcAnaf::runStare(const EFactTwin& twin, const QString& urlMod, const QD
     if (ds.isEmpty())
         throw Error(tag(twin) + " Factura netransmisa la ANAF. ");
     vx::data::Field& index = ds.fieldByName("index_incarcare");
-    if (index.isNull())
+    if (index.isNull() || index.asString().trimmed().isEmpty())
         throw Error(tag(twin) + " IndexIncarcare este necompletat.");
 
     const AnafReply reply = eFactSend(twin, {.path = "/" + urlMod + "/FCTEL/rest/stareMesaj",
@@ -247,7 +258,7 @@ void TfProcAnaf::runStare(const EFactTwin& twin, const QString& urlMod, const QD
         stare = answer.errors("errorMessage");
     ds.edit();
     try {
-        ds.fieldByName("stare").setString(stare);
+        setText(ds.fieldByName("stare"), stare);
         ds.post();
     } catch (...) {
         if (ds.isEditing())
@@ -330,9 +341,9 @@ void TfProcAnaf::Anaf_eFact_upsert(const QDate& pDataDoc, const QString& pTipDoc
             ds.fieldByName("tip_doc").setString(pTipDoc);
             ds.fieldByName("nr_doc").setString(pNrDoc);
         }
-        ds.fieldByName("data_incarcare").setString(pDataIncarcare);
-        ds.fieldByName("index_incarcare").setString(pIndexIncarcare);
-        ds.fieldByName("err_incarcare").setString(pErrIncarcare);
+        setText(ds.fieldByName("data_incarcare"), pDataIncarcare);
+        setText(ds.fieldByName("index_incarcare"), pIndexIncarcare);
+        setText(ds.fieldByName("err_incarcare"), pErrIncarcare);
         ds.post();
     } catch (...) {
         if (ds.isEditing())

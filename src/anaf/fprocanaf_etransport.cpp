@@ -1,7 +1,8 @@
 // RO e-Transport: the upload of a notification or correction, its deletion,
-// confirmation and vehicle change, the state of an upload and the message
-// list. Each "Api" operation and its twin run one code path.
+// confirmation and vehicle change, and the route of every e-Transport
+// request. Each "Api" operation and its twin run one code path.
 #include "anaf/anafanswer.h"
+#include "anaf/anafjournal.h"
 #include "anaf/dmprocanaf.h"
 #include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
@@ -34,6 +35,7 @@ void setText(vx::data::Field* f, const QString& v)
 
 // What varies between the four writing operations.
 struct TfProcAnaf::ActionSpec {
+    const char* name;  // in the local journal of answers
     enum class Inputs { DeclarationKey, VehicleChange };
     // What becomes of the caller's UIT once ANAF has accepted the action.
     enum class UitAfter { Kept, Cleared };
@@ -64,26 +66,30 @@ namespace {
 
 using Spec = TfProcAnaf::ActionSpec;
 
-const Spec kUpload{.xmlFunction = &TdmCon::o_gen_xml_etransp,
+const Spec kUpload{.name = "upload",
+                   .xmlFunction = &TdmCon::o_gen_xml_etransp,
                    .inputs = Spec::Inputs::DeclarationKey,
                    .word = "corectie",
                    .firstWord = "notificare",
                    .uitAfter = Spec::UitAfter::Kept,
                    .tagApi = "Upload_eTransp",
                    .tagDirect = "Upload_eTransp"};
-const Spec kDelete{.xmlFunction = &TdmCon::o_gen_xml_etransp_sterge,
+const Spec kDelete{.name = "delete",
+                   .xmlFunction = &TdmCon::o_gen_xml_etransp_sterge,
                    .inputs = Spec::Inputs::DeclarationKey,
                    .word = "stergere",
                    .uitAfter = Spec::UitAfter::Cleared,
                    .tagApi = "StergeNotif_eTranspApi",
                    .tagDirect = "StergeNotif_eTransp"};
-const Spec kConfirm{.xmlFunction = &TdmCon::o_gen_xml_etransp_confirm,
+const Spec kConfirm{.name = "confirm",
+                   .xmlFunction = &TdmCon::o_gen_xml_etransp_confirm,
                     .inputs = Spec::Inputs::DeclarationKey,
                     .word = "confirmare",
                     .uitAfter = Spec::UitAfter::Kept,
                     .tagApi = "Confirmare_eTranspApi",
                     .tagDirect = "Confirmare_eTransp"};
-const Spec kVehicle{.xmlFunction = &TdmCon::o_gen_xml_etransp_modif_vehicul,
+const Spec kVehicle{.name = "vehicle",
+                   .xmlFunction = &TdmCon::o_gen_xml_etransp_modif_vehicul,
                     .inputs = Spec::Inputs::VehicleChange,
                     .word = "modifVehicul",
                     .uitAfter = Spec::UitAfter::Kept,
@@ -117,6 +123,112 @@ TfProcAnaf::AnafReply TfProcAnaf::eTranspSend(bool api, AnafRequest request)
 // ---------------------------------------------------------------------------
 // Declarations: upload, deletion, confirmation, vehicle change
 
+namespace {
+
+// What the action row of an answer holds.
+struct ActionRow {
+    QString actiune, uit, indexIncarcare, xml, errIncarcare;
+    QDateTime dataIncarcare;
+    bool vehicle = false;  // the new vehicle data are stored
+};
+
+ActionRow actionRow(const Spec& spec, const TfProcAnaf::ActionInput& in, const QString& xml,
+                    const vx::anaf::ActionAnswer& answer)
+{
+    ActionRow row;
+    QString word = QLatin1String(spec.word);
+    row.uit = in.pUIT;
+    row.dataIncarcare = answer.dataIncarcare;
+    if (answer.accepted) {
+        if (spec.firstWord && answer.uit) {
+            word = QLatin1String(spec.firstWord);
+            row.uit = *answer.uit;
+        } else if (spec.uitAfter == Spec::UitAfter::Cleared) {
+            row.uit.clear();
+        }
+        row.actiune = word;
+        row.indexIncarcare = answer.indexIncarcare;
+        row.xml = xml;
+        row.vehicle = spec.vehicleColumns == Spec::VehicleColumns::Written;
+    } else {
+        if (spec.firstWord && in.pUIT.isEmpty())
+            word = QLatin1String(spec.firstWord);
+        row.actiune = "eroare " + word;
+        row.errIncarcare = "eroare transmitere XML - " + word + ": " + answer.errors;
+    }
+    return row;
+}
+
+const Spec* specNamed(const QString& name)
+{
+    for (const Spec* spec : {&kUpload, &kDelete, &kConfirm, &kVehicle})
+        if (name == QLatin1String(spec->name))
+            return spec;
+    return nullptr;
+}
+
+TfProcAnaf::ActionInput inputOf(const vx::anaf::JournalEntry& e)
+{
+    return {.pDataDoc = e.dataDoc,
+            .pTipDoc = e.tipDoc,
+            .pNrDoc = e.nrDoc,
+            .pScv = e.scv,
+            .pUIT = e.uit,
+            .pDataModificare = e.dataModificare,
+            .pNrVehicul = e.nrVehicul,
+            .pNrRemorca1 = e.nrRemorca1,
+            .pNrRemorca2 = e.nrRemorca2,
+            .pObservatii = e.observatii};
+}
+
+}  // namespace
+
+void TfProcAnaf::recordJournal()
+{
+    if (!dmProcAnaf)
+        return;
+    for (const vx::anaf::JournalEntry& e : vx::anaf::journal::entries()) {
+        try {
+            const Spec* spec = specNamed(e.action);
+            const std::optional<vx::anaf::ActionAnswer> answer = vx::anaf::readAcceptedAnswer(e.body);
+            if (spec && answer) {
+                const ActionRow row = actionRow(*spec, inputOf(e), e.xml, *answer);
+                vx::data::Statement& st = *dmProcAnaf->insertEtranspActiune;
+                auto text = [&](const char* name, const QString& v) {
+                    if (v.isEmpty())
+                        st.paramByName(name).clear();
+                    else
+                        st.paramByName(name).setString(v);
+                };
+                auto moment = [&](const char* name, const QDateTime& v) {
+                    if (v.isValid())
+                        st.paramByName(name).setDateTime(v);
+                    else
+                        st.paramByName(name).clear();
+                };
+                st.paramByName("pDataDoc").setDate(e.dataDoc);
+                text("pTipDoc", e.tipDoc);
+                text("pNrDoc", e.nrDoc);
+                st.paramByName("pScv").setInteger(e.scv);
+                text("pActiune", row.actiune);
+                moment("pDataIncarcare", row.dataIncarcare);
+                text("pIndexIncarcare", row.indexIncarcare);
+                text("pUit", row.uit);
+                text("pXml", row.xml);
+                moment("pDataModifVehicul", row.vehicle ? e.dataModificare : QDateTime());
+                text("pNrAuto", row.vehicle ? e.nrVehicul : QString());
+                text("pNrRemorca1", row.vehicle ? e.nrRemorca1 : QString());
+                text("pNrRemorca2", row.vehicle ? e.nrRemorca2 : QString());
+                text("pObs", row.vehicle ? e.observatii.left(kObservatiiWidth) : QString());
+                st.execute();
+            }
+            vx::anaf::journal::remove(e.id);
+        } catch (const std::exception&) {
+            // Kept for the next action or the next start.
+        }
+    }
+}
+
 void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& in, int& statusCode,
                            QString& statusText, QString& content)
 {
@@ -124,6 +236,22 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
     statusCode = 0;
     statusText.clear();
     content.clear();
+
+    // Answers that the database refused earlier go to the log first; an
+    // upload of a declaration whose accepted answer is still not in the log
+    // would have ANAF issue a second UIT.
+    recordJournal();
+    if (spec.firstWord)
+        for (const vx::anaf::JournalEntry& e : vx::anaf::journal::entries())
+            if (e.dataDoc == in.pDataDoc && e.tipDoc == in.pTipDoc && e.nrDoc == in.pNrDoc && e.scv == in.pScv)
+                if (const std::optional<vx::anaf::ActionAnswer> a = vx::anaf::readAcceptedAnswer(e.body)) {
+                    const QString uit = a->uit.value_or(e.uit);
+                    throw Error(QStringLiteral("ANAF a acceptat deja o actiune a acestei declaratii (%1), "
+                                               "dar raspunsul nu este inca inregistrat in jurnalul de actiuni. "
+                                               "Nu retrimiteti declaratia; raspunsul se inregistreaza la "
+                                               "urmatoarea actiune sau la urmatoarea pornire.")
+                                    .arg(uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit));
+                }
 
     // The XML of the action, built by the database.
     vx::data::StoredFunc* xmlFunction = dmCon->*spec.xmlFunction;
@@ -145,7 +273,10 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
     const QString xml = xmlFunction->outValue();
 
     const AnafReply reply =
-        eTranspSend(api, {.method = "POST", .path = uploadResource(in.urlMod, in.cif), .body = xml.toUtf8(),
+        eTranspSend(api, {.effect = AnafRequest::Effect::Submission,
+                          .method = "POST",
+                          .path = uploadResource(in.urlMod, in.cif),
+                          .body = xml.toUtf8(),
                           .bodyType = kXmlType});
     statusCode = reply.statusCode;
     statusText = reply.statusText;
@@ -153,26 +284,35 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
     if (statusCode != 200)
         return;
 
-    // Every member is read, and the date converted, before the row is begun.
-    const vx::anaf::ActionAnswer answer =
-        vx::anaf::readActionAnswer(content, vx::anaf::parseMessage(QLatin1String(api ? spec.tagApi : spec.tagDirect)),
-                                   spec.firstWord != nullptr);
-
-    QString word = QLatin1String(spec.word);
-    QString uit = in.pUIT;
-    if (answer.accepted) {
-        if (spec.firstWord && answer.uit) {
-            word = QLatin1String(spec.firstWord);
-            uit = *answer.uit;
-        } else if (spec.uitAfter == ActionSpec::UitAfter::Cleared) {
-            uit.clear();
-        }
-    } else if (spec.firstWord && in.pUIT.isEmpty()) {
-        word = QLatin1String(spec.firstWord);
-    }
-
-    TdmProcAnaf& dm = *dmProcAnaf;
+    // ANAF may have taken the action: its answer is journalled before
+    // anything else can fail, and every later failure shows it.
+    QString journalId;
     try {
+        journalId = vx::anaf::journal::add({.action = QLatin1String(spec.name),
+                                            .dataDoc = in.pDataDoc,
+                                            .tipDoc = in.pTipDoc,
+                                            .nrDoc = in.pNrDoc,
+                                            .scv = in.pScv,
+                                            .uit = in.pUIT,
+                                            .xml = xml,
+                                            .dataModificare = in.pDataModificare,
+                                            .nrVehicul = in.pNrVehicul,
+                                            .nrRemorca1 = in.pNrRemorca1,
+                                            .nrRemorca2 = in.pNrRemorca2,
+                                            .observatii = in.pObservatii,
+                                            .body = content});
+    } catch (const std::exception&) {
+        // Without a journal the message below still carries the answer.
+    }
+    std::optional<vx::anaf::ActionAnswer> answer;
+    try {
+        // Every member is read, and the date converted, before the row is begun.
+        answer = vx::anaf::readActionAnswer(
+            content, vx::anaf::parseMessage(QLatin1String(api ? spec.tagApi : spec.tagDirect)),
+            spec.firstWord != nullptr);
+        const ActionRow row = actionRow(spec, in, xml, *answer);
+
+        TdmProcAnaf& dm = *dmProcAnaf;
         vx::data::Dataset& ds = *dm.dsAnafETranspActiuni;
         ds.append();
         try {
@@ -180,23 +320,19 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
             setText(dm.dsAnafETranspActiunitip_doc, in.pTipDoc);
             setText(dm.dsAnafETranspActiuninr_doc, in.pNrDoc);
             dm.dsAnafETranspActiuniscv->setInteger(in.pScv);
-            dm.dsAnafETranspActiunidata_incarcare->setDateTime(answer.dataIncarcare);
-            setText(dm.dsAnafETranspActiuniuit, uit);
-            if (answer.accepted) {
-                dm.dsAnafETranspActiuniactiune->setString(word);
-                setText(dm.dsAnafETranspActiuniindex_incarcare, answer.indexIncarcare);
-                setText(dm.dsAnafETranspActiunixml_e_transp, xml);
-                if (spec.vehicleColumns == ActionSpec::VehicleColumns::Written) {
-                    dm.dsAnafETranspActiunidata_modif_vehicul->setDateTime(in.pDataModificare);
-                    setText(dm.dsAnafETranspActiuninr_auto, in.pNrVehicul);
-                    setText(dm.dsAnafETranspActiuninr_remorca_1, in.pNrRemorca1);
-                    setText(dm.dsAnafETranspActiuninr_remorca_2, in.pNrRemorca2);
-                    setText(dm.dsAnafETranspActiuniobs_modif_vehicul, in.pObservatii.left(kObservatiiWidth));
-                }
-            } else {
-                dm.dsAnafETranspActiuniactiune->setString("eroare " + word);
-                dm.dsAnafETranspActiunierr_incarcare->setString("eroare transmitere XML - " + word + ": " +
-                                                                answer.errors);
+            dm.dsAnafETranspActiunidata_incarcare->setDateTime(row.dataIncarcare);
+            setText(dm.dsAnafETranspActiuniuit, row.uit);
+            dm.dsAnafETranspActiuniactiune->setString(row.actiune);
+            setText(dm.dsAnafETranspActiuniindex_incarcare, row.indexIncarcare);
+            setText(dm.dsAnafETranspActiunixml_e_transp, row.xml);
+            if (!row.errIncarcare.isEmpty())
+                dm.dsAnafETranspActiunierr_incarcare->setString(row.errIncarcare);
+            if (row.vehicle) {
+                dm.dsAnafETranspActiunidata_modif_vehicul->setDateTime(in.pDataModificare);
+                setText(dm.dsAnafETranspActiuninr_auto, in.pNrVehicul);
+                setText(dm.dsAnafETranspActiuninr_remorca_1, in.pNrRemorca1);
+                setText(dm.dsAnafETranspActiuninr_remorca_2, in.pNrRemorca2);
+                setText(dm.dsAnafETranspActiuniobs_modif_vehicul, in.pObservatii.left(kObservatiiWidth));
             }
             ds.post();
         } catch (...) {
@@ -207,11 +343,23 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
             throw;
         }
     } catch (const std::exception& e) {
-        if (!answer.accepted)
+        // An answer read as refused has taken nothing: its own error stands
+        // alone, and there is nothing to keep.
+        if (answer && !answer->accepted) {
+            if (!journalId.isEmpty())
+                vx::anaf::journal::remove(journalId);
             throw;
-        // ANAF has taken the action: its answer (the UIT above all) must reach
-        // the user even though it could not be recorded.
+        }
+        // ANAF may have taken the action: its answer (the UIT above all) must
+        // reach the user even though it could not be recorded.
         throw Error(vx::exceptionMessage(e) + "\nRaspuns ANAF: " + content);
+    }
+    if (!journalId.isEmpty()) {
+        try {
+            vx::anaf::journal::remove(journalId);
+        } catch (const std::exception&) {
+            // The next action finds the row in the log and drops the entry.
+        }
     }
 }
 
@@ -322,97 +470,4 @@ void TfProcAnaf::ModifVehicul_eTransp(const QString& urlMod, const QString& cif,
                          .pObservatii = pObservatii,
                          .pDeclPostAvarie = pDeclPostAvarie};
     runAction(kVehicle, false, in, statusCode, statusText, content);
-}
-
-// ---------------------------------------------------------------------------
-// State and message list
-
-void TfProcAnaf::runState(bool api, const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
-                          const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
-                          int& statusCode, QString& statusText, QString& content)
-{
-    vx::BusyCursor busy;
-    statusCode = 0;
-    statusText.clear();
-    content.clear();
-    const AnafReply reply = eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
-    if (statusCode != 200)
-        return;
-
-    const vx::anaf::StateAnswer answer = vx::anaf::readStateAnswer(
-        content, api ? QStringLiteral("(PreluareStare_eTransApi) Eroare la parsare Json")
-                     : QStringLiteral("(PreluareStare_eTrans) Eroare la parsare Json"));
-
-    vx::data::Statement& st = *dmProcAnaf->updateEtranspActiuneStare;
-    if (answer.errStare.isEmpty())
-        st.paramByName("pErrStare").clear();
-    else
-        st.paramByName("pErrStare").setString(answer.errStare);
-    st.paramByName("pDataStare").setDateTime(answer.dataStare);
-    st.paramByName("pStare").setString(answer.stare);
-    st.paramByName("pDataDoc").setDateTime(QDateTime(pDataDoc, QTime(0, 0), Qt::UTC));
-    st.paramByName("pTipDoc").setString(pTipDoc);
-    st.paramByName("pNrDoc").setString(pNrDoc);
-    st.paramByName("pScv").setInteger(pScv);
-    st.paramByName("pCand").setTimestamp(pCand);
-    st.execute();
-}
-
-void TfProcAnaf::GetStare_eTranspApi(const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
-                                     const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
-                                     int& statusCode, QString& statusText, QString& content)
-{
-    runState(true, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode, statusText,
-             content);
-}
-
-void TfProcAnaf::GetStare_eTransp(const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
-                                  const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
-                                  int& statusCode, QString& statusText, QString& content)
-{
-    runState(false, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode, statusText,
-             content);
-}
-
-void TfProcAnaf::runList(bool api, const QString& urlMod, const QString& nrZile, const QString& cif,
-                         int& statusCode, QString& statusText, QString& content)
-{
-    vx::BusyCursor busy;
-    statusCode = 0;
-    statusText.clear();
-    content.clear();
-    const AnafReply reply = eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/lista/" + nrZile + "/" + cif});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
-}
-
-void TfProcAnaf::GetListaMesaje_eTranspApi(const QString& urlMod, const QString& nrZile, const QString& cif,
-                                           int& statusCode, QString& statusText, QString& content)
-{
-    runList(true, urlMod, nrZile, cif, statusCode, statusText, content);
-}
-
-void TfProcAnaf::GetListaMesaje_eTransp(const QString& urlMod, const QString& nrZile, const QString& cif,
-                                        int& statusCode, QString& statusText, QString& content)
-{
-    runList(false, urlMod, nrZile, cif, statusCode, statusText, content);
-}
-
-void TfProcAnaf::ListaMesajeToDs_eTransp(const QString& strListaMesaje, vx::data::MemTable& ds)
-{
-    const QStringList messages = vx::anaf::readMessageList(strListaMesaje);
-    if (messages.isEmpty())
-        return;
-    ds.close();
-    ds.open();
-    vx::data::Field& field = ds.fieldByName("mesaje");
-    for (const QString& message : messages) {
-        ds.append();
-        field.setString(message);
-        ds.post();
-    }
 }

@@ -65,13 +65,35 @@ QString status(const vx::net::RestResponse& r) { return QString::number(r.status
 // ---------------------------------------------------------------------------
 // OAuth2 tokens
 
+void TfProcAnaf::saveTokens(const QString& tag, const QString& cid, const TokenPair& tokens,
+                            const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const std::exception&) {
+        // ANAF has issued the pair and takes the old refresh token no more:
+        // once more on a fresh connection, else kept while the program runs.
+        try {
+            dmCon->conQuv->disconnect();
+            save();
+        } catch (const std::exception& e) {
+            unsavedTokens_[cid] = tokens;
+            throw Error(tag + "Tokenurile noi primite de la ANAF nu au putut fi salvate in tabela \"oauth2_client\": " +
+                        vx::exceptionMessage(e) +
+                        "\nSunt folosite pana la inchiderea programului; reinnoiti-le dupa ce baza de date "
+                        "le poate salva.");
+        }
+    }
+    unsavedTokens_.erase(cid);
+}
+
 void TfProcAnaf::resetRest1()
 {
     RESTClient1->setBaseUrl(QString());
     RESTClient1->setContentType(QString());
     RESTClient1->setAccept(QString());
     RESTClient1->setUserAgent(vx::net::HttpClient::defaultUserAgent());
-    RESTClient1->http().setFollowRedirects(true);
+    RESTClient1->http().setRedirects(vx::net::HttpClient::Redirects::Followed);
     RESTRequest1->setClient(RESTClient1);
     RESTRequest1->setResponse(RESTResponse1);
     RESTRequest1->setMethod(RestMethod::Get);
@@ -111,6 +133,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     // The callback server must answer before ANAF is asked.
     resetRest1();
     RestCall probe;
+    probe.redirects = vx::net::HttpClient::Redirects::Followed;
     probe.baseUrl = cbu;
     vx::net::RestResponse* r = &execRest(*RESTRequest1, probe);
     if (r->statusCode() != 200)
@@ -119,6 +142,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
 
     resetRest1();
     RestCall authorize;
+    authorize.redirects = vx::net::HttpClient::Redirects::Followed;
     authorize.baseUrl = vx::Settings::anafOAuthBaseUrl();
     authorize.resource = "/anaf-oauth2/v1/authorize";
     authorize.params = {{"response_type", "code"},
@@ -140,6 +164,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     }
 
     RestCall token;
+    token.redirects = vx::net::HttpClient::Redirects::Followed;
     token.baseUrl = vx::Settings::anafOAuthBaseUrl();
     token.resource = "/anaf-oauth2/v1/token";
     token.method = RestMethod::Post;
@@ -172,21 +197,24 @@ void TfProcAnaf::ReinnoireTokenAnaf(const QString& pUser, const QString& pServic
     } catch (const std::exception& e) {
         throw Error(vx::exceptionMessage(e));
     }
-    if (!at.isEmpty() && !rt.isEmpty()) {
-        PgSQLUpd_oauth2_client->paramByName("pAccessToken").setString(at);
-        PgSQLUpd_oauth2_client->paramByName("pRefreshToken").setString(rt);
-        PgSQLUpd_oauth2_client->paramByName("pCid").setString(c.cid);
-        PgSQLUpd_oauth2_client->execute();
-    }
     pAccessToken = at;
     pRefreshToken = rt;
+    if (!at.isEmpty() && !rt.isEmpty())
+        saveTokens("(ReinnoireTokenAnaf) - ", c.cid, {at, rt}, [&] {
+            PgSQLUpd_oauth2_client->paramByName("pAccessToken").setString(at);
+            PgSQLUpd_oauth2_client->paramByName("pRefreshToken").setString(rt);
+            PgSQLUpd_oauth2_client->paramByName("pCid").setString(c.cid);
+            PgSQLUpd_oauth2_client->execute();
+        });
 }
 
 void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu, int& pStatusCode,
                                   QString& pStatusText, QString& pContent)
 {
     vx::BusyCursor busy;
-    const ClientRow c = clientOf(pUser, pServiciu, QString());
+    ClientRow c = clientOf(pUser, pServiciu, QString());
+    if (const auto kept = unsavedTokens_.find(c.cid); kept != unsavedTokens_.end())
+        c.rt = kept->second.refreshToken;  // ANAF takes a refresh token once: the newest one
     RestCall call;
     call.baseUrl = vx::Settings::anafOAuthBaseUrl();
     call.resource = "/anaf-oauth2/v1/token";
@@ -210,21 +238,27 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
         const QString rt = text("refresh_token");
         if (rt.isEmpty())
             throw Error("(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken");
-        vx::data::Dataset* ds = dmCon->dsOauth2Client;
-        ds->close();
-        CloseOnExit closer{ds};
-        ds->paramByName("pCid").setString(c.cid);
-        ds->open();
-        ds->edit();
-        try {
-            ds->fieldByName("at").setString(at);
-            ds->fieldByName("rt").setString(rt);
-            ds->post();
-        } catch (...) {
-            if (ds->isEditing())
-                ds->cancel();
-            throw;
-        }
+        // The triple is ANAF's whatever becomes of the save.
+        pStatusCode = r.statusCode();
+        pStatusText = r.statusText();
+        pContent = r.content();
+        saveTokens("(RefreshTokenAnaf) - ", c.cid, {at, rt}, [&] {
+            vx::data::Dataset* ds = dmCon->dsOauth2Client;
+            ds->close();
+            CloseOnExit closer{ds};
+            ds->paramByName("pCid").setString(c.cid);
+            ds->open();
+            ds->edit();
+            try {
+                ds->fieldByName("at").setString(at);
+                ds->fieldByName("rt").setString(rt);
+                ds->post();
+            } catch (...) {
+                if (ds->isEditing())
+                    ds->cancel();
+                throw;
+            }
+        });
     }
     pStatusCode = r.statusCode();
     pStatusText = r.statusText();

@@ -9,6 +9,9 @@
 #include "anaf/fprocanaf.h"
 
 struct TfProcAnaf::AnafRequest {
+    // Whether ANAF may take something from the request (an upload) or only answers it.
+    enum class Effect { Query, Submission };
+    Effect effect = Effect::Query;
     Route route = {};
     QString method = QStringLiteral("GET");  // "GET" or "POST"
     QString path = {};                       // after the host's base address

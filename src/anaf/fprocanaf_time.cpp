@@ -39,6 +39,7 @@ void TfProcAnaf::getDateTime(const QString& url, const char* member, QDateTime& 
     vx::BusyCursor busy;
     RestCall call;
     call.baseUrl = url;
+    call.accept = "application/json";  // whatever an earlier call on these components admitted
     vx::net::RestResponse& r = execRest(*RESTRequest1, call);
     if (r.statusCode() != 200)
         return;

@@ -137,9 +137,9 @@ void TfeTransp::buildDatasets()
     dseTranspTipOp->setReadOnly(true);
     dsoueTranspTipOp = dseTranspTipOp;
 
-    // ANAF's message list, filled by code.
+    // ANAF's message list, filled by code; a message is kept whole, however long.
     dsListaMsj = new vx::data::MemTable("dsListaMsj", this);
-    field(dsListaMsj, "mesaje", FieldType::Memo, {.size = 2000});
+    field(dsListaMsj, "mesaje", FieldType::Memo);
     dsListaMsj->afterScroll = [this](Dataset&) { vx::guard([this] { dsListaMsjAfterScroll(); }); };
     dsouListaMsj = dsListaMsj;
 }

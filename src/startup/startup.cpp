@@ -43,7 +43,13 @@ const std::vector<ModuleSpec>& specs()
         {"fArticole", [](const QStringList&) { return new TfArticole; }},
         {"fGenCPV", [](const QStringList&) { return new TfGenCPV; }},
         {"fGenNC", [](const QStringList&) { return new TfGenNC; }},
-        {"dmProcAnaf", [](const QStringList&) { return new TdmProcAnaf; }},
+        {"dmProcAnaf",
+         [](const QStringList&) {
+             auto* dm = new TdmProcAnaf;
+             if (fProcAnaf)
+                 fProcAnaf->recordJournal();  // ANAF's answers that the last run could not record
+             return dm;
+         }},
         {"fCertifDigitale", [](const QStringList&) { return new TfCertifDigitale; }},
         {"fProcUtile", [](const QStringList&) { return new TfProcUtile; }},
         {"fMailUIT", [](const QStringList&) { return new TfMailUIT; }},

@@ -274,13 +274,15 @@ TEST_F(Actions, AStatusOtherThan200IsOneLineAndNoRecord)
 
 TEST_F(Actions, AnErrorInTheCallFollowsTheEarlierLines)
 {
-    const std::pair<const char*, QString> cases[] = {
-        {"notificare", "(Upload_eTransp) Eroare la parsare Json"},
-        {"confirmare", "(Confirmare_eTranspApi) Eroare la parsare Json"},
-        {"stergere", "(StergeNotif_eTranspApi) Eroare la parsare Json"},
-        {"stare", "(PreluareStare_eTransApi) Eroare la parsare Json"},
+    // ANAF may have taken a writing action: its answer follows the error.
+    const QString answer = "Raspuns ANAF: <html><body>Service Unavailable</body></html>";
+    const std::tuple<const char*, QString, QStringList> cases[] = {
+        {"notificare", "(Upload_eTransp) Eroare la parsare Json", {answer}},
+        {"confirmare", "(Confirmare_eTranspApi) Eroare la parsare Json", {answer}},
+        {"stergere", "(StergeNotif_eTranspApi) Eroare la parsare Json", {answer}},
+        {"stare", "(PreluareStare_eTransApi) Eroare la parsare Json", {}},
     };
-    for (const auto& [name, message] : cases) {
+    for (const auto& [name, message, after] : cases) {
         SCOPED_TRACE(name);
         declared("'ok'");
         const size_t before = actions(kDoc).size();
@@ -288,7 +290,7 @@ TEST_F(Actions, AnErrorInTheCallFollowsTheEarlierLines)
         script(200, "<html><body>Service Unavailable</body></html>");
         press(button(name));
         EXPECT_EQ(takeErrors(), QStringList{});
-        EXPECT_EQ(memo1(), (QStringList{"rand anterior", "EROARE : nrDoc=AVC-1003, scv. 1, err=" + message}));
+        EXPECT_EQ(memo1(), (QStringList{"rand anterior", "EROARE : nrDoc=AVC-1003, scv. 1, err=" + message} + after));
         EXPECT_EQ(actions(kDoc).size(), before);
     }
 

@@ -86,6 +86,15 @@ TEST_F(Messages, ThreeMessagesInTheAnswersOrderAndTheCurrentOneInFull)
     EXPECT_FALSE(ws->cxGrid2->model()->flags(ws->cxGrid2->model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 
+TEST_F(Messages, AMessageLongerThanTwoThousandCharactersIsKeptWhole)
+{
+    const QString longOne = QStringLiteral(R"({"cif":"12345678","detalii":"%1","tip":"NOT"})").arg(QString(2500, 'x'));
+    load(listOf({longOne, three[1]}));
+    EXPECT_EQ(takeErrors(), QStringList{});
+    EXPECT_EQ(gridRows(), (QStringList{longOne, three[1]}));
+    EXPECT_EQ(memo2(), QStringList{longOne});
+}
+
 TEST_F(Messages, AFailedRequestIsThreeLinesAndTheGridKeepsItsRows)
 {
     load(listOf(three));

@@ -105,12 +105,13 @@ TEST_F(Vehicle, StatusAndErrorLines)
         d.ButtonTrimiteModif->click();
         EXPECT_EQ(answer(d), QStringList{"EROARE HTTP : StatusCode=403, StatusText=Forbidden, content=" +
                                          QString::fromStdString(forbidden)});
-        // An error of the call follows the line before it.
+        // An error of the call follows the line before it, with ANAF's answer after it.
         script(200, "<html>gateway</html>");
         d.ButtonTrimiteModif->click();
         EXPECT_EQ(answer(d), (QStringList{"EROARE HTTP : StatusCode=403, StatusText=Forbidden, content=" +
                                               QString::fromStdString(forbidden),
-                                          "EROARE : (ModifVehicul_eTranspApi) Eroare la parsare Json"}));
+                                          "EROARE : (ModifVehicul_eTranspApi) Eroare la parsare Json",
+                                          "Raspuns ANAF: <html>gateway</html>"}));
         // ANAF's refusal of the change is an answer like any other.
         script(200, R"({"dateResponse":"202610281530","ExecutionStatus":1,"Errors":[{"errorMessage":)"
                     R"("E: validare continut XML. Vehiculul nu poate fi modificat."}],"trace_id":"t-1"})");

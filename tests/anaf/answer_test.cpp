@@ -103,6 +103,13 @@ TEST(AnswerObject, JsonTextIsCompactWithNonAsciiAsItStands)
     EXPECT_EQ(a.jsonText("Errors"), QString::fromUtf8(R"([{"errorMessage":"Câmpul „x” lipsește!"}])"));
 }
 
+TEST(AnswerObject, NestedNumbersKeepTheirTextToo)
+{
+    const AnswerObject a = AnswerObject::parse(
+        R"({"Errors":[{"cod":1.0,"linie":1E3,"mare":123456789012345678901234567890,"neg":-0}]})", kMsg);
+    EXPECT_EQ(a.jsonText("Errors"), QString(R"([{"cod":1.0,"linie":1E3,"mare":123456789012345678901234567890,"neg":-0}])"));
+}
+
 struct ParseCase {
     const char* body;
     const char* error;

@@ -1,6 +1,9 @@
 // The four writing operations (upload, deletion, confirmation, vehicle change)
 // and their twins, against the sandbox and the company database.
+#include <QFile>
 #include <nlohmann/json.hpp>
+
+#include "anaf/anafjournal.h"
 
 #include "anaf_fixture.h"
 #include "platform/core/settings.h"
@@ -214,6 +217,24 @@ TEST_F(Failures, StatusOtherThan200ComesBackUnread)
     EXPECT_TRUE(actions(k, "actiune").empty());
 }
 
+TEST_F(Failures, ARedirectIsNotFollowed)
+{
+    const DeclKey k = newDeclaration("T-302");
+    for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
+        SCOPED_TRACE(routeName(route));
+        vx::sandbox::ScriptedAnswer a;
+        a.status = 302;
+        a.body = "mutat";
+        a.contentType = "text/plain";
+        a.headers = {{"Location", "/prod/ETRANSPORT/ws/v1/lista/1/12345678"}};
+        sandbox().script(a);
+        const size_t sent = received().size();
+        EXPECT_EQ(call(Op::Upload, route, k, "").statusCode, 302);
+        EXPECT_EQ(received().size(), sent + 1);
+    }
+    EXPECT_TRUE(actions(k, "actiune").empty());
+}
+
 TEST_F(Failures, ExpiredTokenComesBackAsAnafsStatus)
 {
     const DeclKey k = newDeclaration("T-EXP");
@@ -272,10 +293,14 @@ TEST_P(ParseFailures, AnswerThatIsNoJsonObjectStoresNothing)
     for (const Body& b : bodies) {
         SCOPED_TRACE(b.body);
         script(200, b.body, "text/html");
-        EXPECT_EQ(errorOf([&] { call(c.op, c.route, k, "UIT1"); }), b.error);
+        // ANAF may have taken the action: the message ends with its answer.
+        EXPECT_EQ(errorOf([&] { call(c.op, c.route, k, "UIT1"); }),
+                  b.error + "\nRaspuns ANAF: " + QString::fromStdString(b.body));
         // ANAF has answered: the triple is set before the answer is read.
         EXPECT_EQ(got.statusCode, 200);
         EXPECT_EQ(got.content.toStdString(), b.body);
+        // What the local journal keeps is recorded at the next action (accepted_answer_test).
+        QFile::remove(vx::anaf::journal::filePath());
     }
     EXPECT_TRUE(actions(k, "actiune").empty());
     EXPECT_EQ(dm_->dsAnafETranspActiuni->state(), vx::data::DatasetState::Browse);
@@ -306,6 +331,7 @@ TEST_F(Failures, AcceptedActionThatCannotBeRecordedShowsAnafsAnswer)
     EXPECT_EQ(errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); }),
               "Cannot perform this operation on a closed dataset\nRaspuns ANAF: " + QString::fromStdString(body));
     EXPECT_EQ(got.statusCode, 200);
+    QFile::remove(vx::anaf::journal::filePath());  // recorded at the next action (accepted_answer_test)
 
     // A refused action loses nothing: its own error stands alone.
     script(200, R"({"dateResponse":"202410281530","ExecutionStatus":1,"Errors":[{"errorMessage":"x"}]})");
@@ -324,6 +350,7 @@ create trigger t_refuz before insert on anaf_e_transp_actiuni for each row execu
     EXPECT_TRUE(err.contains("9X0Y1Z2A3B4C5D6E"));
     EXPECT_EQ(dm_->dsAnafETranspActiuni->state(), vx::data::DatasetState::Browse);
     EXPECT_TRUE(actions(k, "actiune").empty());
+    QFile::remove(vx::anaf::journal::filePath());
 
     // The next append is not in the way of the one that failed.
     vx::test::sql(db(), "drop trigger t_refuz on anaf_e_transp_actiuni");

@@ -85,6 +85,15 @@ TEST_F(State, FailuresWriteNothing)
         {Route::Bearer, 200, R"(["stare"])", "Invalid class typecast"},
         {Route::Bearer, 200, R"({"stare":"ok","dateResponse":"202413011200"})",
          "'2024-13-1 12:0:0.0' is not a valid date and time"},
+        // ANAF refuses the request itself: its reason after the operation's tag
+        {Route::Bearer, 200,
+         R"({"Errors":[{"errorMessage":"Nu aveti dreptul de inteorgare pentru id_incarcare= 1"}],)"
+         R"("dateResponse":"202208021111","ExecutionStatus":1,"trace_id":"70798a90"})",
+         "(PreluareStare_eTransApi) Nu aveti dreptul de inteorgare pentru id_incarcare= 1"},
+        {Route::Direct, 200,
+         R"({"Errors":[{"errorMessage":"Nu exista niciun CIF petru care sa aveti drept"},{"errorMessage":"x"}],)"
+         R"("dateResponse":"202208021111","ExecutionStatus":1})",
+         "(PreluareStare_eTrans) Nu exista niciun CIF petru care sa aveti drept"},
         {Route::Bearer, 404, R"({"stare":"ok","dateResponse":"202410281531"})", "<no error>"},
         {Route::Bearer, 503, "", "HTTP/1.1 503 Service Unavailable"},
         {Route::Direct, 503, "", "<no error>"},
@@ -140,6 +149,24 @@ TEST_F(MessageList, ANewListReplacesTheRowsAndAnEmptyOneKeepsThem)
         proc_->ListaMesajeToDs_eTransp(keeps, mem);
         EXPECT_EQ(rows().size(), 3) << keeps;
     }
+}
+
+TEST_F(MessageList, AMessageIsNeverCut)
+{
+    const QString longOne = QString(R"({"uit":"U1","detalii":"%1"})").arg(QString(2500, 'x'));
+    const QString list = R"({"mesaje":[{"uit":"U0"},)" + longOne + "]}";
+    // A table without a width takes it whole.
+    vx::data::MemTable wide;
+    wide.addField("mesaje", vx::data::FieldType::Memo);
+    proc_->ListaMesajeToDs_eTransp(list, wide);
+    wide.last();
+    EXPECT_EQ(wide.fieldByName("mesaje").asString(), longOne);
+    // One too narrow for it is left as it was.
+    proc_->ListaMesajeToDs_eTransp(listOf(2), mem);
+    EXPECT_EQ(errorOf([&] { proc_->ListaMesajeToDs_eTransp(list, mem); }),
+              "Mesajul ANAF nr. 2 are 2525 caractere, mai multe decat cele 2000 ale campului \"mesaje\"; "
+              "lista nu a fost preluata.");
+    EXPECT_EQ(rows().size(), 2);
 }
 
 TEST_F(MessageList, AnafsRefusalIsRaisedAndTheRowsStay)

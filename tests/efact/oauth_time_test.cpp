@@ -122,6 +122,66 @@ TEST_F(OAuth, RefreshGrant)
     EXPECT_EQ(tokens(), (Rows{{"A9", "R9"}}));
 }
 
+TEST_F(OAuth, NewTokensSurviveAFailedSave)
+{
+    // refusals: how many saves the database refuses before it takes one
+    struct Case {
+        const char* op;
+        int refusals;
+    } cases[] = {{"refresh", 1}, {"renew", 1}, {"refresh", 2}, {"renew", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.refusals));
+        sandbox().reset();
+        vx::test::sql(db(), "update oauth2_client set at = 'demo-token', rt = 'demo-refresh-token';\n"
+                            "drop trigger if exists t_refuz on oauth2_client;\n"
+                            "drop sequence if exists s_refuz;\n"
+                            "create sequence s_refuz;\n"
+                            "create or replace function t_refuz() returns trigger language plpgsql as $$\n"
+                            "begin if nextval('s_refuz') <= " + std::to_string(c.refusals) +
+                            " then raise exception 'salvare refuzata'; end if; return new; end $$;\n"
+                            "create trigger t_refuz before update on oauth2_client for each row execute function t_refuz();");
+        QString err;
+        if (std::string(c.op) == "refresh") {
+            answer("/anaf-oauth2/v1/token", 200, R"({"access_token":"AT-NOU","refresh_token":"RT-NOU"})");
+            int code = -1;
+            QString text, content;
+            err = errorOf([&] { proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content); });
+            EXPECT_EQ(code, 200);
+        } else {
+            flow("C1", 200, R"({"access_token":"AT-NOU","refresh_token":"RT-NOU"})");
+            err = renew();
+            EXPECT_EQ(at, "AT-NOU");
+            EXPECT_EQ(rt, "RT-NOU");
+        }
+        if (c.refusals == 1) {
+            // Taken at the second try, on a fresh connection.
+            EXPECT_EQ(err, "<no error>");
+            EXPECT_EQ(tokens(), (Rows{{"AT-NOU", "RT-NOU"}}));
+            continue;
+        }
+        EXPECT_TRUE(err.contains("nu au putut fi salvate")) << err.toStdString();
+        EXPECT_TRUE(err.contains("salvare refuzata")) << err.toStdString();
+        EXPECT_FALSE(err.contains("AT-NOU") || err.contains("RT-NOU")) << "tokens are never printed";
+        EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
+        // The new pair is in use while the program runs.
+        sandbox().setAcceptedTokens({"AT-NOU"});
+        EXPECT_EQ(errorOf([&] { proc_->TestOAuthAnaf("eFact"); }), "<no error>");
+        EXPECT_EQ(received().back().header("Authorization"), "Bearer AT-NOU");
+        answer("/anaf-oauth2/v1/token", 400, R"({"error":"invalid_grant"})");
+        int code = -1;
+        QString text, content;
+        proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content);
+        EXPECT_NE(received().back().body.find("refresh_token=RT-NOU&"), std::string::npos);
+        // Saved at last: the database's pair counts again.
+        vx::test::sql(db(), "drop trigger t_refuz on oauth2_client");
+        answer("/anaf-oauth2/v1/token", 200, R"({"access_token":"AT-3","refresh_token":"RT-3"})");
+        EXPECT_EQ(errorOf([&] { proc_->RefreshTokenAnaf("QUV", "eFact", code, text, content); }), "<no error>");
+        EXPECT_EQ(tokens(), (Rows{{"AT-3", "RT-3"}}));
+        vx::test::sql(db(), "update oauth2_client set at = 'AT-4'");
+        EXPECT_EQ(proc_->GetUserAccessToken("QUV", "eFact"), "AT-4");
+    }
+}
+
 TEST_F(OAuth, TestOfTheStoredToken)
 {
     EXPECT_EQ(errorOf([&] { proc_->TestOAuthAnaf("eFact"); }), "<no error>");
@@ -251,6 +311,23 @@ TEST_F(TimeService, ReadsTheMemberOrLeavesTheValue)
     EXPECT_EQ(w, QDateTime(QDate(2024, 10, 28), QTime(14, 5, 12), Qt::UTC));
     answer("*", 503, "jos");
     EXPECT_NE(errorOf([&] { proc_->GetDateTime_Timeapi(w); }).indexOf("503"), -1);
+}
+
+TEST_F(TimeService, AdmitsJsonWhateverTheLastCallAdmitted)
+{
+    // An e-Factura upload with the certificate leaves the shared components admitting XML.
+    answer("/prod/FCTEL/rest/upload", 400, "x", "text/plain");
+    int status = 0;
+    QString text, content;
+    proc_->Upload_eFact("prod", kCif, doc.dataDoc, doc.tipDoc, doc.nrDoc, false, status, text, content);
+    ASSERT_EQ(received().back().header("Accept"), "application/xml");
+    for (auto get : {&TfProcAnaf::GetDateTime_Timeapi, &TfProcAnaf::GetDateTime_Worldtimeapi}) {
+        vx::ui::MessageRecorder boxes;
+        QDateTime v;
+        answer("*", 200, R"({"dateTime":"2024-10-28T16:05:12","datetime":"2024-10-28T16:05:12+02:00"})");
+        (proc_.get()->*get)(v);
+        EXPECT_EQ(received().back().header("Accept"), "application/json");
+    }
 }
 
 }  // namespace

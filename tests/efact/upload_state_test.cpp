@@ -43,8 +43,9 @@ TEST_F(EFactUpload, ProductionAnswersAreKeptOnTheDocumentRow)
         Rows row;
     } cases[] = {
         {200, kUploadErr, {{"202410281532", "3002", "CIF invalid", kNull}}},
-        {200, kUploadOk, {{"202410281531", "3001", "", kNull}}},
-        {400, "cerere gresita", {{"", "", "errHttpAnaf: StatusCode=400, StatusText=Bad Request, content=cerere gresita", kNull}}},
+        // an empty text is stored as null
+        {200, kUploadOk, {{"202410281531", "3001", kNull, kNull}}},
+        {400, "cerere gresita", {{kNull, kNull, "errHttpAnaf: StatusCode=400, StatusText=Bad Request, content=cerere gresita", kNull}}},
     };
     for (bool api : {true, false}) {
         for (const Case& c : cases) {
@@ -75,7 +76,7 @@ TEST_F(EFactUpload, ReuploadKeepsTheFetchedState)
     seedRow("'1000'", "'ok'");
     answer("*", 200, kUploadOk, "application/xml");
     upload(true);
-    EXPECT_EQ(efactRow(), (Rows{{"202410281531", "3001", "", "ok"}}));
+    EXPECT_EQ(efactRow(), (Rows{{"202410281531", "3001", kNull, "ok"}}));
 }
 
 TEST_F(EFactUpload, LimitsOfTheBearerTwinRaiseWithTheTripleSet)
@@ -92,7 +93,7 @@ TEST_F(EFactUpload, LimitsOfTheBearerTwinRaiseWithTheTripleSet)
          "ANAF. Reluati transmiterea.",
          {}},
         {403, false, "<no error>",
-         {{"", "", "errHttpAnaf: StatusCode=403, StatusText=Forbidden, content=interzis", kNull}}},
+         {{kNull, kNull, "errHttpAnaf: StatusCode=403, StatusText=Forbidden, content=interzis", kNull}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -160,16 +161,46 @@ TEST_F(EFactUpload, StateRefusesADocumentNeverUploaded)
     EXPECT_TRUE(received().empty());
 }
 
+TEST_F(EFactUpload, ARedirectIsNotFollowed)
+{
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        answer("/prod/FCTEL/rest/upload", 302, "mutat", "text/plain", "", {{"Location", "/prod/FCTEL/rest/altceva"}});
+        const size_t sent = received().size();
+        EXPECT_EQ(upload(api).statusCode, 302);
+        EXPECT_EQ(got.content, "mutat");
+        EXPECT_EQ(received().size(), sent + 1);
+    }
+}
+
+TEST_F(EFactUpload, StateAfterAnUploadWithoutIndexIsRefused)
+{
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        vx::test::sql(db(), "delete from anaf_e_fact");
+        answer("/prod/FCTEL/rest/upload", 400, "cerere gresita", "text/plain");
+        upload(api);
+        const size_t sent = received().size();
+        EXPECT_EQ(errorOf([&] { stare(api); }),
+                  QString(api ? "(GetStare_eFactApi)" : "(GetStare_eFact)") + " IndexIncarcare este necompletat.");
+        EXPECT_EQ(received().size(), sent);
+    }
+    // An empty index kept by an earlier version is no index either.
+    vx::test::sql(db(), "delete from anaf_e_fact");
+    seedRow("''", "null");
+    EXPECT_EQ(errorOf([&] { stare(true); }), "(GetStare_eFactApi) IndexIncarcare este necompletat.");
+}
+
 TEST_F(EFactUpload, StateIsStoredFromTheAnswer)
 {
     struct Case {
         std::string body;
-        std::string api, cert;  // the state each twin stores
+        std::string api, cert;  // the state each twin stores (an empty one as null)
     } cases[] = {
         {R"(<header stare="ok" id_descarcare="77"/>)", "ok", "ok"},
-        {R"(<header stare=""><Errors errorMessage="Index inexistent"/></header>)", "Index inexistent", ""},
-        {R"(<header xmlns="x"><Errors errorMessage="Fara stare"/></header>)", "Fara stare", ""},
-        {R"(<header/>)", "", ""},
+        {R"(<header stare=""><Errors errorMessage="Index inexistent"/></header>)", "Index inexistent", kNull},
+        {R"(<header xmlns="x"><Errors errorMessage="Fara stare"/></header>)", "Fara stare", kNull},
+        {R"(<header/>)", kNull, kNull},
     };
     seedRow("'3001'", "'vechi'");
     for (const Case& c : cases) {
@@ -255,7 +286,7 @@ TEST_F(EFactUpload, UploadThenStateThroughTheSandbox)
         const std::string index = std::to_string(sandbox().eFactura().nextIndex());
         EXPECT_EQ(upload(api).statusCode, 200);
         EXPECT_EQ(stare(api).statusCode, 200);
-        EXPECT_EQ(efactRow(), (Rows{{"202410281531", index, "", "ok"}}));
+        EXPECT_EQ(efactRow(), (Rows{{"202410281531", index, kNull, "ok"}}));
         bool validat = false;
         QString err;
         std::invoke(api ? &TfProcAnaf::Validare_xml_eFactApi : &TfProcAnaf::Validare_xml_eFact, *proc_, "prod",

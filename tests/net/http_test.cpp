@@ -94,6 +94,20 @@ TEST(HttpClientHeaders, ReceivedHeadersKeepTheFinalAnswerOnly)
     EXPECT_FALSE(net::headerValue(r.headers, "X-Interim"));
 }
 
+TEST(HttpClientRedirects, FollowedUnlessTheCallerWantsThemReturned)
+{
+    RawServer target("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\ntinta");
+    RawServer moved(("HTTP/1.1 302 Found\r\nLocation: " + target.url("/aici") + "\r\nContent-Length: 5\r\n\r\nmutat")
+                        .toUtf8());
+    HttpClient http;
+    EXPECT_EQ(http.redirects(), HttpClient::Redirects::Followed);
+    EXPECT_EQ(http.get(moved.url()).body, "tinta");
+    http.setRedirects(HttpClient::Redirects::Returned);
+    const HttpResponse r = http.get(moved.url());
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.body, "mutat");
+}
+
 class HttpClientTest : public NetTest {
 protected:
     void SetUp() override
@@ -202,6 +216,33 @@ TEST_F(HttpClientTest, ConnectionRefusedIsATransportError)
         port = closed.port();
     }
     EXPECT_THROW(http.get(QString("http://127.0.0.1:%1/").arg(port)), TransportError);
+}
+
+TEST_F(HttpClientTest, ARequestThatWentOutWithoutAnAnswerIsToldApart)
+{
+    using Delivery = TransportError::Delivery;
+    auto deliveryOf = [&](const QString& method, const QString& url, const QByteArray& body) {
+        try {
+            http.request(method, url, {}, body);
+        } catch (const TransportError& e) {
+            return e.delivery();
+        }
+        ADD_FAILURE() << "answered";
+        return Delivery::NotSent;
+    };
+    int closedPort;
+    {
+        RawServer closed("");
+        closedPort = closed.port();
+    }
+    RawServer silent("");  // reads the request whole, then closes
+    RawServer partial("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+    const QByteArray big(200000, 'x');
+    EXPECT_EQ(deliveryOf("POST", silent.url(), big), Delivery::SentWithoutAnswer);
+    EXPECT_EQ(deliveryOf("GET", silent.url(), {}), Delivery::SentWithoutAnswer);
+    EXPECT_EQ(deliveryOf("POST", QString("http://127.0.0.1:%1/").arg(closedPort), big), Delivery::NotSent);
+    // An answer began to arrive: it is not a request left without an answer.
+    EXPECT_EQ(deliveryOf("POST", partial.url(), "x"), Delivery::NotSent);
 }
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreSpoken)

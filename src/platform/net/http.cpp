@@ -199,7 +199,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
     check(curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""), "ACCEPT_ENCODING");
     check(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs_)), "CONNECTTIMEOUT");
     check(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutMs_)), "TIMEOUT");
-    check(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L), "FOLLOWLOCATION");
+    check(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, redirects_ == Redirects::Followed ? 1L : 0L), "FOLLOWLOCATION");
     check(curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L), "MAXREDIRS");
     check(curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"), "REDIR_PROTOCOLS");
     if (!userAgent_.isEmpty()) check(curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData()), "USERAGENT");
@@ -239,7 +239,17 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
     if (ex.tooLarge)
         throw TransportError(QStringLiteral("Raspunsul serverului depaseste %1 MB; transferul a fost oprit.")
                                  .arg(kMaxAnswerBytes / (1024 * 1024)));
-    if (rc != CURLE_OK) throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed());
+    if (rc != CURLE_OK) {
+        // The request went out whole (head and body) but no status line came back.
+        long headBytes = 0;
+        curl_off_t bodyBytes = 0;
+        curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &headBytes);
+        curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        const bool sent = headBytes > 0 && (!sendsBody || bodyBytes >= curl_off_t(body.size()));
+        throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed(),
+                             sent && ex.response.status == 0 ? TransportError::Delivery::SentWithoutAnswer
+                                                             : TransportError::Delivery::NotSent);
+    }
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -58,7 +58,18 @@ QString decodeText(const QByteArray& bytes, const QString& charset);
 // The message is libcurl's; it never holds request headers or bodies.
 class TransportError : public vx::Error {
 public:
-    using vx::Error::Error;
+    // How far the request got: the server may have acted on a request that
+    // went out whole even though no answer came back.
+    enum class Delivery { NotSent, SentWithoutAnswer };
+
+    explicit TransportError(const QString& message, Delivery delivery = Delivery::NotSent)
+        : vx::Error(message), delivery_(delivery)
+    {
+    }
+    Delivery delivery() const { return delivery_; }
+
+private:
+    Delivery delivery_;
 };
 
 class HttpClient;
@@ -105,9 +116,11 @@ public:
     int timeoutMs() const { return timeoutMs_; }
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
-    // Redirects are followed (at most 10, never from https to http).
-    bool followRedirects() const { return followRedirects_; }
-    void setFollowRedirects(bool on) { followRedirects_ = on; }
+    // What becomes of a redirect answer: followed (at most 10, never from
+    // https to http; the default) or returned as the answer.
+    enum class Redirects { Followed, Returned };
+    Redirects redirects() const { return redirects_; }
+    void setRedirects(Redirects r) { redirects_ = r; }
 
     NeedClientCertificate needClientCertificate;
 
@@ -134,7 +147,7 @@ private:
     std::optional<QString> certFolder_;
     int connectTimeoutMs_ = 30000;
     int timeoutMs_ = 120000;
-    bool followRedirects_ = true;
+    Redirects redirects_ = Redirects::Followed;
 };
 
 }  // namespace vx::net

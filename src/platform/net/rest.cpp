@@ -155,7 +155,7 @@ RestResponse& RestRequest::execute()
     try {
         answer = http.request(methodName(method_), fullUrl(), headers, body, contentType);
     } catch (const TransportError& e) {
-        throw TransportError(QStringLiteral("REST request failed: ") + e.message());
+        throw TransportError(QStringLiteral("REST request failed: ") + e.message(), e.delivery());
     }
     response_->assign(answer);
     if (answer.status >= 500) throw vx::Error(answer.statusLine());

@@ -1,0 +1,113 @@
+// RO e-Transport: the state of an upload and the message list. Each "Api"
+// operation and its twin run one code path.
+#include "anaf/anafanswer.h"
+#include "anaf/dmprocanaf.h"
+#include "anaf/fprocanaf_request.h"
+#include "platform/core/busy.h"
+#include "platform/core/error.h"
+
+using vx::Error;
+using vx::data::Timestamp;
+
+// ---------------------------------------------------------------------------
+// State and message list
+
+void TfProcAnaf::runState(bool api, const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
+                          const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
+                          int& statusCode, QString& statusText, QString& content)
+{
+    vx::BusyCursor busy;
+    statusCode = 0;
+    statusText.clear();
+    content.clear();
+    const AnafReply reply =
+        eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
+    statusCode = reply.statusCode;
+    statusText = reply.statusText;
+    content = reply.content;
+    if (statusCode != 200)
+        return;
+
+    const vx::anaf::StateAnswer answer = vx::anaf::readStateAnswer(
+        content, api ? QStringLiteral("(PreluareStare_eTransApi) Eroare la parsare Json")
+                     : QStringLiteral("(PreluareStare_eTrans) Eroare la parsare Json"));
+
+    vx::data::Statement& st = *dmProcAnaf->updateEtranspActiuneStare;
+    if (answer.errStare.isEmpty())
+        st.paramByName("pErrStare").clear();
+    else
+        st.paramByName("pErrStare").setString(answer.errStare);
+    st.paramByName("pDataStare").setDateTime(answer.dataStare);
+    st.paramByName("pStare").setString(answer.stare);
+    st.paramByName("pDataDoc").setDateTime(QDateTime(pDataDoc, QTime(0, 0), Qt::UTC));
+    st.paramByName("pTipDoc").setString(pTipDoc);
+    st.paramByName("pNrDoc").setString(pNrDoc);
+    st.paramByName("pScv").setInteger(pScv);
+    st.paramByName("pCand").setTimestamp(pCand);
+    st.execute();
+}
+
+void TfProcAnaf::GetStare_eTranspApi(const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
+                                     const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
+                                     int& statusCode, QString& statusText, QString& content)
+{
+    runState(true, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode, statusText,
+             content);
+}
+
+void TfProcAnaf::GetStare_eTransp(const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
+                                  const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
+                                  int& statusCode, QString& statusText, QString& content)
+{
+    runState(false, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode, statusText,
+             content);
+}
+
+void TfProcAnaf::runList(bool api, const QString& urlMod, const QString& nrZile, const QString& cif,
+                         int& statusCode, QString& statusText, QString& content)
+{
+    vx::BusyCursor busy;
+    statusCode = 0;
+    statusText.clear();
+    content.clear();
+    const AnafReply reply = eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/lista/" + nrZile + "/" + cif});
+    statusCode = reply.statusCode;
+    statusText = reply.statusText;
+    content = reply.content;
+}
+
+void TfProcAnaf::GetListaMesaje_eTranspApi(const QString& urlMod, const QString& nrZile, const QString& cif,
+                                           int& statusCode, QString& statusText, QString& content)
+{
+    runList(true, urlMod, nrZile, cif, statusCode, statusText, content);
+}
+
+void TfProcAnaf::GetListaMesaje_eTransp(const QString& urlMod, const QString& nrZile, const QString& cif,
+                                        int& statusCode, QString& statusText, QString& content)
+{
+    runList(false, urlMod, nrZile, cif, statusCode, statusText, content);
+}
+
+void TfProcAnaf::ListaMesajeToDs_eTransp(const QString& strListaMesaje, vx::data::MemTable& ds)
+{
+    const QStringList messages = vx::anaf::readMessageList(strListaMesaje);
+    if (messages.isEmpty())
+        return;
+    // A message is never cut: a table too narrow for one is left as it was.
+    const int width = ds.fieldByName("mesaje").def().size;
+    for (qsizetype i = 0; width > 0 && i < messages.size(); ++i)
+        if (messages.at(i).size() > width)
+            throw Error(QStringLiteral("Mesajul ANAF nr. %1 are %2 caractere, mai multe decat cele %3 ale campului "
+                                       "\"mesaje\"; lista nu a fost preluata.")
+                            .arg(i + 1)
+                            .arg(messages.at(i).size())
+                            .arg(width));
+    ds.close();
+    ds.open();
+    vx::data::Field& field = ds.fieldByName("mesaje");
+    for (const QString& message : messages) {
+        ds.append();
+        field.setString(message);
+        ds.post();
+    }
+}

@@ -1,0 +1,165 @@
+// An answer with which ANAF may have taken an action is never lost: every
+// failure after it shows it, and the local journal keeps it until the action
+// log holds it.
+#include <QFile>
+
+#include "anaf/anafjournal.h"
+#include "anaf_fixture.h"
+#include "platform/core/settings.h"
+#include "testserver.h"
+
+namespace vx::anaf::test {
+namespace {
+
+using vx::test::kNull;
+using vx::test::Rows;
+
+const char* const kUit = "9X0Y1Z2A3B4C5D6E";
+
+void refuseInserts(const std::string& db)
+{
+    vx::test::sql(db, R"(create function t_refuz() returns trigger language plpgsql as $$
+begin raise exception 'jurnal indisponibil'; end $$;
+create trigger t_refuz before insert on anaf_e_transp_actiuni for each row execute function t_refuz();)");
+}
+
+}  // namespace
+
+class AcceptedAnswer : public AnafTest {};
+
+TEST_F(AcceptedAnswer, AJsonNullUitIsNoUit)
+{
+    const DeclKey k = newDeclaration("T-NULL");
+    script(200, R"({"dateResponse":"202410281530","ExecutionStatus":0,"index_incarcare":"5009","UIT":null})");
+    EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"corectie", kNull}}));
+}
+
+struct JournalCase {
+    const char* name;
+    std::string body;
+    bool refuseInsert;  // the database refuses the row
+    QString error;      // the message before "\nRaspuns ANAF: "
+};
+
+class AcceptedAnswerJournal : public AnafTest, public testing::WithParamInterface<JournalCase> {};
+
+TEST_P(AcceptedAnswerJournal, IsShownKeptAndRecordedAtTheNextAction)
+{
+    const JournalCase& c = GetParam();
+    const DeclKey k = newDeclaration("T-JRN");
+    if (c.refuseInsert)
+        refuseInserts(db());
+    script(200, c.body);
+    const QString err = errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+    EXPECT_TRUE(err.contains(c.error)) << err.toStdString();
+    EXPECT_TRUE(err.endsWith("\nRaspuns ANAF: " + QString::fromStdString(c.body))) << err.toStdString();
+    EXPECT_TRUE(actions(k, "actiune").empty());
+    ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+
+    if (c.refuseInsert) {
+        // While the database refuses it, sending the declaration again would
+        // get a second UIT: it stops before anything is sent, naming the UIT.
+        const size_t sent = received().size();
+        const QString again = errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+        EXPECT_TRUE(again.contains(kUit)) << again.toStdString();
+        EXPECT_EQ(received().size(), sent);
+        vx::test::sql(db(), "drop trigger t_refuz on anaf_e_transp_actiuni");
+    }
+
+    // The next action records it first.
+    script(200, accepted());
+    EXPECT_EQ(call(Op::Confirm, Route::Bearer, k, kUit).statusCode, 200);
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", kUit}, {"confirmare", kUit}}));
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    EXPECT_FALSE(QFile::exists(vx::anaf::journal::filePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedAnswerJournal,
+    testing::Values(
+        JournalCase{"InsertRefused",
+                    R"({"dateResponse":"202410281530","ExecutionStatus":0,"index_incarcare":"5009000001","UIT":")" +
+                        std::string(kUit) + R"("})",
+                    true, "jurnal indisponibil"},
+        JournalCase{"UnreadableDate",
+                    R"({"dateResponse":"2024-10-28 15:30","ExecutionStatus":0,"index_incarcare":"5009000001","UIT":")" +
+                        std::string(kUit) + R"("})",
+                    false, "'0-' is not a valid integer value"},
+        JournalCase{"WithoutIndex",
+                    R"({"dateResponse":"202410281530","ExecutionStatus":0,"UIT":")" + std::string(kUit) + R"("})",
+                    false, "(Upload_eTransp) Eroare la parsare Json"}),
+    [](const testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AcceptedAnswer, TheNextStartRecordsWhatTheLastRunCouldNot)
+{
+    const DeclKey k = newDeclaration("T-START");
+    refuseInserts(db());
+    script(200, accepted(kUit));
+    errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+    ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+
+    // Still refused: the entry stays, nothing is raised.
+    EXPECT_NO_THROW(proc_->recordJournal());
+    EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+
+    vx::test::sql(db(), "drop trigger t_refuz on anaf_e_transp_actiuni");
+    proc_->recordJournal();
+    EXPECT_EQ(actions(k, "actiune, uit, index_incarcare"), (Rows{{"notificare", kUit, "5009000001"}}));
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    // Recorded once only.
+    proc_->recordJournal();
+    EXPECT_EQ(actions(k, "actiune").size(), 1u);
+}
+
+TEST_F(AcceptedAnswer, ARefusedAnswerIsNotKept)
+{
+    const DeclKey k = newDeclaration("T-REF");
+    script(200, R"({"dateResponse":"202410281530","ExecutionStatus":1,"Errors":[{"errorMessage":"x"}]})");
+    EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    script(200, "<html/>", "text/html");
+    errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+    // Not an accepted answer: nothing to record, and the next upload goes out.
+    script(200, accepted(kUit));
+    EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+}
+
+TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
+{
+    const DeclKey k = newDeclaration("T-LOST", "UIT1");
+    auto pointAt = [](int port) {
+        const QString base = QString("http://127.0.0.1:%1").arg(port);
+        vx::Settings::setValue("anaf/apiBaseUrl", base);
+        vx::Settings::setValue("anaf/certBaseUrl", base);
+    };
+    int closedPort = 0;
+    {
+        vx::test::RawServer gone("");
+        closedPort = gone.port();
+    }
+    vx::test::RawServer silent("");  // reads the whole request, then closes without a word
+    pointAt(silent.port());
+    for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
+        for (Op op : {Op::Upload, Op::Delete, Op::Confirm}) {
+            SCOPED_TRACE(std::string(routeName(route)) + " " + opName(op));
+            const QString err = errorOf([&] { call(op, route, k, "UIT1"); });
+            EXPECT_TRUE(err.contains("Empty reply from server")) << err.toStdString();  // the transport's text stays
+            EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+            EXPECT_TRUE(err.contains("\"Mesaje ANAF\"")) << err.toStdString();
+        }
+        // A state request takes nothing at ANAF: the transport's error alone.
+        const QString st = errorOf([&] { stare(route, "5001", k, {}); });
+        EXPECT_TRUE(st.contains("Empty reply from server")) << st.toStdString();
+        EXPECT_FALSE(st.contains("Mesaje ANAF")) << st.toStdString();
+    }
+    // Nothing went out: nothing may have been accepted.
+    pointAt(closedPort);
+    const QString refused = errorOf([&] { call(Op::Upload, Route::Direct, k, "UIT1"); });
+    EXPECT_NE(refused, "<no error>");
+    EXPECT_FALSE(refused.contains("Mesaje ANAF")) << refused.toStdString();
+    EXPECT_TRUE(actions(k, "actiune").empty());
+}
+
+}  // namespace vx::anaf::test
