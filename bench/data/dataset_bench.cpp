@@ -71,7 +71,7 @@ int main()
     const double refresh = ms(t);
 
     MemTable mem;
-    mem.addField("mesaje", FieldType::String, 2000);
+    mem.addField("mesaje", FieldType::String, {.size = 2000});
     mem.open();
     mem.disableControls();
     for (int i = 0; i < 100000; ++i) {

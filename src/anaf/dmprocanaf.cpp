@@ -12,9 +12,8 @@ TdmProcAnaf::TdmProcAnaf(QObject* parent) : QObject(parent)
     setObjectName("dmProcAnaf");
     dmProcAnaf = this;
 
-    dsAnafETranspActiuni = new vx::data::Dataset("dsAnafETranspActiuni", this);
-    dsAnafETranspActiuni->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    dsAnafETranspActiuni->setSql("select *\nfrom anaf_e_transp_actiuni\n;");
+    dsAnafETranspActiuni = vx::data::query(this, "dsAnafETranspActiuni", dmCon ? dmCon->conQuv : nullptr,
+                                           "select *\nfrom anaf_e_transp_actiuni\n;");
     dsAnafETranspActiuni->setFetchNone(true);
 
     auto field = [this](const char* column, FieldType type, const vx::data::FieldOptions& options = {}) {

@@ -65,10 +65,9 @@ TfProcAnaf::TfProcAnaf(QWidget* parent) : QWidget(parent)
 
     FDMemTable1 = new vx::data::MemTable("FDMemTable1", this);
 
-    dsDigitalCertif = new vx::data::Dataset("dsDigitalCertif", this);
-    dsDigitalCertif->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    dsDigitalCertif->setSql("select *\nfrom digital_certif\nwhere serial_no = :pSerialNo");
-    dsDigitalCertif->addField("serial_no", FieldType::String, 100, true);
+    dsDigitalCertif = vx::data::query(this, "dsDigitalCertif", dmCon ? dmCon->conQuv : nullptr,
+                                      "select *\nfrom digital_certif\nwhere serial_no = :pSerialNo");
+    dsDigitalCertif->addField("serial_no", FieldType::String, {.size = 100, .required = true});
 
     RESTClient1 = new vx::net::RestClient(QString(), this);
     RESTClient1->setObjectName("RESTClient1");
@@ -121,7 +120,7 @@ QString TfProcAnaf::GetUserAccessToken(const QString& pUser, const QString& pSer
     ds->paramByName("pEmitent").setString(pUser);
     ds->paramByName("pServiciu").setString(pServiciu);
     ds->open();
-    vx::anaf::CloseOnExit closer{ds};
+    vx::data::CloseOnExit closer(ds);
     if (ds->isEmpty())
         throw Error(QStringLiteral("Userul \"%1\", nu are drepturi de acces la serviciul = \"%2\" "
                                    "(tabela oauth2_client_serviciu_em)")
@@ -133,7 +132,7 @@ QString TfProcAnaf::GetUserAccessToken(const QString& pUser, const QString& pSer
 
 void TfProcAnaf::chooseClientCertificate(const QList<vx::net::CertificateInfo>& offered, int& index)
 {
-    vx::anaf::CloseOnExit closer{dsDigitalCertif};
+    vx::data::CloseOnExit closer(dsDigitalCertif);
     const QDateTime todayStart(currentDate(), QTime(0, 0), Qt::LocalTime);
     for (int i = 0; i < offered.size(); ++i) {
         const vx::net::CertificateInfo& cert = offered.at(i);

@@ -12,7 +12,7 @@ using vx::net::RestMethod;
 
 namespace {
 
-using vx::anaf::CloseOnExit;
+using vx::data::CloseOnExit;
 
 // The client row of an emitent and service: cid, cs, at, rt. Raises the
 // no-client message (with prefix in front) when there is none.
@@ -24,7 +24,7 @@ ClientRow clientOf(const QString& pUser, const QString& pServiciu, const QString
 {
     vx::data::Dataset* ds = dmCon->dsOauth2Emitent;
     ds->close();
-    CloseOnExit closer{ds};
+    CloseOnExit closer(ds);
     ds->paramByName("pEmitent").setString(pUser);
     ds->paramByName("pServiciu").setString(pServiciu);
     ds->open();
@@ -124,7 +124,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     {
         vx::data::Dataset* ds = dmCon->dsOauth2ApiAnafQuv;
         ds->close();
-        CloseOnExit closer{ds};
+        CloseOnExit closer(ds);
         ds->open();
         ds->first();
         cbu = ds->isEmpty() ? QString() : ds->fieldByName("cbu").asString();
@@ -245,7 +245,7 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
         saveTokens("(RefreshTokenAnaf) - ", c.cid, {at, rt}, [&] {
             vx::data::Dataset* ds = dmCon->dsOauth2Client;
             ds->close();
-            CloseOnExit closer{ds};
+            CloseOnExit closer(ds);
             ds->paramByName("pCid").setString(c.cid);
             ds->open();
             ds->edit();

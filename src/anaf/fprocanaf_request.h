@@ -32,9 +32,6 @@ struct TfProcAnaf::AnafReply {
 
 namespace vx::anaf {
 
-// Closes a dataset on the way out.
-struct CloseOnExit { vx::data::Dataset* ds; ~CloseOnExit() { ds->close(); } };
-
 // The parse message of an operation: "(<tag>) Eroare la parsare Json".
 QString parseMessage(const QString& tag);
 

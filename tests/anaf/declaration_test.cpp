@@ -107,7 +107,7 @@ TEST_P(MainPath, NotificationCorrectionVehicleChangeConfirmationAndState)
     ASSERT_EQ(a.statusCode, 200) << a.content.toStdString();
     EXPECT_EQ(last(received()).path, "/prod/ETRANSPORT/ws/v1/lista/1/12345678");
     vx::data::MemTable mem;
-    mem.addField("mesaje", vx::data::FieldType::String, 2000);
+    mem.addField("mesaje", vx::data::FieldType::String, {.size = 2000});
     proc_->ListaMesajeToDs_eTransp(a.content, mem);
     EXPECT_GE(mem.recordCount(), 4);
 }

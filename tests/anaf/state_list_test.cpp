@@ -114,7 +114,7 @@ protected:
     void SetUp() override
     {
         AnafTest::SetUp();
-        mem.addField("mesaje", vx::data::FieldType::String, 2000);
+        mem.addField("mesaje", vx::data::FieldType::String, {.size = 2000});
     }
 
     QStringList rows()

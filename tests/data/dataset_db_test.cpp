@@ -59,14 +59,14 @@ protected:
                  "from decl d\n"
                  "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc\n"
                  "order by d.scv");
-        d.addField("data_doc", FieldType::Date, 0, true);
-        d.addField("tip_doc", FieldType::String, 7, true);
-        d.addField("nr_doc", FieldType::String, 15, true);
-        d.addField("scv", FieldType::Integer, 0, true);
+        d.addField("data_doc", FieldType::Date, {.required = true});
+        d.addField("tip_doc", FieldType::String, {.size = 7, .required = true});
+        d.addField("nr_doc", FieldType::String, {.size = 15, .required = true});
+        d.addField("scv", FieldType::Integer, {.required = true});
         d.addField("nr_auto");
-        d.addField("obs", FieldType::String, 200);
-        d.addField("decl_post_avarie", FieldType::String, 1);
-        d.addField("nr_act", FieldType::Integer, 0, false, true);
+        d.addField("obs", FieldType::String, {.size = 200});
+        d.addField("decl_post_avarie", FieldType::String, {.size = 1});
+        d.addField("nr_act", FieldType::Integer, {.readOnly = true});
         d.addField("da_nu_post_avarie_anaf", FieldType::Boolean);
         d.setUpdateTable("decl", {"data_doc", "tip_doc", "nr_doc", "scv"});
     }
@@ -88,7 +88,7 @@ TEST_F(DatasetDb, OpenFailsOnAMissingDeclaredFieldAndHidesUndeclaredColumns)
     ds.setConnection(con.get());
     ds.setSql("select data_doc, tip_doc, nr_doc, partener from doc order by nr_doc");
     ds.addField("NR_DOC");  // column names match without regard to case
-    ds.addField("partener", FieldType::String, 100);
+    ds.addField("partener", FieldType::String, {.size = 100});
     ds.open();
     EXPECT_EQ(ds.fieldCount(), 2);
     EXPECT_EQ(ds.findField("data_doc"), nullptr);
@@ -250,8 +250,8 @@ TEST_F(DatasetDb, DetailFollowsTheMastersCurrentRowAndTakesItsKeyOnInsert)
     doc.setConnection(con.get());
     doc.setSql("select data_doc, tip_doc, nr_doc, partener from doc where data_doc >= :pDataIncep order by nr_doc");
     doc.addField("data_doc", FieldType::Date);
-    doc.addField("tip_doc", FieldType::String, 7);
-    doc.addField("nr_doc", FieldType::String, 15);
+    doc.addField("tip_doc", FieldType::String, {.size = 7});
+    doc.addField("nr_doc", FieldType::String, {.size = 15});
     doc.paramByName("pDataIncep").setDate(QDate(2026, 1, 1));
     setUpDecl(decl);
     decl.setMaster(&doc, {{"data_doc", "data_doc", "anaf_e_transp.data_doc"},
@@ -327,7 +327,7 @@ TEST_F(DatasetDb, EditingOrDeletingARowWhoseKeyIsNotUniqueTouchesThatRowOnly)
         Dataset d("dsDigitalCertif");
         d.setConnection(con.get());
         d.setSql("select * from certif order by serial_no, obs");
-        d.addField("serial_no", FieldType::String, 100, true);
+        d.addField("serial_no", FieldType::String, {.size = 100, .required = true});
         d.addField("obs");
         d.setUpdateTable("certif", {"serial_no"});
         d.open();
@@ -345,7 +345,7 @@ TEST_F(DatasetDb, EditingOrDeletingARowWhoseKeyIsNotUniqueTouchesThatRowOnly)
     Dataset d("dsDigitalCertif");
     d.setConnection(con.get());
     d.setSql("select serial_no from certif");
-    d.addField("serial_no", FieldType::String, 100, true);
+    d.addField("serial_no", FieldType::String, {.size = 100, .required = true});
     d.setUpdateTable("certif", {"serial_no"});
     d.open();
     d.edit();

@@ -23,9 +23,9 @@ class MemTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.addField("mesaje", FieldType::String, 10);
-        t.addField("n", FieldType::Integer, 0, true);
-        t.addField("calc", FieldType::String, 0, false, true);
+        t.addField("mesaje", FieldType::String, {.size = 10});
+        t.addField("n", FieldType::Integer, {.required = true});
+        t.addField("calc", FieldType::String, {.readOnly = true});
     }
     void add(const QString& text, int n)
     {

@@ -138,7 +138,7 @@ protected:
     {
         EFactTest::SetUp();
         for (const char* f : {"data_creare", "cif", "id_solicitare", "detalii", "tip", "id"})
-            table.addField(f, vx::data::FieldType::String, 200);
+            table.addField(f, vx::data::FieldType::String, {.size = 200});
     }
     vx::data::MemTable table;
 };

@@ -21,14 +21,14 @@ struct Orders {
     {
         using vx::data::FieldType;
         orders->addField("id", FieldType::Integer);
-        orders->addField("name", FieldType::String, 40);
+        orders->addField("name", FieldType::String, {.size = 40});
         orders->addField("amount", FieldType::Float).setDisplayFormat("#,##0.00");
         orders->addField("day", FieldType::Date);
         orders->addField("at", FieldType::DateTime);
         orders->addField("ok", FieldType::Boolean);
-        orders->addField("secret", FieldType::String, 10);
+        orders->addField("secret", FieldType::String, {.size = 10});
         lines->addField("order_id", FieldType::Integer);
-        lines->addField("line", FieldType::String, 40);
+        lines->addField("line", FieldType::String, {.size = 40});
         lines->addField("qty", FieldType::Integer);
         orders->open();
         lines->open();

@@ -167,7 +167,7 @@ TEST_F(FilterTest, FollowsRowChangesWhileFiltered)
 TEST(FilterLarge, HundredThousandRowsKeepTheRightCount)
 {
     vx::data::MemTable t("dsBig");
-    t.addField("code", vx::data::FieldType::String, 20);
+    t.addField("code", vx::data::FieldType::String, {.size = 20});
     t.addField("n", vx::data::FieldType::Integer);
     t.open();
     t.disableControls();

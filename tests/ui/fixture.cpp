@@ -11,12 +11,12 @@ using vx::data::FieldType;
 std::unique_ptr<vx::data::MemTable> people()
 {
     auto t = std::make_unique<vx::data::MemTable>("dsPeople");
-    t->addField("name", FieldType::String, 20);
+    t->addField("name", FieldType::String, {.size = 20});
     t->addField("age", FieldType::Integer);
     t->addField("amount", FieldType::Float);
     t->addField("born", FieldType::Date);
     t->addField("active", FieldType::Boolean);
-    t->addField("grp", FieldType::String, 5);
+    t->addField("grp", FieldType::String, {.size = 5});
     t->open();
     return t;
 }

@@ -23,8 +23,8 @@ class LookupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        countries.addField("cod_tara", FieldType::String, 2);
-        countries.addField("tara", FieldType::String, 50);
+        countries.addField("cod_tara", FieldType::String, {.size = 2});
+        countries.addField("tara", FieldType::String, {.size = 50});
         countries.open();
         addRow(countries, {"RO", "Romania"});
         addRow(countries, {"HU", "Ungaria"});
@@ -32,8 +32,8 @@ protected:
         addRow(countries, {"AT", "Austria"});
         addRow(countries, {"DE", "Germania"});
 
-        decl.addField("nr_doc", FieldType::String, 15);
-        decl.addField("tr_cod_tara", FieldType::String, 2);
+        decl.addField("nr_doc", FieldType::String, {.size = 15});
+        decl.addField("tr_cod_tara", FieldType::String, {.size = 2});
         decl.open();
         addRow(decl, {"1", "HU"});
         addRow(decl, {"2", QVariant()});

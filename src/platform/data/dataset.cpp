@@ -166,17 +166,6 @@ Dataset* query(QObject* owner, const QString& name, Connection* connection, cons
     return ds;
 }
 
-Field& Dataset::addField(const QString& name, FieldType type, int size, bool required, bool readOnly)
-{
-    FieldDef def;
-    def.name = name;
-    def.type = type;
-    def.size = size;
-    def.required = required;
-    def.readOnly = readOnly;
-    return addField(def);
-}
-
 void Dataset::setUpdateTable(const QString& table, const QStringList& keyFields)
 {
     updateTable_ = table;

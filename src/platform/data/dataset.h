@@ -142,10 +142,7 @@ public:
     const QString& sql() const { return sql_; }
     void setSql(const QString& sql);  // re-reads the parameter list, keeps values by name
     Field& addField(const FieldDef& def);
-    Field& addField(const QString& name, FieldType type, const FieldOptions& options);
-    // Shorthand for the common case.
-    Field& addField(const QString& name, FieldType type = FieldType::String, int size = 0,
-                    bool required = false, bool readOnly = false);
+    Field& addField(const QString& name, FieldType type = FieldType::String, const FieldOptions& options = {});
 
     // Where posted rows are written and how a stored row is found again.
     // Without an update table the dataset is read-only.
