@@ -114,6 +114,8 @@ TEST_F(StateListTest, ListHoldsEveryUploadOfTheCompanyInTheWindow)
     json l = lista("2");
     ASSERT_TRUE(l.contains("mesaje")) << l.dump();
     EXPECT_EQ(l["cui"], kCif);
+    EXPECT_EQ(l["ExecutionStatus"], 0);
+    EXPECT_EQ(l["trace_id"].get<std::string>().size(), 36u);
     EXPECT_TRUE(l.contains("serial"));
     EXPECT_TRUE(l.contains("titlu"));
     const json& m = l["mesaje"];

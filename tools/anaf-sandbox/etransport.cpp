@@ -17,9 +17,6 @@ using namespace std::chrono;
 namespace {
 
 const char* const kUitAlphabet = "0123456789ACDEFHJKLMNPQRTUVWXY";
-const char* const kUitNotice =
-    "Verificati starea XML-ului transmis. Codul UIT este valabil din momentul in care apare ca valid dupa apelul "
-    "de stare";
 const char* const kNotProcessed = "XML cu erori nepreluat de sistem";
 
 const std::regex kDigits("[0-9]+");
@@ -219,7 +216,6 @@ HttpResponse ETransportService::upload(const std::string& segment, const std::st
     if (up.kind == "NOT") answer["UIT"] = up.uit;
     answer["trace_id"] = traceId();
     answer["ref_declarant"] = up.info.refDeclarant;
-    if (up.kind == "NOT") answer["atentie"] = kUitNotice;
     return HttpResponse::json(200, answer.dump());
 }
 
