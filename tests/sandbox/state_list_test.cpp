@@ -220,6 +220,13 @@ TEST_F(StateListTest, ScriptedStatesAnswerAsAnafDoes)
     EXPECT_EQ(c["stare"], "nok");
     EXPECT_EQ(c["Errors"][0]["errorMessage"], "Nu a fost identificat UIT-ul printre notificarile valide anterioare.");
 
+    // A deletion that ANAF did not take leaves the transport in force.
+    const std::string uit = accepted()["UIT"];
+    json del = upload(Declaration::action("stergere", uit).xml());
+    sandbox().eTransport().scriptState(indexOf(del), {.stare = "XML cu erori nepreluat de sistem"});
+    EXPECT_EQ(sandbox().eTransport().uit("prod", uit)->state, UitState::Active);
+    EXPECT_EQ(stare(indexOf(upload(Declaration::action("confirmare", uit).xml())))["stare"], "ok");
+
     // Scripted before the upload: the next upload gets it, with its own index in the text.
     sandbox().eTransport().scriptState("", ScriptedState::notYourIndex(""));
     const std::string next = indexOf(accepted());

@@ -104,9 +104,17 @@ void ETransportService::applyScript(const std::string& index, const ScriptedStat
     for (std::string& e : s.errors)  // a refusal scripted before the upload names its index now
         if (e.size() > 14 && e.compare(e.size() - 14, 14, "id_incarcare= ") == 0) e += index;
     if (answer.stare != "nok" && answer.stare != kNotProcessed) return;
-    for (const UploadRecord& u : uploads_)
-        if (u.index == index && u.kind == "NOT")
+    for (UploadRecord& u : uploads_) {
+        if (u.index != index) continue;
+        if (u.accepted) u.errors = answer.errors.empty() ? std::vector<std::string>{answer.stare} : answer.errors;
+        u.accepted = false;
+        if (u.kind == "NOT") {
             if (auto it = uits_.find({u.segment, u.uit}); it != uits_.end()) it->second.state = UitState::Invalid;
+        } else if (u.uitBefore) {
+            uits_[{u.segment, u.uit}] = *u.uitBefore;
+            u.uitBefore.reset();
+        }
+    }
 }
 
 std::string ETransportService::newUit()
@@ -251,6 +259,7 @@ void ETransportService::process(UploadRecord& up, const std::vector<std::string>
         if (auto it = uits_.find({up.segment, up.uit}); it != uits_.end() && up.kind != "COR") up.info = it->second.info;
         return;
     }
+    up.uitBefore = *target;
     if (up.kind == "COR") {
         target->info = up.info;
     } else if (up.kind == "DEL") {

@@ -53,6 +53,7 @@ struct UploadRecord {
     bool accepted = false;            // processed: the state is "ok"
     std::vector<std::string> errors;  // why the state is "nok"
     TransportInfo info;
+    std::optional<UitRecord> uitBefore;  // the UIT this upload changed, as it was before
 };
 
 // What the state call answers for an upload instead of the outcome of its processing.
@@ -82,7 +83,8 @@ public:
     HttpResponse list(const std::string& segment, const std::string& days, const std::string& cif);
 
     // Scripts the state answers of the upload `index`; an empty index scripts the next upload that gets one.
-    // A scripted "nok" or "XML cu erori nepreluat de sistem" of a first notification leaves its UIT not valid.
+    // A scripted "nok" or "XML cu erori nepreluat de sistem" means the upload was not taken: a first
+    // notification leaves its UIT not valid, any other action is undone.
     void scriptState(const std::string& index, const ScriptedState& answer);
 
     void setProcessingDelay(std::chrono::milliseconds delay);
