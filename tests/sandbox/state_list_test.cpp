@@ -41,8 +41,7 @@ TEST_F(StateListTest, StateOfANokUploadIsNokWithItsErrors)
     EXPECT_EQ(s["stare"], "nok");
     EXPECT_EQ(s["ExecutionStatus"], 1);
     ASSERT_EQ(s["Errors"].size(), 1u) << s.dump();
-    EXPECT_NE(s["Errors"][0]["errorMessage"].get<std::string>().find("codOrgTransport=RO11223344"),
-              std::string::npos);
+    EXPECT_NE(s["Errors"][0]["errorMessage"].get<std::string>().find("codOrgTransport=RO11223344"), std::string::npos);
 }
 
 TEST_F(StateListTest, UnknownOrMalformedIndexAnswersErrorsWithoutState)

@@ -46,8 +46,9 @@ ScriptedState ScriptedState::notYourIndex(const std::string& index)
 
 ScriptedState ScriptedState::dailyLimit()
 {
-    return {"", {"S-au facut deja " + std::to_string(kDailyStateCalls) +
-                 " de verificari, pentru id-incarcare solicitat, in cursul zilei"}};
+    return {"",
+            {"S-au facut deja " + std::to_string(kDailyStateCalls) +
+             " de verificari, pentru id-incarcare solicitat, in cursul zilei"}};
 }
 
 ETransportService::ETransportService(Clock clock) : clock_(std::move(clock)), rng_(std::random_device{}()) {}
@@ -256,7 +257,8 @@ void ETransportService::process(UploadRecord& up, const std::vector<std::string>
         return;
     }
     if (!target) {
-        if (auto it = uits_.find({up.segment, up.uit}); it != uits_.end() && up.kind != "COR") up.info = it->second.info;
+        if (auto it = uits_.find({up.segment, up.uit}); it != uits_.end() && up.kind != "COR")
+            up.info = it->second.info;
         return;
     }
     up.uitBefore = *target;
@@ -406,8 +408,8 @@ json ETransportService::snapshot() const
     }
     json uits = json::array();
     for (const auto& [key, r] : uits_) {
-        const char* st = r.state == UitState::Active    ? "activ"
-                         : r.state == UitState::Deleted ? "sters"
+        const char* st = r.state == UitState::Active      ? "activ"
+                         : r.state == UitState::Deleted   ? "sters"
                          : r.state == UitState::Confirmed ? "confirmat"
                                                           : "invalid";
         uits.push_back(
