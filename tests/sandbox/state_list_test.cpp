@@ -41,8 +41,7 @@ TEST_F(StateListTest, StateOfANokUploadIsNokWithItsErrors)
     EXPECT_EQ(s["stare"], "nok");
     EXPECT_EQ(s["ExecutionStatus"], 1);
     ASSERT_EQ(s["Errors"].size(), 1u) << s.dump();
-    EXPECT_NE(s["Errors"][0]["errorMessage"].get<std::string>().find("codOrgTransport=RO11223344"),
-              std::string::npos);
+    EXPECT_NE(s["Errors"][0]["errorMessage"].get<std::string>().find("codOrgTransport=RO11223344"), std::string::npos);
 }
 
 TEST_F(StateListTest, UnknownOrMalformedIndexAnswersErrorsWithoutState)
@@ -114,6 +113,8 @@ TEST_F(StateListTest, ListHoldsEveryUploadOfTheCompanyInTheWindow)
     json l = lista("2");
     ASSERT_TRUE(l.contains("mesaje")) << l.dump();
     EXPECT_EQ(l["cui"], kCif);
+    EXPECT_EQ(l["ExecutionStatus"], 0);
+    EXPECT_EQ(l["trace_id"].get<std::string>().size(), 36u);
     EXPECT_TRUE(l.contains("serial"));
     EXPECT_TRUE(l.contains("titlu"));
     const json& m = l["mesaje"];
@@ -217,6 +218,13 @@ TEST_F(StateListTest, ScriptedStatesAnswerAsAnafDoes)
     json c = stare(indexOf(cor));
     EXPECT_EQ(c["stare"], "nok");
     EXPECT_EQ(c["Errors"][0]["errorMessage"], "Nu a fost identificat UIT-ul printre notificarile valide anterioare.");
+
+    // A deletion that ANAF did not take leaves the transport in force.
+    const std::string uit = accepted()["UIT"];
+    json del = upload(Declaration::action("stergere", uit).xml());
+    sandbox().eTransport().scriptState(indexOf(del), {.stare = "XML cu erori nepreluat de sistem"});
+    EXPECT_EQ(sandbox().eTransport().uit("prod", uit)->state, UitState::Active);
+    EXPECT_EQ(stare(indexOf(upload(Declaration::action("confirmare", uit).xml())))["stare"], "ok");
 
     // Scripted before the upload: the next upload gets it, with its own index in the text.
     sandbox().eTransport().scriptState("", ScriptedState::notYourIndex(""));

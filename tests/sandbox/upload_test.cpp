@@ -74,8 +74,8 @@ TEST(UitCheckDigits, AreTheSumOfTheCharacterCodes)
         const char* first14;
         const char* digits;
     };
-    for (const Case& c : {Case{"ACDEFHJKLMNPQR", "34"}, Case{"00000000000000", "72"},
-                          Case{"YYYYYYYYYYYYYY", "46"}, Case{"9XK3LM0PQ7RT2A", "69"}}) {
+    for (const Case& c : {Case{"ACDEFHJKLMNPQR", "34"}, Case{"00000000000000", "72"}, Case{"YYYYYYYYYYYYYY", "46"},
+                          Case{"9XK3LM0PQ7RT2A", "69"}}) {
         EXPECT_EQ(uitCheckDigits(c.first14), c.digits) << c.first14;
         EXPECT_TRUE(hasValidCheckDigits(std::string(c.first14) + c.digits));
     }
@@ -104,9 +104,8 @@ TEST_P(AcceptedNotificationTest, IsAccepted)
 INSTANTIATE_TEST_SUITE_P(
     Variants, AcceptedNotificationTest,
     ::testing::Values(
-        AcceptedCase{
-            "BorderCrossingAtStart",
-            [](Declaration& d) { d.routeEnd("locStartTraseuRutier", "codPtf", "4"); }},
+        AcceptedCase{"BorderCrossingAtStart",
+                     [](Declaration& d) { d.routeEnd("locStartTraseuRutier", "codPtf", "4"); }},
         AcceptedCase{"CustomsOfficeAtEnd",
                      [](Declaration& d) { d.routeEnd("locFinalTraseuRutier", "codBirouVamal", "402801"); }},
         AcceptedCase{"RomanianOrganiserWithPrefixOnANationalTransport",
@@ -159,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EmptyBody", [] { return std::string(); }, "Nu a fost transmis"},
         RefusedCase{"NotXml", [] { return std::string("<eTransport codDeclarant="); },
                     "Fisierul transmis nu este valid. lineNumber: 1"},
-        RefusedCase{"JsonBody", [] { return std::string(R"({"notificare":{}})"); },
-                    "Fisierul transmis nu este valid"},
+        RefusedCase{"JsonBody", [] { return std::string(R"({"notificare":{}})"); }, "Fisierul transmis nu este valid"},
         RefusedCase{"WrongNamespace",
                     [] { return std::regex_replace(notif().xml(), std::regex("declaratie:v2"), "declaratie:v1"); },
                     "validation root"},
@@ -215,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "locFinalTraseuRutier"},
         RefusedCase{"AddressWithoutStreet", [] { return notif().removeAttribute("locatie", "denumireStrada").xml(); },
                     "denumireStrada"},
-        RefusedCase{"UnknownBorderPoint",
-                    [] { return notif().routeEnd("locStartTraseuRutier", "codPtf", "99").xml(); }, "codPtf"},
+        RefusedCase{"UnknownBorderPoint", [] { return notif().routeEnd("locStartTraseuRutier", "codPtf", "99").xml(); },
+                    "codPtf"},
         RefusedCase{"NoTransportDocument", [] { return notif().removeElement("documenteTransport").xml(); },
                     "documenteTransport"},
         RefusedCase{"MalformedCorrectionUit", [] { return notif().correction("SHORT").xml(); }, "uit"},
@@ -376,30 +374,20 @@ INSTANTIATE_TEST_SUITE_P(
         NokCase{"RouteEndWithAddressAndBorderPoint",
                 [](UploadTest&) { return notif().set("locFinalTraseuRutier", "codPtf", "4").xml(); },
                 "exact unul dintre"},
-        NokCase{"CorrectionOfAnUnknownUit",
-                [](UploadTest&) { return notif().correction("ACDEFHJKLMNPQR34").xml(); }, kNotValid},
+        NokCase{"CorrectionOfAnUnknownUit", [](UploadTest&) { return notif().correction("ACDEFHJKLMNPQR34").xml(); },
+                kNotValid},
         NokCase{"DeletionOfAnUnknownUit",
                 [](UploadTest&) { return Declaration::action("stergere", "ACDEFHJKLMNPQR34").xml(); }, kNotValid},
         NokCase{"ConfirmationOfAnUnknownUit",
                 [](UploadTest&) { return Declaration::action("confirmare", "ACDEFHJKLMNPQR34").xml(); }, kNotValid},
         NokCase{"VehicleChangeOfAnUnknownUit",
-                [](UploadTest&) { return Declaration::action("modifVehicul", "ACDEFHJKLMNPQR34").xml(); },
-                kNotValid},
+                [](UploadTest&) { return Declaration::action("modifVehicul", "ACDEFHJKLMNPQR34").xml(); }, kNotValid},
         NokCase{"CorrectionOfANokNotification",
-                [](UploadTest& t) {
-                    return notif().correction(t.nokNotification()).xml();
-                },
-                kNotValid},
+                [](UploadTest& t) { return notif().correction(t.nokNotification()).xml(); }, kNotValid},
         NokCase{"DeletionOfANokNotification",
-                [](UploadTest& t) {
-                    return Declaration::action("stergere", t.nokNotification()).xml();
-                },
-                kNotValid},
+                [](UploadTest& t) { return Declaration::action("stergere", t.nokNotification()).xml(); }, kNotValid},
         NokCase{"ConfirmationOfANokNotification",
-                [](UploadTest& t) {
-                    return Declaration::action("confirmare", t.nokNotification()).xml();
-                },
-                kNotValid},
+                [](UploadTest& t) { return Declaration::action("confirmare", t.nokNotification()).xml(); }, kNotValid},
         NokCase{"DeletionOfAnotherCompanysUit",
                 [](UploadTest& t) {
                     std::string uit = t.declare("55667788");
@@ -419,8 +407,12 @@ TEST_F(UploadTest, ANokActionLeavesTheUitAsItWas)
     std::string uit = declare();
     upload(Declaration::action("stergere", uit, "55667788").xml(), "55667788");
     EXPECT_EQ(sandbox().eTransport().uit("prod", uit)->state, UitState::Active);
-    upload(notif().correction(uit).set("notificare", "codTipOperatiune", "20")
-               .set("dateTransport", "codOrgTransport", "RO1").set("dateTransport", "nrVehicul", "B77NEW").xml());
+    upload(notif()
+               .correction(uit)
+               .set("notificare", "codTipOperatiune", "20")
+               .set("dateTransport", "codOrgTransport", "RO1")
+               .set("dateTransport", "nrVehicul", "B77NEW")
+               .xml());
     EXPECT_EQ(sandbox().eTransport().uit("prod", uit)->info.nrVeh, "B123ABC");
     EXPECT_EQ(stare(indexOf(upload(Declaration::action("stergere", uit).xml())))["stare"], "ok");
 }

@@ -248,7 +248,7 @@ std::optional<HttpResponse> EFacturaService::handle(const HttpRequest& req)
 
 std::optional<HttpResponse> EFacturaService::common(const HttpRequest& req)
 {
-    static const std::regex validare("^/([^/]+)/FCTEL/rest/validare/([^/]*)$");
+    static const std::regex validare("^/([^/]+)/FCTEL/rest/validare/([^/]+)$");
     static const std::regex transformare("^/prod/FCTEL/rest/transformare/(FACT1|FCN)?(/DA)?$");
     std::smatch m;
     if (req.method != "POST") return std::nullopt;

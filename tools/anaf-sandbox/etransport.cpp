@@ -17,9 +17,6 @@ using namespace std::chrono;
 namespace {
 
 const char* const kUitAlphabet = "0123456789ACDEFHJKLMNPQRTUVWXY";
-const char* const kUitNotice =
-    "Verificati starea XML-ului transmis. Codul UIT este valabil din momentul in care apare ca valid dupa apelul "
-    "de stare";
 const char* const kNotProcessed = "XML cu erori nepreluat de sistem";
 
 const std::regex kDigits("[0-9]+");
@@ -49,8 +46,9 @@ ScriptedState ScriptedState::notYourIndex(const std::string& index)
 
 ScriptedState ScriptedState::dailyLimit()
 {
-    return {"", {"S-au facut deja " + std::to_string(kDailyStateCalls) +
-                 " de verificari, pentru id-incarcare solicitat, in cursul zilei"}};
+    return {"",
+            {"S-au facut deja " + std::to_string(kDailyStateCalls) +
+             " de verificari, pentru id-incarcare solicitat, in cursul zilei"}};
 }
 
 ETransportService::ETransportService(Clock clock) : clock_(std::move(clock)), rng_(std::random_device{}()) {}
@@ -107,9 +105,17 @@ void ETransportService::applyScript(const std::string& index, const ScriptedStat
     for (std::string& e : s.errors)  // a refusal scripted before the upload names its index now
         if (e.size() > 14 && e.compare(e.size() - 14, 14, "id_incarcare= ") == 0) e += index;
     if (answer.stare != "nok" && answer.stare != kNotProcessed) return;
-    for (const UploadRecord& u : uploads_)
-        if (u.index == index && u.kind == "NOT")
+    for (UploadRecord& u : uploads_) {
+        if (u.index != index) continue;
+        if (u.accepted) u.errors = answer.errors.empty() ? std::vector<std::string>{answer.stare} : answer.errors;
+        u.accepted = false;
+        if (u.kind == "NOT") {
             if (auto it = uits_.find({u.segment, u.uit}); it != uits_.end()) it->second.state = UitState::Invalid;
+        } else if (u.uitBefore) {
+            uits_[{u.segment, u.uit}] = *u.uitBefore;
+            u.uitBefore.reset();
+        }
+    }
 }
 
 std::string ETransportService::newUit()
@@ -219,7 +225,6 @@ HttpResponse ETransportService::upload(const std::string& segment, const std::st
     if (up.kind == "NOT") answer["UIT"] = up.uit;
     answer["trace_id"] = traceId();
     answer["ref_declarant"] = up.info.refDeclarant;
-    if (up.kind == "NOT") answer["atentie"] = kUitNotice;
     return HttpResponse::json(200, answer.dump());
 }
 
@@ -252,9 +257,11 @@ void ETransportService::process(UploadRecord& up, const std::vector<std::string>
         return;
     }
     if (!target) {
-        if (auto it = uits_.find({up.segment, up.uit}); it != uits_.end() && up.kind != "COR") up.info = it->second.info;
+        if (auto it = uits_.find({up.segment, up.uit}); it != uits_.end() && up.kind != "COR")
+            up.info = it->second.info;
         return;
     }
+    up.uitBefore = *target;
     if (up.kind == "COR") {
         target->info = up.info;
     } else if (up.kind == "DEL") {
@@ -401,8 +408,8 @@ json ETransportService::snapshot() const
     }
     json uits = json::array();
     for (const auto& [key, r] : uits_) {
-        const char* st = r.state == UitState::Active    ? "activ"
-                         : r.state == UitState::Deleted ? "sters"
+        const char* st = r.state == UitState::Active      ? "activ"
+                         : r.state == UitState::Deleted   ? "sters"
                          : r.state == UitState::Confirmed ? "confirmat"
                                                           : "invalid";
         uits.push_back(

@@ -53,13 +53,14 @@ struct UploadRecord {
     bool accepted = false;            // processed: the state is "ok"
     std::vector<std::string> errors;  // why the state is "nok"
     TransportInfo info;
+    std::optional<UitRecord> uitBefore;  // the UIT this upload changed, as it was before
 };
 
 // What the state call answers for an upload instead of the outcome of its processing.
 struct ScriptedState {
-    std::string stare;                // e.g. "in prelucrare", "XML cu erori nepreluat de sistem"; empty: Errors only
+    std::string stare;                  // e.g. "in prelucrare", "XML cu erori nepreluat de sistem"; empty: Errors only
     std::vector<std::string> errors{};  // "Errors" of the answer
-    int count = 0;                    // state calls answered so; 0 or less: every one until reset
+    int count = 0;                      // state calls answered so; 0 or less: every one until reset
 
     // ANAF's refusals of a state call: no rights on any fiscal code, an index of another company, the daily limit.
     static ScriptedState noRights();
@@ -82,7 +83,8 @@ public:
     HttpResponse list(const std::string& segment, const std::string& days, const std::string& cif);
 
     // Scripts the state answers of the upload `index`; an empty index scripts the next upload that gets one.
-    // A scripted "nok" or "XML cu erori nepreluat de sistem" of a first notification leaves its UIT not valid.
+    // A scripted "nok" or "XML cu erori nepreluat de sistem" means the upload was not taken: a first
+    // notification leaves its UIT not valid, any other action is undone.
     void scriptState(const std::string& index, const ScriptedState& answer);
 
     void setProcessingDelay(std::chrono::milliseconds delay);
@@ -107,9 +109,9 @@ private:
     std::mt19937_64 rng_;
     std::vector<UploadRecord> uploads_;
     std::map<std::pair<std::string, std::string>, UitRecord> uits_;  // (segment, uit)
-    std::map<std::string, ScriptedState> scripted_;                   // by upload index
-    std::vector<ScriptedState> scriptedNext_;                         // for the next uploads, in order
-    std::map<std::string, std::pair<std::string, int>> stateCalls_;   // index -> (Bucharest day, calls)
+    std::map<std::string, ScriptedState> scripted_;                  // by upload index
+    std::vector<ScriptedState> scriptedNext_;                        // for the next uploads, in order
+    std::map<std::string, std::pair<std::string, int>> stateCalls_;  // index -> (Bucharest day, calls)
 };
 
 }  // namespace vx::sandbox

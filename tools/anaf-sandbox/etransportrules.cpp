@@ -33,8 +33,8 @@ double amount(const char* s) { return *s ? std::strtod(s, nullptr) : 0.0; }
 
 void routeEnd(pugi::xml_node n, const std::string& where, std::vector<std::string>& faults)
 {
-    int named = int(bool(child(n, "locatie"))) + int(bool(n.attribute("codPtf"))) +
-                int(bool(n.attribute("codBirouVamal")));
+    int named =
+        int(bool(child(n, "locatie"))) + int(bool(n.attribute("codPtf"))) + int(bool(n.attribute("codBirouVamal")));
     if (named != 1) faults.push_back(where + ": trebuie precizat exact unul dintre locatie, codPtf, codBirouVamal");
 }
 
@@ -44,8 +44,9 @@ void organiserCode(const TransportInfo& info, std::vector<std::string>& faults)
     if (info.tipOp == "30" || info.trTara != "RO" || info.trCod.size() < 2) return;
     if (std::toupper(static_cast<unsigned char>(info.trCod[0])) == 'R' &&
         std::toupper(static_cast<unsigned char>(info.trCod[1])) == 'O')
-        faults.push_back("dateTransport: codOrgTransport=" + info.trCod +
-                         " trebuie sa fie codul fiscal fara prefixul RO pentru un organizator de transport din Romania");
+        faults.push_back(
+            "dateTransport: codOrgTransport=" + info.trCod +
+            " trebuie sa fie codul fiscal fara prefixul RO pentru un organizator de transport din Romania");
 }
 
 }  // namespace

@@ -134,8 +134,7 @@ InvoiceCheck checkInvoice(const std::string& xml)
     const char* lineName = invoice ? "InvoiceLine" : "CreditNoteLine";
 
     auto required = [&](pugi::xml_node n, const char* rule, const std::string& what) {
-        if (text(n).empty())
-            faults.push_back(std::string("[") + rule + "]-Lipseste " + what);
+        if (text(n).empty()) faults.push_back(std::string("[") + rule + "]-Lipseste " + what);
     };
     required(path(root, {"cbc:CustomizationID"}), "BR-01", "identificatorul specificatiei (CustomizationID)");
     required(path(root, {"cbc:ID"}), "BR-02", "numarul facturii (ID)");
@@ -161,31 +160,36 @@ InvoiceCheck checkInvoice(const std::string& xml)
     const std::string payable = text(path(totals, {"cbc:PayableAmount"}));
     if (payable.empty()) faults.push_back("[BR-15]-Lipseste suma de plata (LegalMonetaryTotal/PayableAmount)");
     if (!path(root, {"cac:TaxTotal"})) faults.push_back("[BR-CO-14]-Lipseste totalul TVA (TaxTotal)");
-    if (!child(root, kCac, lineName)) faults.push_back(std::string("[BR-16]-Factura nu are nicio linie (") + lineName + ")");
+    if (!child(root, kCac, lineName))
+        faults.push_back(std::string("[BR-16]-Factura nu are nicio linie (") + lineName + ")");
 
     // An amount to pay needs a due date or payment terms.
     const bool dueDate = !text(path(root, {"cbc:DueDate"})).empty() ||
                          !text(path(root, {"cac:PaymentMeans", "cbc:PaymentDueDate"})).empty();
     const bool terms = !text(path(root, {"cac:PaymentTerms", "cbc:Note"})).empty();
     if (!payable.empty() && std::strtod(payable.c_str(), nullptr) > 0 && !dueDate && !terms)
-        faults.push_back("[BR-CO-25]-Cand suma de plata este pozitiva, factura trebuie sa aiba data scadentei "
-                         "(DueDate) sau termenii de plata (PaymentTerms/Note)");
+        faults.push_back(
+            "[BR-CO-25]-Cand suma de plata este pozitiva, factura trebuie sa aiba data scadentei "
+            "(DueDate) sau termenii de plata (PaymentTerms/Note)");
 
     // An intra-community supply (VAT category K) names the buyer's VAT number, the delivery date and country.
     if (hasVatCategory(root, "K")) {
         if (text(path(buyer, {"cac:PartyTaxScheme", "cbc:CompanyID"})).empty())
-            faults.push_back("[BR-IC-02]-O livrare intracomunitara (categoria TVA K) trebuie sa aiba codul de TVA al "
-                             "cumparatorului (PartyTaxScheme/CompanyID)");
-        const bool delivered = !text(path(root, {"cac:Delivery", "cbc:ActualDeliveryDate"})).empty() ||
-                               path(root, {"cac:InvoicePeriod"});
+            faults.push_back(
+                "[BR-IC-02]-O livrare intracomunitara (categoria TVA K) trebuie sa aiba codul de TVA al "
+                "cumparatorului (PartyTaxScheme/CompanyID)");
+        const bool delivered =
+            !text(path(root, {"cac:Delivery", "cbc:ActualDeliveryDate"})).empty() || path(root, {"cac:InvoicePeriod"});
         if (!delivered)
-            faults.push_back("[BR-IC-11]-O livrare intracomunitara trebuie sa aiba data livrarii "
-                             "(Delivery/ActualDeliveryDate) sau perioada de facturare (InvoicePeriod)");
-        if (text(path(root, {"cac:Delivery", "cac:DeliveryLocation", "cac:Address", "cac:Country",
-                             "cbc:IdentificationCode"}))
+            faults.push_back(
+                "[BR-IC-11]-O livrare intracomunitara trebuie sa aiba data livrarii "
+                "(Delivery/ActualDeliveryDate) sau perioada de facturare (InvoicePeriod)");
+        if (text(path(root,
+                      {"cac:Delivery", "cac:DeliveryLocation", "cac:Address", "cac:Country", "cbc:IdentificationCode"}))
                 .empty())
-            faults.push_back("[BR-IC-12]-O livrare intracomunitara trebuie sa aiba tara de livrare "
-                             "(Delivery/DeliveryLocation/Address/Country)");
+            faults.push_back(
+                "[BR-IC-12]-O livrare intracomunitara trebuie sa aiba tara de livrare "
+                "(Delivery/DeliveryLocation/Address/Country)");
     }
     return check;
 }

@@ -14,8 +14,8 @@ inline constexpr const char* kUblCreditNoteNamespace = "urn:oasis:names:specific
 inline constexpr const char* kReplyMessageNamespace = "mfp:anaf:dgti:spv:reqMesaj:v1";
 
 struct InvoiceCheck {
-    bool isInvoice = false;            // well-formed XML whose root is a UBL Invoice or CreditNote
-    std::vector<std::string> faults;   // every fault found, the structural ones included
+    bool isInvoice = false;           // well-formed XML whose root is a UBL Invoice or CreditNote
+    std::vector<std::string> faults;  // every fault found, the structural ones included
 };
 
 InvoiceCheck checkInvoice(const std::string& xml);
