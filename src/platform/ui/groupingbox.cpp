@@ -65,7 +65,9 @@ void GroupingBox::setColumns(const QStringList& titles, const std::vector<bool>&
 
 bool GroupingBox::accepts(const QDropEvent* event) const
 {
-    return event->mimeData()->hasFormat(GridHeader::mimeType()) && (!source_ || event->source() == source_);
+    // Titles of this grid only (a drop that names no source comes from no other grid of the program).
+    return event->mimeData()->hasFormat(GridHeader::mimeType()) &&
+           (!source_ || !event->source() || event->source() == source_);
 }
 
 void GroupingBox::dragEnterEvent(QDragEnterEvent* event)

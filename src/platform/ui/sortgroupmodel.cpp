@@ -381,13 +381,22 @@ bool SortGroupModel::reveal(int datasetRow)
     return changed;
 }
 
-QString SortGroupModel::groupSumText(int group, int field) const
+std::optional<double> SortGroupModel::groupSum(int group, int field) const
 {
     if (group < 0 || group >= int(groups_.size())) return {};
     for (int i = 0; i < int(sums_.size()); ++i) {
-        if (sums_[i].field != field || i >= int(groups_[group].sums.size()) || !groups_[group].any[i]) continue;
-        return vx::data::formatValue(FieldType::Float, groups_[group].sums[i], sums_[i].format);
+        if (sums_[i].field == field && i < int(groups_[group].sums.size()) && groups_[group].any[i])
+            return groups_[group].sums[i];
     }
+    return {};
+}
+
+QString SortGroupModel::groupSumText(int group, int field) const
+{
+    const std::optional<double> v = groupSum(group, field);
+    if (!v) return {};
+    for (const GroupSumSpec& s : sums_)
+        if (s.field == field) return vx::data::formatValue(FieldType::Float, *v, s.format);
     return {};
 }
 

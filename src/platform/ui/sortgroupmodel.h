@@ -17,6 +17,7 @@
 // Data rows are the dataset's rows (DatasetModel rows); group and footer rows
 // belong to no dataset row (datasetRow() -1).
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAbstractProxyModel>
@@ -85,7 +86,8 @@ public:
     void collapseAllGroups();
     // Expands the groups around a data row; true when one was collapsed.
     bool reveal(int datasetRow);
-    // A group sum as text ("" when the group has no value in that field).
+    // A group sum, and as text ("" when the group has no value in that field).
+    std::optional<double> groupSum(int group, int field) const;
     QString groupSumText(int group, int field) const;
 
     // Every row with every group expanded, in order: what an export writes.
