@@ -124,8 +124,8 @@ public:
     DetailLevel* detailLevel() const { return detail_; }
     bool isExpanded(int datasetRow) const;
     void setExpanded(int datasetRow, bool expanded);
-    void expandAll();    // every master row (shown or filtered out)
-    void collapseAll();
+    void expandAll();    // every group and master row (shown or filtered out)
+    void collapseAll();  // every group and master row
     int expandedCount() const { return int(expanded_.size()); }
     // The nested view drawn for a master row; nullptr when the row is not
     // expanded or not scrolled into sight.

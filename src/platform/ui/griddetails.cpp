@@ -106,6 +106,7 @@ void DataGrid::toggleShownRow(int shownRow)
 
 void DataGrid::expandAll()
 {
+    if (!order_->groupColumns().empty()) order_->expandAllGroups();
     if (!detail_ || !ds_ || !ds_->isActive()) return;
     const int n = ds_->recordCount();
     for (int r = 0; r < n; ++r) expanded_.insert(detail_->masterKey(*ds_, r));
@@ -114,6 +115,7 @@ void DataGrid::expandAll()
 
 void DataGrid::collapseAll()
 {
+    if (!order_->groupColumns().empty()) order_->collapseAllGroups();
     expanded_.clear();
     layoutDetails();
 }

@@ -114,9 +114,13 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     int number = 0;
     if (!directionOf(arrangement_, logicalIndex, order, number) || rect.width() < arrowRoom) return;
     painter->save();
+    painter->setClipRect(rect);  // the section's painting may leave an empty clip behind
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(palette().color(QPalette::ButtonText));
+    // In the titles' own colour when a grid style gives one.
+    const QVariant styled = property("vxTitleText");
+    const QColor colour = styled.isValid() ? styled.value<QColor>() : palette().color(QPalette::ButtonText);
+    painter->setBrush(colour);
     const int cx = rect.right() - 8, cy = rect.center().y();
     QPainterPath arrow;
     if (order == Qt::AscendingOrder) {
@@ -130,11 +134,12 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     }
     arrow.closeSubpath();
     painter->drawPath(arrow);
+
     if (number > 0) {
         QFont f = painter->font();
         f.setPointSizeF(f.pointSizeF() * 0.7);
         painter->setFont(f);
-        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->setPen(colour);
         painter->drawText(QRect(cx + 3, rect.top(), 8, rect.height() / 2 + 2), Qt::AlignLeft | Qt::AlignVCenter,
                           QString::number(number));
     }

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+
 #include "platform/core/error.h"
 #include "platform/ui/groupingbox.h"
 
@@ -144,9 +145,16 @@ void DataGrid::onArrangementChanged()
         descending.push_back(c.order == Qt::DescendingOrder);
     }
     groupBox_->setColumns(titles, descending);
-    // The titles make room for their arrows.
+    // A title with an arrow gets the room for it; other widths stay.
+    QScopedValueRollback guard(applyingWidths_, true);
+    std::vector<OrderColumn> marked = order_->groupColumns();
+    marked.insert(marked.end(), order_->sortColumns().begin(), order_->sortColumns().end());
+    for (const OrderColumn& c : marked) {
+        if (c.column >= 0 && c.column < model_->columnCount() && !header_->isSectionHidden(c.column) &&
+            header_->sectionSize(c.column) < header_->sectionSizeHint(c.column))
+            header_->resizeSection(c.column, header_->sectionSizeHint(c.column));
+    }
     header_->viewport()->update();
-    applyColumnLayout();
 }
 
 void DataGrid::applySpans()
