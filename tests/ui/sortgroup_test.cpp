@@ -186,8 +186,20 @@ TEST_F(SortGroupTest, EditingASortedRowWritesItsOwnDatasetRow)
     EXPECT_EQ(t->state(), DatasetState::Browse);
     EXPECT_EQ(column(*t, "age"), QStringList({"30", "41", "30", "25", "9", ""}));
     EXPECT_EQ(t->fieldByName("name").asString(), "Stan");
-    // The edited row keeps its place until the rows are arranged again.
-    EXPECT_EQ(shownTexts().first(), "Ana");
+    EXPECT_EQ(view()->currentIndex().row(), 1);
+
+    // A saved row goes to its place by the sort; the current row stays current.
+    grid.sortBy("age");
+    t->moveTo(4);  // Ana, 9
+    EXPECT_EQ(view()->currentIndex().row(), 1);
+    t->edit();
+    t->fieldByName("age").setValue(99);
+    EXPECT_EQ(shownTexts().value(1), "Ana");  // not while the row is edited
+    t->post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownTexts(), QStringList({"Zamfir", "Tudor", "Țurcan", "Șerban", "Stan", "Ana"}));
+    EXPECT_EQ(view()->currentIndex().row(), 5);
+    EXPECT_EQ(t->recNo(), 4);
 }
 
 TEST_F(SortGroupTest, DroppedTitlesGroupNestedRowsWithCountsAndFooters)
@@ -253,6 +265,37 @@ TEST_F(SortGroupTest, DroppedTitlesGroupNestedRowsWithCountsAndFooters)
     QTest::mouseClick(box->findChild<QToolButton*>("ungroup_0"), Qt::LeftButton);
     EXPECT_TRUE(box->titles().isEmpty());
     EXPECT_EQ(shownTexts(), QStringList({"Zamfir", "Țurcan", "Tudor", "Șerban", "Stan", "Ana"}));
+}
+
+TEST_F(SortGroupTest, ANewRowInAGroupedGridIsShownCurrentAndCounted)
+{
+    grid.setGroupBy("grp");
+    grid.sortBy("name");
+    Navigator* nav = grid.navigator();
+    QTest::mouseClick(nav->button(Navigator::Insert), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t->state(), DatasetState::Insert);
+    // The new row has no group value yet: its (empty) group comes first, open.
+    const int row = view()->currentIndex().row();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(grid.datasetRow(row), t->recNo());
+    EXPECT_EQ(shownTexts().first(), "\u25BC Grupa:  (1)");
+    EXPECT_EQ(nav->infoText(), "Inregistrarea 1 din 7");
+    t->fieldByName("name").setValue("Nou");
+    t->fieldByName("grp").setValue("A");
+    QTest::mouseClick(nav->button(Navigator::Post), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+    EXPECT_EQ(column(*t, "name").size(), 7);
+    // Once saved, the row stands in its group, by name, and stays current.
+    grid.expandAllGroups();
+    EXPECT_EQ(shownTexts().value(view()->currentIndex().row()), "Nou");
+    EXPECT_EQ(shownTexts().mid(0, 5), QStringList({"\u25BC Grupa: A (4)", "Nou", "Stan", "Tudor", "Zamfir"}));
+    QTest::mouseClick(nav->button(Navigator::Insert), Qt::LeftButton);
+    QTest::mouseClick(nav->button(Navigator::Cancel), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column(*t, "name").size(), 7);
+    EXPECT_EQ(grid.rowOrder()->dataRowCount(), 7);
 }
 
 TEST_F(SortGroupTest, GroupRowsFoldWithTheMouseAndAGridCanGoWithoutTheBox)

@@ -1,6 +1,7 @@
 #include "platform/ui/datagrid.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QEvent>
 #include <QHeaderView>
@@ -388,7 +389,16 @@ void DataGrid::setDataset(Dataset* ds)
             scheduleDetailLayout();
         });
         connect(ds_, &Dataset::currentChanged, this, &DataGrid::onCurrentMoved);
-        connect(ds_, &Dataset::stateChanged, this, [this] { syncViewToDataset(); });
+        connect(ds_, &Dataset::stateChanged, this, [this] {
+            syncViewToDataset();
+            // A row saved (or its edit abandoned) in a sorted or grouped grid
+            // goes to its place, once the move that saved it is over.
+            const bool wasEditing = std::exchange(editing_, ds_->isEditing());
+            if (wasEditing && !editing_ && order_->isArranged())
+                QTimer::singleShot(0, this, [this] {
+                    if (!editing_) order_->rearrangeNow();
+                });
+        });
     }
     rebuildStrips();
     onModelReset();

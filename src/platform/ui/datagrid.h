@@ -207,6 +207,7 @@ private:
     bool filterRowVisible_ = true;
     bool groupingBoxVisible_ = true;
     bool syncing_ = false;
+    bool editing_ = false;  // the dataset was in edit or insert mode
     bool applyingWidths_ = false;
     std::vector<bool> userSized_;
 

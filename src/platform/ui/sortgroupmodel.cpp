@@ -94,6 +94,14 @@ void SortGroupModel::setGroupSums(const std::vector<GroupSumSpec>& sums)
     if (!groups_.empty() && rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void SortGroupModel::rearrangeNow()
+{
+    if (!isArranged()) return;
+    beginResetModel();
+    rearrange();
+    endResetModel();
+}
+
 const ColumnSortKeys& SortGroupModel::keys(int column) const
 {
     if (int(keys_.size()) <= column) keys_.resize(column + 1);

@@ -60,6 +60,9 @@ public:
     const std::vector<OrderColumn>& groupColumns() const { return group_; }
     void setGroupSums(const std::vector<GroupSumSpec>& sums);
     bool isArranged() const { return !sort_.empty() || !group_.empty(); }
+    // Arranges the rows again by their present values (a saved row moves to
+    // its place); changed values alone leave rows where they are.
+    void rearrangeNow();
 
     // ---- rows as shown ----
     RowKind rowKind(int row) const;
