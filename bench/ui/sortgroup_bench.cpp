@@ -36,10 +36,11 @@ void report(const char* what, const Figures& f, double goal)
     std::vector<double> ratio;
     for (size_t i = 0; i < f.grid.size(); ++i) ratio.push_back(f.grid[i] / f.base[i]);
     const double worst = *std::max_element(f.grid.begin(), f.grid.end());
-    std::printf("%-34s first %8.2f  median %8.2f  worst %8.2f ms (goal %4.0f)  stable_sort median %7.2f ms  "
-                "ratio first %5.2f median %5.2f worst %5.2f\n",
-                what, f.grid.front(), median(f.grid), worst, goal, median(f.base), ratio.front(), median(ratio),
-                *std::max_element(ratio.begin(), ratio.end()));
+    std::printf(
+        "%-34s first %8.2f  median %8.2f  worst %8.2f ms (goal %4.0f)  stable_sort median %7.2f ms  "
+        "ratio first %5.2f median %5.2f worst %5.2f\n",
+        what, f.grid.front(), median(f.grid), worst, goal, median(f.base), ratio.front(), median(ratio),
+        *std::max_element(ratio.begin(), ratio.end()));
 }
 
 double timed(QApplication& app, const std::function<void()>& step)
@@ -133,9 +134,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < runs; ++i) {
             grid.clearSort();
             app.processEvents();
-            f.grid.push_back(timed(app, [&] {
-                grid.sortBy(c.field, i % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
-            }));
+            f.grid.push_back(
+                timed(app, [&] { grid.sortBy(c.field, i % 2 ? Qt::DescendingOrder : Qt::AscendingOrder); }));
             f.base.push_back(c.base());
         }
         report(c.what, f, 150);

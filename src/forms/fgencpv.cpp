@@ -53,7 +53,8 @@ CodePicker::CodePicker(const CodePickerDef& def, QWidget* parent) : QDialog(pare
 
 bool CodePicker::hasChoice() const
 {
-    return list_->isActive() && list_->recNo() >= 0 && grid_->shownRow(list_->recNo()) >= 0;
+    // A row under the filter, in a collapsed group or not.
+    return list_->isActive() && list_->recNo() >= 0 && grid_->filterModel()->proxyRow(list_->recNo()) >= 0;
 }
 
 void CodePicker::FormShow()

@@ -98,12 +98,13 @@ TEST(RomanianCollation, DiacriticsSortAfterTheirBaseLetters)
         const char* b;
         int sign;
     };
-    const Case cases[] = {
-        {"Sz", "Șa", -1}, {"Șz", "T", -1},  {"Tz", "Ța", -1},   {"Țz", "U", -1},  {"az", "ăa", -1},
-        {"ăz", "âa", -1}, {"âz", "b", -1},  {"iz", "îa", -1},   {"îz", "j", -1},
-        {"Şz", "Șa", 1},  // the cedilla and the comma below are one letter
-        {"Ţz", "Ța", 1},  {"ana", "Ana", -1}, {"Ana", "Ana", 0},
-    };
+    const Case cases[] =
+        {
+            {"Sz", "Șa", -1}, {"Șz", "T", -1},    {"Tz", "Ța", -1},  {"Țz", "U", -1},
+            {"az", "ăa", -1}, {"ăz", "âa", -1},   {"âz", "b", -1},   {"iz", "îa", -1},
+            {"îz", "j", -1},  {"Şz", "Șa", 1},  // the cedilla and the comma below are one letter
+            {"Ţz", "Ța", 1},  {"ana", "Ana", -1}, {"Ana", "Ana", 0},
+        };
     for (const Case& c : cases) {
         const int got = compareRomanian(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
         EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " / " << c.b;
@@ -141,8 +142,7 @@ TEST_F(SortGroupTest, TitleClicksSortByTheValuesTypeStablyAndKeepTheCurrentRow)
         EXPECT_EQ(shownTexts(), s.names);
         EXPECT_EQ(t->recNo(), 2);
         EXPECT_EQ(view()->currentIndex().row(), s.names.indexOf("Șerban"));
-        EXPECT_EQ(grid.navigator()->infoText(),
-                  QString("Inregistrarea %1 din 6").arg(s.names.indexOf("Șerban") + 1));
+        EXPECT_EQ(grid.navigator()->infoText(), QString("Inregistrarea %1 din 6").arg(s.names.indexOf("Șerban") + 1));
     }
 }
 
@@ -239,10 +239,26 @@ TEST_F(SortGroupTest, DroppedTitlesGroupNestedRowsWithCountsAndFooters)
     grid.sortBy("name", Qt::DescendingOrder);
     grid.expandAllGroups();
     EXPECT_EQ(box->titles(), QStringList({"Grupa", "Activ"}));
-    EXPECT_EQ(shownTexts(),
-              QStringList({"\u25BC Grupa: A (3)", "\u25BC Activ:  (1)", "Tudor", "", "\u25BC Activ: False (1)", "Stan",
-                           "", "\u25BC Activ: True (1)", "Zamfir", "", "", "\u25BC Grupa: B (3)",
-                           "\u25BC Activ: False (1)", "Ana", "", "\u25BC Activ: True (2)", "Țurcan", "Șerban", "", ""}));
+    EXPECT_EQ(shownTexts(), QStringList({"\u25BC Grupa: A (3)",
+                                         "\u25BC Activ:  (1)",
+                                         "Tudor",
+                                         "",
+                                         "\u25BC Activ: False (1)",
+                                         "Stan",
+                                         "",
+                                         "\u25BC Activ: True (1)",
+                                         "Zamfir",
+                                         "",
+                                         "",
+                                         "\u25BC Grupa: B (3)",
+                                         "\u25BC Activ: False (1)",
+                                         "Ana",
+                                         "",
+                                         "\u25BC Activ: True (2)",
+                                         "Țurcan",
+                                         "Șerban",
+                                         "",
+                                         ""}));
     EXPECT_EQ(shown()->index(19, 2).data().toString(), "110.00");  // group B
     EXPECT_EQ(shown()->index(18, 2).data().toString(), "10.00");   // B, active
 

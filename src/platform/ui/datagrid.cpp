@@ -217,11 +217,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         const QModelIndex idx = indexAt(event->position().toPoint());
-        if (idx.isValid() && event->button() == Qt::LeftButton &&
-            grid_->order_->rowKind(idx.row()) == RowKind::Group) {
+        if (idx.isValid() && event->button() == Qt::LeftButton && grid_->order_->rowKind(idx.row()) == RowKind::Group) {
             const int g = grid_->order_->groupOfRow(idx.row());
-            const int arrowStart = columnViewportPosition(0) + grid_->order_->groupLevel(g) * 4 *
-                                                                  fontMetrics().horizontalAdvance(QLatin1Char(' '));
+            const int arrowStart = columnViewportPosition(0) +
+                                   grid_->order_->groupLevel(g) * 4 * fontMetrics().horizontalAdvance(QLatin1Char(' '));
             const int x = event->position().toPoint().x();
             if (x >= arrowStart && x < arrowStart + fontMetrics().horizontalAdvance(QStringLiteral("\u25BC ")) + 6) {
                 QTableView::mousePressEvent(event);
@@ -548,10 +547,7 @@ int DataGrid::shownRow(int datasetRow) const { return order_->rowOf(datasetRow);
 // of collapsed groups included.
 int DataGrid::navigationCount() const { return order_->dataRowCount(); }
 
-int DataGrid::navigationPosition() const
-{
-    return ds_ && ds_->isActive() ? order_->orderPosition(ds_->recNo()) : -1;
-}
+int DataGrid::navigationPosition() const { return ds_ && ds_->isActive() ? order_->orderPosition(ds_->recNo()) : -1; }
 
 void DataGrid::navigateTo(int position)
 {

@@ -58,7 +58,6 @@ private:
 
 }  // namespace
 
-
 DetailLevel* DataGrid::setDetailLevel(Dataset* detail, const QStringList& masterKeys, const QStringList& detailKeys)
 {
     delete detail_;

@@ -87,6 +87,7 @@ void GridHeader::mouseMoveEvent(QMouseEvent* event)
         QHeaderView::mouseReleaseEvent(&release);
         blockSignals(false);
         drag->exec(Qt::CopyAction);
+        drag->deleteLater();
         return;
     }
     QHeaderView::mouseMoveEvent(event);

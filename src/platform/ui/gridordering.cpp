@@ -6,7 +6,6 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
-
 #include "platform/core/error.h"
 #include "platform/ui/groupingbox.h"
 
@@ -71,7 +70,8 @@ QStringList DataGrid::sortFields() const
 {
     QStringList out;
     for (const OrderColumn& c : order_->sortColumns())
-        out << (c.order == Qt::DescendingOrder ? QStringLiteral("-") : QString()) + model_->column(c.column).fieldName();
+        out << (c.order == Qt::DescendingOrder ? QStringLiteral("-") : QString()) +
+                   model_->column(c.column).fieldName();
     return out;
 }
 

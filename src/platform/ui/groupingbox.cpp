@@ -35,7 +35,13 @@ QString GroupingBox::hint() { return QStringLiteral("Trageti aici titlul unei co
 void GroupingBox::setColumns(const QStringList& titles, const std::vector<bool>& descending)
 {
     titles_ = titles;
-    for (QWidget* w : chips_) delete w;
+    // The old chips go later: one of them may be the button whose click is running.
+    for (QWidget* w : chips_) {
+        lay_->removeWidget(w);
+        w->hide();
+        w->setObjectName(QString());
+        w->deleteLater();
+    }
     chips_.clear();
     hint_->setVisible(titles.isEmpty());
     for (int i = 0; i < titles.size(); ++i) {

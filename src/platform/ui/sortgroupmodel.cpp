@@ -30,13 +30,12 @@ void SortGroupModel::setSourceModel(QAbstractItemModel* source)
         // the filter's own notifications pass through.
         connect(filter_, &QAbstractItemModel::modelAboutToBeReset, this, &SortGroupModel::onAboutToChange);
         connect(filter_, &QAbstractItemModel::modelReset, this, &SortGroupModel::onChanged);
-        connect(filter_, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [this](const QModelIndex& p, int a, int b) {
-                    if (isArranged())
-                        onAboutToChange();
-                    else
-                        beginInsertRows(p, a, b);
-                });
+        connect(filter_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex& p, int a, int b) {
+            if (isArranged())
+                onAboutToChange();
+            else
+                beginInsertRows(p, a, b);
+        });
         connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
             if (changing_)
                 onChanged();
@@ -212,7 +211,7 @@ void SortGroupModel::computeSums()
         g.any.assign(n, false);
     }
     if (!ds || n == 0 || groups_.empty()) return;
-    // The innermost groups first, then each outer group from its rows.
+    // Each group over its own rows.
     for (Group& g : groups_) {
         for (int p = g.first; p < g.last; ++p) {
             for (int i = 0; i < n; ++i) {
@@ -562,7 +561,8 @@ void SortGroupModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex
     // A changed value keeps its row in place until the rows are arranged
     // again; the group sums follow at once.
     if (!groups_.empty()) computeSums();
-    if (rowCount() > 0) emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
     if (!groups_.empty() && !sums_.empty() && rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }

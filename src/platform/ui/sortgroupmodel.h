@@ -66,8 +66,8 @@ public:
 
     // ---- rows as shown ----
     RowKind rowKind(int row) const;
-    int datasetRow(int row) const;     // -1 for group and footer rows and out of range
-    int rowOf(int datasetRow) const;   // -1 when filtered out or inside a collapsed group
+    int datasetRow(int row) const;    // -1 for group and footer rows and out of range
+    int rowOf(int datasetRow) const;  // -1 when filtered out or inside a collapsed group
 
     // ---- every data row in order, collapsed groups included ----
     int dataRowCount() const;
@@ -149,15 +149,15 @@ private:
     std::vector<GroupSumSpec> sums_;
     mutable std::vector<std::unique_ptr<ColumnSortKeys>> keys_;  // per column, built when first needed
 
-    std::vector<int> order_;        // dataset rows in order
-    std::vector<int> position_;     // dataset row -> position in order_, -1 when filtered out
+    std::vector<int> order_;     // dataset rows in order
+    std::vector<int> position_;  // dataset row -> position in order_, -1 when filtered out
     std::vector<Group> groups_;
-    std::vector<int> leafGroup_;    // position in order_ -> innermost group
-    std::vector<Entry> rows_;       // rows shown
-    std::vector<int> rowOf_;        // dataset row -> row shown, -1 when hidden
-    std::vector<int> groupRow_;     // group -> row shown, -1 when hidden
-    QSet<QString> expanded_;        // paths of the expanded groups
-    bool changing_ = false;         // a source change is being taken while arranged
+    std::vector<int> leafGroup_;  // position in order_ -> innermost group
+    std::vector<Entry> rows_;     // rows shown
+    std::vector<int> rowOf_;      // dataset row -> row shown, -1 when hidden
+    std::vector<int> groupRow_;   // group -> row shown, -1 when hidden
+    QSet<QString> expanded_;      // paths of the expanded groups
+    bool changing_ = false;       // a source change is being taken while arranged
 };
 
 }  // namespace vx::ui

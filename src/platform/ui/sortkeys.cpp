@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <mutex>
-
 #include <unicode/ucol.h>
 
 #include "platform/core/error.h"
