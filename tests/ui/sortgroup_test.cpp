@@ -6,6 +6,7 @@
 
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -144,6 +145,24 @@ TEST_F(SortGroupTest, TitleClicksSortByTheValuesTypeStablyAndKeepTheCurrentRow)
         EXPECT_EQ(view()->currentIndex().row(), s.names.indexOf("Șerban"));
         EXPECT_EQ(grid.navigator()->infoText(), QString("Inregistrarea %1 din 6").arg(s.names.indexOf("Șerban") + 1));
     }
+}
+
+TEST_F(SortGroupTest, TheTitleShowsTheDirection)
+{
+    QHeaderView* h = view()->horizontalHeader();
+    auto shot = [&] {
+        QCoreApplication::processEvents();
+        const QRect section(h->sectionViewportPosition(1), 0, h->sectionSize(1), h->height());
+        return h->viewport()->grab(section).toImage();
+    };
+    const QImage none = shot();
+    clickTitle(1);
+    const QImage up = shot();
+    clickTitle(1);
+    const QImage down = shot();
+    EXPECT_NE(up, none);
+    EXPECT_NE(down, up);
+    EXPECT_NE(down, none);
 }
 
 TEST_F(SortGroupTest, FilterAndSortCombineAndTheNavigatorFollowsTheOrder)
