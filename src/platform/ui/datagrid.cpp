@@ -307,6 +307,7 @@ void DataGrid::setDataset(Dataset* ds)
         });
     }
     rebuildStrips();
+    syncGroupSums();  // the group sums' fields in the new dataset
     onModelReset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The data grid of every list window: a table view over a dataset with an
-// optional filter row, footer sums, a group footer and a navigator.
+// optional filter row, footer sums, a grouping box, group footers and a
+// navigator.
 //
 //  - The view's current row and the dataset's current row follow each other;
 //    leaving an edited row posts it (the dataset posts on every move), and a
@@ -17,7 +18,8 @@
 //    the rows, nested in the order dropped (see SortGroupModel). Group rows
 //    show the value and the row count and fold with a click on their arrow,
 //    a double click, the row indicator or the keys "+", "-", Right and Left.
-//    Group sums show in a footer row under each expanded group.
+//    Group sums show in a footer row under each expanded group. A saved row
+//    goes to its place by the order; values edited in a row move it only then.
 //  - The navigator counts and moves over the data rows in the order shown;
 //    the dataset stays on its data row while a group row is current.
 //  - Enter moves to the next cell (the next row's first cell after the last).
