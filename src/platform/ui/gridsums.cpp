@@ -41,12 +41,12 @@ void DataGrid::setGroupSum(const QString& fieldName, const QString& format)
 
 void DataGrid::syncGroupSums()
 {
-    std::vector<GroupSumSpec> specs;
+    std::vector<GroupSumColumn> wanted;
     for (const Sum& s : sums_) {
         const vx::data::Field* f = s.group && ds_ ? ds_->findField(s.field) : nullptr;
-        if (f) specs.push_back({f->index(), s.format});
+        if (f) wanted.push_back({f->index(), s.format});
     }
-    order_->setGroupSums(specs);
+    order_->setGroupSums(wanted);
 }
 
 void DataGrid::markSumsDirty()

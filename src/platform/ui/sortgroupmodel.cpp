@@ -86,7 +86,7 @@ void SortGroupModel::setGroupColumns(const std::vector<OrderColumn>& columns)
     emit arrangementChanged();
 }
 
-void SortGroupModel::setGroupSums(const std::vector<GroupSumSpec>& sums)
+void SortGroupModel::setGroupSums(const std::vector<GroupSumColumn>& sums)
 {
     sums_ = sums;
     computeSums();
@@ -402,7 +402,7 @@ QString SortGroupModel::groupSumText(int group, int field) const
 {
     const std::optional<double> v = groupSum(group, field);
     if (!v) return {};
-    for (const GroupSumSpec& s : sums_)
+    for (const GroupSumColumn& s : sums_)
         if (s.field == field) return vx::data::formatValue(FieldType::Float, *v, s.format);
     return {};
 }

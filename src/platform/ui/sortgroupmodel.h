@@ -39,7 +39,7 @@ struct OrderColumn {
 };
 
 // A sum shown in the group footers.
-struct GroupSumSpec {
+struct GroupSumColumn {
     int field = -1;  // dataset field
     QString format;
 };
@@ -58,7 +58,7 @@ public:
     const std::vector<OrderColumn>& sortColumns() const { return sort_; }
     void setGroupColumns(const std::vector<OrderColumn>& columns);
     const std::vector<OrderColumn>& groupColumns() const { return group_; }
-    void setGroupSums(const std::vector<GroupSumSpec>& sums);
+    void setGroupSums(const std::vector<GroupSumColumn>& sums);
     bool isArranged() const { return !sort_.empty() || !group_.empty(); }
     // Arranges the rows again by their present values (a saved row moves to
     // its place); changed values alone leave rows where they are.
@@ -146,7 +146,7 @@ private:
 
     FilterModel* filter_ = nullptr;
     std::vector<OrderColumn> sort_, group_;
-    std::vector<GroupSumSpec> sums_;
+    std::vector<GroupSumColumn> sums_;
     mutable std::vector<std::unique_ptr<ColumnSortKeys>> keys_;  // per column, built when first needed
 
     std::vector<int> order_;     // dataset rows in order
