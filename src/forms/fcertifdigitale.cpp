@@ -49,6 +49,7 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     cxGrid1->setFilterRowVisible(true);
     cxGrid1->setNavigatorVisible(true);
     cxGrid1->navigator()->setVisibleButtons(vx::ui::Navigator::AllButtons);
+    cxGrid1->setGroupingBoxVisible(false);  // the one list grid without a grouping box
     vx::ui::applyGridStyle(cxGrid1, QString::fromLatin1(TdmCon::GridTableViewStyleSheetDevExpress));
     cxGrid1->addColumn("serial_no", "serial_no", 560);
     vx::ui::TextCellDelegate::install(cxGrid1, "serial_no", {.upperCase = true});

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "forms_fixture.h"
@@ -123,6 +124,53 @@ TEST_F(ScreenshotTest, WorkspaceAfterASearch)
     settle(ws);
     EXPECT_TRUE(ws->grab().save(shotPath("workspace-messages")));
     EXPECT_EQ(layoutProblems(ws), QStringList());
+}
+
+TEST_F(ScreenshotTest, PositionsGroupedByArticleWithGroupFooters)
+{
+    ws->resize(1280, 800);
+    settle(ws);
+    search(30);
+    ASSERT_TRUE(selectDoc("FCI-2001"));
+    ws->PageControl2->setCurrentWidget(ws->TabSheet4);
+    vx::ui::DataGrid* g = ws->cxGrid3;
+    g->addGroupColumn("articol");
+    g->expandAllGroups();
+    settle(ws);
+    // Each article: its group row, its position, its footer with the three sums.
+    const QAbstractItemModel* m = g->view()->model();
+    const int value = g->columnIndex("val_fara_tva"), gross = g->columnIndex("total_gr_bruta"),
+              net = g->columnIndex("total_gr_neta");
+    struct Row {
+        QString first, value, gross, net;
+    };
+    const Row rows[] = {
+        {"\u25BC Articol: Bare otel beton 12mm (1)", "", "", ""},
+        {"1", "9,980.00", "499.00", "499.00"},
+        {"", "9,980.00", "499.00", "499.00"},
+        {"\u25BC Articol: Servicii transport (1)", "", "", ""},
+        {"3", "150.00", "", ""},
+        {"", "150.00", "", ""},
+        {"\u25BC Articol: Zahar alb 1kg (1)", "", "", ""},
+        {"2", "19.99", "1.00", "1.00"},
+        {"", "19.99", "1.00", "1.00"},
+    };
+    ASSERT_EQ(m->rowCount(), int(std::size(rows)));
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString first = m->index(r, 0).data().toString();
+        EXPECT_EQ(first, rows[r].first) << r;
+        if (first.contains("Articol")) continue;
+        EXPECT_EQ(m->index(r, value).data().toString(), rows[r].value) << r;
+        EXPECT_EQ(m->index(r, gross).data().toString(), rows[r].gross) << r;
+        EXPECT_EQ(m->index(r, net).data().toString(), rows[r].net) << r;
+    }
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-positions-grouped")));
+    EXPECT_EQ(layoutProblems(ws), QStringList());
+    // A collapsed group shows neither its rows nor its footer.
+    g->rowOrder()->setGroupExpanded(0, false);
+    EXPECT_EQ(m->rowCount(), 7);
+    g->clearGrouping();
+    EXPECT_EQ(m->rowCount(), 3);
 }
 
 TEST_F(ScreenshotTest, Pickers)

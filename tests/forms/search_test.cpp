@@ -6,11 +6,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include "forms_fixture.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/dblookupcombo.h"
+#include "platform/ui/navigator.h"
 
 namespace {
 
@@ -279,6 +282,49 @@ TEST_F(WorkspaceTest, DeclarationsAndPositionsFollowTheCurrentDocument)
     EXPECT_EQ(ws->cxGrid3->footerText("val_fara_tva"), "10,149.99");
     ASSERT_TRUE(selectDoc("AVC-1001"));
     EXPECT_EQ(ws->dsAnafETransp->recordCount(), 0);
+}
+
+TEST_F(WorkspaceTest, SortedAndGroupedDocumentsStillDriveDeclarationsAndPositions)
+{
+    ws->resize(1280, 800);
+    ws->show();
+    search(30);
+    vx::ui::DataGrid* g = ws->cxGrid1;
+    QTableView* v = g->view();
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 2)).center());
+        QApplication::processEvents();
+    };
+    auto articles = [&] {
+        QStringList out;
+        const int f = ws->dsDocPoz->fieldByName("articol").index();
+        for (int r = 0; r < ws->dsDocPoz->recordCount(); ++r) out << ws->dsDocPoz->valueAt(r, f).toString();
+        return out;
+    };
+    g->sortBy("nr_doc", Qt::DescendingOrder);
+    clickRow(0);
+    EXPECT_EQ(doc("nr_doc"), "FFI-7001");
+    EXPECT_EQ(articles(), QStringList({"Oua categoria A"}));
+    EXPECT_EQ(g->navigator()->infoText(), "Inregistrarea 1 din 26");
+
+    // Grouped by type: a group row leaves the document where it is; the
+    // navigator moves over the documents in the order shown.
+    g->addGroupColumn("tip_doc");
+    QApplication::processEvents();
+    clickRow(0);
+    EXPECT_EQ(doc("nr_doc"), "FFI-7001");
+    g->navigator()->trigger(vx::ui::Navigator::First);
+    QApplication::processEvents();
+    EXPECT_EQ(doc("nr_doc"), "AVC-1003");  // AVZ_C, the highest number first
+    EXPECT_EQ(articles(), QStringList({"Ciment Portland 40kg", "Laptop 15 inch"}));
+    EXPECT_EQ(v->model()->index(v->currentIndex().row(), 2).data().toString(), "AVC-1003");
+    EXPECT_EQ(g->navigator()->infoText(), "Inregistrarea 1 din 26");
+    g->navigator()->trigger(vx::ui::Navigator::Next);
+    QApplication::processEvents();
+    EXPECT_EQ(doc("nr_doc"), "AVC-1002");
+    EXPECT_EQ(articles(), QStringList({"Portocale"}));
+    g->clearGrouping();
+    g->clearSort();
 }
 
 TEST_F(WorkspaceTest, SearchHidesTheRouteWhenTheDeclarationHasNoOperationType)

@@ -124,4 +124,36 @@ TEST_F(DetailTest, ReadingTheMasterRowsAgainCollapsesEverything)
     EXPECT_EQ(nested(1), QStringList({"<none>"}));
 }
 
+TEST_F(DetailTest, GroupedMasterRowsKeepTheirNestedRows)
+{
+    grid.addColumn("ok", "Ok");
+    grid.addGroupColumn("ok");
+    grid.expandAll();  // groups and master rows
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.shownRowCount(), 5);  // False: beta; True: alpha, gamma
+    EXPECT_EQ(nested(1), QStringList({"bolts", "screws"}));
+    EXPECT_EQ(nested(3), QStringList({"nuts"}));
+    const int base = grid.view()->verticalHeader()->defaultSectionSize();
+    const int alpha = grid.shownRow(rowOf(1));
+    EXPECT_EQ(grid.datasetRow(alpha), rowOf(1));
+    EXPECT_EQ(grid.detailView(rowOf(1))->geometry().top(), grid.view()->rowViewportPosition(alpha) + base + 2);
+    EXPECT_EQ(grid.view()->rowHeight(0), base);  // a group row is no master row
+
+    // A collapsed group hides its master rows with their nested views; they
+    // come back expanded.
+    const int trueGroup = grid.rowOrder()->groupOfRow(alpha - 1);
+    ASSERT_GE(trueGroup, 0);
+    grid.rowOrder()->setGroupExpanded(trueGroup, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nested(1), QStringList({"<none>"}));
+    EXPECT_TRUE(grid.isExpanded(rowOf(1)));
+    grid.rowOrder()->setGroupExpanded(trueGroup, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nested(1), QStringList({"bolts", "screws"}));
+
+    grid.collapseAll();
+    EXPECT_EQ(grid.shownRowCount(), 2);
+    EXPECT_EQ(grid.expandedCount(), 0);
+}
+
 }  // namespace

@@ -106,6 +106,44 @@ TEST_F(XlsxTest, DetailRowsFollowTheirMasterRowOnlyWhenExpanded)
     }
 }
 
+TEST_F(XlsxTest, RowsComeInTheOrderShownGroupedWithTheirFootersAndDetails)
+{
+    grid.setGroupSum("amount");
+    grid.addGroupColumn("ok");
+    grid.sortBy("name", Qt::DescendingOrder);
+    grid.collapseAllGroups();  // collapsed groups are written all the same
+    const Sheet s = readWorkbook(exportGridToXlsx(grid, path("grouped.xlsx"), true));
+    struct Expected {
+        QStringList texts;
+        int level;
+    };
+    const std::vector<Expected> rows = {
+        {{"Name", "Id", "Amount", "Day", "At", "Ok"}, 0},
+        {{"Ok: False (1)"}, 0},
+        {{"beta", "2", "-2.25", "2026-03-02 00:00:00.000", "", "False"}, 1},
+        {{"", "", "-2.25"}, 1},
+        {{"Ok: True (2)"}, 0},
+        {{"gamma", "3", "0", "", "", "True"}, 1},
+        {{"", "Line", "Qty"}, 2},
+        {{"", "nuts", "7"}, 2},
+        {{"alpha", "1", "1234.5", "2026-03-01 00:00:00.000", "2026-03-01 08:30:15.250", "True"}, 1},
+        {{"", "Line", "Qty"}, 2},
+        {{"", "bolts", "10"}, 2},
+        {{"", "screws", "5"}, 2},
+        {{"", "", "1234.5"}, 1},
+    };
+    ASSERT_EQ(s.rows.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(s.rows[i].texts(), rows[i].texts) << "row " << i;
+        EXPECT_EQ(s.rows[i].level, rows[i].level) << "row " << i;
+    }
+    // Values keep their types; the footers' sums are numbers in the column's format.
+    EXPECT_EQ(s.rows[2].cells[1].type, "int");
+    EXPECT_EQ(s.rows[2].cells[3].type, "datetime");
+    EXPECT_EQ(s.rows[2].cells[5].type, "bool");
+    EXPECT_EQ(s.rows[12].cells[2].type + s.rows[12].cells[2].format, "float#,##0.00");
+}
+
 TEST(XlsxNames, TheWorkbookIsWrittenWithTheXlsxExtension)
 {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -2,11 +2,13 @@
 // number, and a fresh read at every showing.
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 #include "nomen_fixture.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/groupingbox.h"
 #include "platform/core/error.h"
 #include "platform/ui/navigator.h"
 
@@ -103,4 +105,18 @@ TEST_F(NomenTest, EveryShowingReadsTheCurrentList)
     for (int r = 0; r < cert->dsDigitalCertif->recordCount(); ++r)
         serials << cert->dsDigitalCertif->valueAt(r, 0).toString();
     EXPECT_EQ(serials, QStringList({"0A0B", "1A2B3C4D", "7788"}));
+}
+
+TEST_F(NomenTest, TheCertificatesListAloneHasNoGroupingBox)
+{
+    cert->show();
+    art->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(cert->cxGrid1->groupingBox()->isVisible());
+    EXPECT_TRUE(cert->cxGrid1->groupFields().isEmpty());
+    for (vx::ui::DataGrid* g : {art->cxGrid1, art->cxGrid2}) {
+        art->PageControl1->setCurrentWidget(g->parentWidget());
+        QApplication::processEvents();
+        EXPECT_TRUE(g->groupingBox()->isVisible()) << g->objectName().toStdString();
+    }
 }

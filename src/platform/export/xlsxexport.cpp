@@ -10,6 +10,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/detaillevel.h"
+#include "platform/ui/sortgroupmodel.h"
 
 namespace vx::exporter {
 
@@ -143,6 +144,25 @@ public:
         ++row_;
     }
 
+    // A group row: its caption in the first column.
+    void caption(const QString& text, int level)
+    {
+        outline(level);
+        worksheet_write_string(ws_, row_, 0, text.toUtf8().constData(), bold_);
+        ++row_;
+    }
+
+    // A group footer row: the group's sums in their columns, as numbers.
+    void sums(const std::vector<OutColumn>& cols, const vx::ui::SortGroupModel& order, int group, int level)
+    {
+        outline(level);
+        for (int i = 0; i < int(cols.size()); ++i) {
+            if (const std::optional<double> v = order.groupSum(group, cols[i].field))
+                worksheet_write_number(ws_, row_, lxw_col_t(i), *v, cols[i].format);
+        }
+        ++row_;
+    }
+
     void widths(int firstCol, const std::vector<OutColumn>& cols)
     {
         for (int i = 0; i < int(cols.size()); ++i) {
@@ -255,16 +275,26 @@ QString exportGridToXlsx(const vx::ui::DataGrid& grid, const QString& fileName, 
     w.title(0, cols, w.bold(), 0);
     w.freezeTitle();
     if (ds && ds->isActive()) {
-        const int rows = grid.shownRowCount();
-        for (int p = 0; p < rows; ++p) {
-            const int r = grid.datasetRow(p);
-            if (r < 0) continue;
-            w.values(0, cols, *ds, r, 0);
+        // The rows in the order shown, every group expanded: a group's row,
+        // its rows (outlined under it), its footer.
+        const vx::ui::SortGroupModel& order = *grid.rowOrder();
+        const int depth = int(order.groupColumns().size());
+        for (const vx::ui::SortGroupModel::Entry& e : order.allRows()) {
+            if (e.kind == vx::ui::RowKind::Group) {
+                w.caption(order.groupCaption(e.index), order.groupLevel(e.index));
+                continue;
+            }
+            if (e.kind == vx::ui::RowKind::Footer) {
+                w.sums(cols, order, e.index, order.groupLevel(e.index) + 1);
+                continue;
+            }
+            const int r = e.index;
+            w.values(0, cols, *ds, r, depth);
             if (!level) continue;
             const std::vector<int> details = level->rowsFor(*ds, r);
             if (details.empty()) continue;
-            w.title(1, detailCols, w.detailTitle(), 1);
-            for (int d : details) w.values(1, detailCols, *level->dataset(), d, 1);
+            w.title(1, detailCols, w.detailTitle(), depth + 1);
+            for (int d : details) w.values(1, detailCols, *level->dataset(), d, depth + 1);
         }
     }
     w.widths(0, cols);

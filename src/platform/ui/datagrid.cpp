@@ -1,6 +1,7 @@
 #include "platform/ui/datagrid.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QEvent>
 #include <QHeaderView>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -17,107 +17,16 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/columnstrip.h"
-#include "platform/ui/dateedit.h"
 #include "platform/ui/detaillevel.h"
+#include "platform/ui/griddelegate.h"
 #include "platform/ui/gridstyle.h"
+#include "platform/ui/groupingbox.h"
 #include "platform/ui/messagebox.h"
 
 namespace vx::ui {
 
 using vx::data::Dataset;
 using vx::data::FieldType;
-
-namespace {
-
-bool isInteger(FieldType t) { return t == FieldType::Integer || t == FieldType::LargeInt; }
-bool isDecimal(FieldType t) { return t == FieldType::Float || t == FieldType::Numeric; }
-
-// Validators for typed text: integers, and decimals with a point or a comma.
-QValidator* numberValidator(FieldType t, QObject* parent)
-{
-    if (isInteger(t)) return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), parent);
-    if (isDecimal(t))
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*([.,]\\d*)?")), parent);
-    return nullptr;
-}
-
-}  // namespace
-
-// Cell editors by field type: dates get a date editor that can be empty,
-// numbers a text box that takes digits only, texts a text box limited to the
-// field's size. An empty text writes null.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const GridColumn& c = grid_->column(index.column());
-        const FieldType t = c.fieldType();
-        if (t == FieldType::Boolean) return nullptr;
-        if (t == FieldType::Date || t == FieldType::DateTime)
-            return new NullableDateEdit(parent, t == FieldType::DateTime);
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        e->setAlignment(c.alignment());
-        if (QValidator* v = numberValidator(t, e)) e->setValidator(v);
-        if (Dataset* ds = grid_->dataset(); ds && c.fieldIndex() >= 0 && ds->fieldAt(c.fieldIndex()).def().size > 0)
-            e->setMaxLength(ds->fieldAt(c.fieldIndex()).def().size);
-        return e;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        const QVariant v = index.data(Qt::EditRole);
-        if (auto* d = qobject_cast<NullableDateEdit*>(editor)) {
-            d->setValue(v);
-        } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-            e->setText(v.isValid() && !v.isNull() ? v.toString() : QString());
-        }
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        QVariant v;
-        if (auto* d = qobject_cast<NullableDateEdit*>(editor)) {
-            v = d->value();
-        } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-            const FieldType t = grid_->column(index.column()).fieldType();
-            QString text = e->text();
-            if (isInteger(t) || isDecimal(t)) {
-                text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-                if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("."))
-                    v = QVariant();
-                else if (isInteger(t))
-                    v = text.toLongLong();
-                else
-                    v = text.toDouble();
-            } else if (!text.isEmpty()) {
-                v = text;
-            }
-        }
-        // Writing an unchanged value would put the row in edit mode for nothing.
-        const QVariant old = index.data(Qt::EditRole);
-        if (old.isNull() == v.isNull() && (v.isNull() || old == v || old.toString() == v.toString())) return;
-        model->setData(index, v, Qt::EditRole);
-    }
-
-    // An expanded row keeps its values in its first line; its nested view
-    // covers the rest.
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (grid_->detail_ && option.rect.height() > grid_->baseRowHeight()) {
-            QStyleOptionViewItem o(option);
-            o.rect.setHeight(grid_->baseRowHeight());
-            QStyledItemDelegate::paint(painter, o, index);
-            return;
-        }
-        QStyledItemDelegate::paint(painter, option, index);
-    }
-
-private:
-    DataGrid* grid_;
-};
 
 // The row indicator: the current row's marker and, with a detail level, a
 // box with "+" (collapsed) or "-" (expanded) in front of it.
@@ -128,7 +37,7 @@ public:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
-        if (!grid_->detail_) {
+        if (!grid_->detail_ || grid_->datasetRow(logicalIndex) < 0) {
             QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
         }
@@ -149,43 +58,6 @@ protected:
 
 private:
     DataGrid* grid_;
-};
-
-// The rows of one master row in a nested view, read through the detail
-// level's columns.
-class DetailRowsModel : public QAbstractTableModel {
-public:
-    DetailRowsModel(DetailLevel* level, QObject* parent) : QAbstractTableModel(parent), level_(level) {}
-
-    void setRows(std::vector<int> rows)
-    {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : level_->columnCount();
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-        DatasetModel* cols = level_->columns();
-        const QModelIndex src = cols->index(rows_[index.row()], index.column());
-        if (role == Qt::DisplayRole) return cols->cellText(rows_[index.row()], index.column());
-        if (role == Qt::TextAlignmentRole || role == Qt::CheckStateRole) return cols->data(src, role);
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        return level_->columns()->headerData(section, orientation, role);
-    }
-
-private:
-    DetailLevel* level_;
-    std::vector<int> rows_;
 };
 
 class GridView : public QTableView {
@@ -217,6 +89,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        // On a group row: "+" or Right expands it, "-" or Left collapses it.
+        if (state() != EditingState && currentIndex().isValid() &&
+            grid_->order_->rowKind(currentIndex().row()) == RowKind::Group) {
+            const int k = event->key();
+            if (k == Qt::Key_Plus || k == Qt::Key_Right || k == Qt::Key_Minus || k == Qt::Key_Left) {
+                grid_->setGroupRowExpanded(currentIndex().row(), k == Qt::Key_Plus || k == Qt::Key_Right);
+                event->accept();
+                return;
+            }
+        }
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState &&
             event->modifiers() == Qt::NoModifier) {
             moveToNextCell();
@@ -238,6 +120,24 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    // A click on a group row's arrow folds the group.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QModelIndex idx = indexAt(event->position().toPoint());
+        if (idx.isValid() && event->button() == Qt::LeftButton && grid_->order_->rowKind(idx.row()) == RowKind::Group) {
+            const int g = grid_->order_->groupOfRow(idx.row());
+            const int arrowStart = columnViewportPosition(0) +
+                                   grid_->order_->groupLevel(g) * 4 * fontMetrics().horizontalAdvance(QLatin1Char(' '));
+            const int x = event->position().toPoint().x();
+            if (x >= arrowStart && x < arrowStart + fontMetrics().horizontalAdvance(QStringLiteral("\u25BC ")) + 6) {
+                QTableView::mousePressEvent(event);
+                grid_->toggleGroupRow(idx.row());
+                return;
+            }
+        }
+        QTableView::mousePressEvent(event);
+    }
+
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         // Enter in a cell editor commits the cell and goes on to the next one.
@@ -256,12 +156,20 @@ private:
 // ---- DataGrid ----
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), model_(new DatasetModel(this)), filter_(new FilterModel(this)), view_(new GridView(this))
+    : QWidget(parent),
+      model_(new DatasetModel(this)),
+      filter_(new FilterModel(this)),
+      order_(new SortGroupModel(this)),
+      view_(new GridView(this))
 {
     filter_->setSourceModel(model_);
+    order_->setSourceModel(filter_);
     view_->setObjectName("view");
-    view_->setModel(filter_);
-    view_->setItemDelegate(new GridDelegate(this));
+    header_ = new GridHeader(view_);
+    header_->setArrangement(order_);
+    view_->setHorizontalHeader(header_);
+    view_->setModel(order_);
+    view_->setItemDelegate(makeGridDelegate(this));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setAlternatingRowColors(true);
@@ -293,9 +201,14 @@ DataGrid::DataGrid(QWidget* parent)
     nav_->setObjectName("navigator");
     nav_->setTarget(this);
 
+    groupBox_ = new GroupingBox(this);
+    groupBox_->setObjectName("groupingBox");
+    groupBox_->setSource(header_);
+
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
+    lay->addWidget(groupBox_);
     lay->addWidget(filterRow_);
     lay->addWidget(view_, 1);
     lay->addWidget(footer_);
@@ -304,35 +217,60 @@ DataGrid::DataGrid(QWidget* parent)
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onViewCurrentChanged);
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& idx) {
-        if (const int r = filter_->sourceRow(idx.row());
-            r >= 0 && !(model_->flags(filter_->mapToSource(idx)) & Qt::ItemIsEditable))
+        if (order_->rowKind(idx.row()) == RowKind::Group) {
+            toggleGroupRow(idx.row());
+            return;
+        }
+        if (const int r = order_->datasetRow(idx.row()); r >= 0 && !(order_->flags(idx) & Qt::ItemIsEditable))
             emit rowActivated(r);
     });
     connect(filter_, &FilterModel::filterApplied, this, &DataGrid::onFilterApplied);
-    connect(filter_, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
+    connect(order_, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
     // Columns are sized to their content when the data is read, not when the filter changes.
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnLayout);
-    connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
+    connect(order_, &QAbstractItemModel::rowsInserted, this, [this] {
         markSumsDirty();
         syncViewToDataset();
     });
-    connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] {
+    connect(order_, &QAbstractItemModel::rowsRemoved, this, [this] {
         markSumsDirty();
         syncViewToDataset();
     });
-    connect(filter_, &QAbstractItemModel::dataChanged, this, &DataGrid::markSumsDirty);
+    connect(order_, &QAbstractItemModel::dataChanged, this, &DataGrid::markSumsDirty);
+    // Sorting and grouping: the titles, the grouping box and the group rows' spans.
+    connect(header_, &GridHeader::titleClicked, this, [this](int col, SortClick how) {
+        try {
+            clickColumnTitle(col, how);
+        } catch (...) {
+            handleCurrentException(this);
+        }
+    });
+    connect(order_, &SortGroupModel::arrangementChanged, this, &DataGrid::onArrangementChanged);
+    connect(order_, &QAbstractItemModel::modelReset, this, &DataGrid::applySpans);
+    connect(groupBox_, &GroupingBox::columnDropped, this, [this](int col) {
+        if (col >= 0 && col < model_->columnCount()) addGroupColumn(model_->column(col).fieldName());
+    });
+    connect(groupBox_, &GroupingBox::orderToggled, this, [this](int position) {
+        std::vector<OrderColumn> groups = order_->groupColumns();
+        if (position < 0 || position >= int(groups.size())) return;
+        clickColumnTitle(groups[position].column);
+    });
+    connect(groupBox_, &GroupingBox::removeRequested, this, &DataGrid::removeGroupColumn);
     connect(model_, &DatasetModel::columnChanged, this, [this] { applyColumnLayout(); });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col) {
         if (!applyingWidths_ && col >= 0 && col < int(userSized_.size())) userSized_[col] = true;
     });
     // Detail level: the nested views follow the rows they belong to.
     connect(vh, &QHeaderView::sectionClicked, this, [this](int row) {
-        if (detail_) toggleShownRow(row);
+        if (order_->rowKind(row) == RowKind::Group)
+            toggleGroupRow(row);
+        else if (detail_)
+            toggleShownRow(row);
     });
     connect(filter_, &FilterModel::filterApplied, this, &DataGrid::scheduleDetailLayout);
-    connect(filter_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleDetailLayout);
-    connect(filter_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleDetailLayout);
-    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleDetailLayout);
+    connect(order_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleDetailLayout);
+    connect(order_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleDetailLayout);
+    connect(order_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleDetailLayout);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeDetailViews(); });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeDetailViews(); });
     view_->viewport()->installEventFilter(this);
@@ -356,13 +294,20 @@ void DataGrid::setDataset(Dataset* ds)
             expanded_.clear();
             scheduleDetailLayout();
         });
-        connect(ds_, &Dataset::currentChanged, this, [this] {
+        connect(ds_, &Dataset::currentChanged, this, &DataGrid::onCurrentMoved);
+        connect(ds_, &Dataset::stateChanged, this, [this] {
             syncViewToDataset();
-            if (!groupField_.isEmpty()) showSums();
+            // A row saved (or its edit abandoned) in a sorted or grouped grid
+            // goes to its place, once the move that saved it is over.
+            const bool wasEditing = std::exchange(editing_, ds_->isEditing());
+            if (wasEditing && !editing_ && order_->isArranged())
+                QTimer::singleShot(0, this, [this] {
+                    if (!editing_) order_->rearrangeNow();
+                });
         });
-        connect(ds_, &Dataset::stateChanged, this, [this] { syncViewToDataset(); });
     }
     rebuildStrips();
+    syncGroupSums();  // the group sums' fields in the new dataset
     onModelReset();
 }
 
@@ -500,20 +445,30 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 
 // ---- rows ----
 
-int DataGrid::shownRowCount() const { return filter_->rowCount(); }
+int DataGrid::shownRowCount() const { return order_->rowCount(); }
 
-int DataGrid::datasetRow(int shownRow) const { return filter_->sourceRow(shownRow); }
+int DataGrid::datasetRow(int shownRow) const { return order_->datasetRow(shownRow); }
 
-int DataGrid::shownRow(int datasetRow) const { return filter_->proxyRow(datasetRow); }
+int DataGrid::shownRow(int datasetRow) const { return order_->rowOf(datasetRow); }
 
-int DataGrid::navigationCount() const { return filter_->rowCount(); }
+// The navigator counts and moves over the data rows in their order, the rows
+// of collapsed groups included.
+int DataGrid::navigationCount() const { return order_->dataRowCount(); }
 
-int DataGrid::navigationPosition() const { return ds_ && ds_->isActive() ? filter_->proxyRow(ds_->recNo()) : -1; }
+int DataGrid::navigationPosition() const { return ds_ && ds_->isActive() ? order_->orderPosition(ds_->recNo()) : -1; }
 
 void DataGrid::navigateTo(int position)
 {
-    const int r = filter_->sourceRow(position);
+    const int r = order_->orderedRow(position);
     if (ds_ && r >= 0) ds_->moveTo(r);
+}
+
+void DataGrid::onCurrentMoved()
+{
+    // A data row made current by the program or the navigator is shown,
+    // inside collapsed groups too.
+    if (ds_ && ds_->isActive() && order_->isArranged() && !syncing_) order_->reveal(ds_->recNo());
+    syncViewToDataset();
 }
 
 void DataGrid::syncViewToDataset()
@@ -521,7 +476,22 @@ void DataGrid::syncViewToDataset()
     if (syncing_) return;
     QScopedValueRollback guard(syncing_, true);
     QItemSelectionModel* sel = view_->selectionModel();
-    const int row = ds_ && ds_->isActive() ? filter_->proxyRow(ds_->recNo()) : -1;
+    int row = ds_ && ds_->isActive() ? order_->rowOf(ds_->recNo()) : -1;
+    if (row < 0 && ds_ && ds_->isActive() && order_->orderPosition(ds_->recNo()) >= 0) {
+        // The current data row lies in a collapsed group: a group row that
+        // is current stays so, else the row of the group that hides it.
+        const QModelIndex cur = view_->currentIndex();
+        if (cur.isValid() && order_->rowKind(cur.row()) != RowKind::Data) {
+            nav_->refreshState();
+            return;
+        }
+        for (int g = order_->innermostGroup(ds_->recNo()); g >= 0 && row < 0;) {
+            row = order_->groupRow(g);
+            const int level = order_->groupLevel(g);
+            while (g >= 0 && order_->groupLevel(g) >= level) --g;  // the outer group
+            if (level == 0) break;
+        }
+    }
     if (row < 0) {
         sel->clear();
         nav_->refreshState();
@@ -530,9 +500,9 @@ void DataGrid::syncViewToDataset()
     int col = view_->currentIndex().isValid() ? view_->currentIndex().column() : -1;
     if (col < 0 || view_->isColumnHidden(col)) {
         col = 0;
-        while (col < filter_->columnCount() && view_->isColumnHidden(col)) ++col;
+        while (col < order_->columnCount() && view_->isColumnHidden(col)) ++col;
     }
-    const QModelIndex idx = filter_->index(row, col);
+    const QModelIndex idx = order_->index(row, col);
     if (idx.isValid() && idx != view_->currentIndex()) {
         sel->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view_->scrollTo(idx);
@@ -558,7 +528,8 @@ void DataGrid::moveDatasetTo(int row)
 void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
     if (syncing_ || !ds_ || !ds_->isActive() || !current.isValid() || model_->isChanging()) return;
-    const int r = filter_->sourceRow(current.row());
+    // A group or footer row made current leaves the dataset where it is.
+    const int r = order_->datasetRow(current.row());
     if (r < 0 || r == ds_->recNo()) return;
     moveDatasetTo(r);
     nav_->refreshState();
@@ -600,318 +571,6 @@ void DataGrid::onModelReset()
 {
     syncViewToDataset();
     markSumsDirty();
-}
-
-// ---- detail level ----
-
-DetailLevel* DataGrid::setDetailLevel(Dataset* detail, const QStringList& masterKeys, const QStringList& detailKeys)
-{
-    delete detail_;
-    for (QTableView* v : detailViews_) delete v;
-    detailViews_.clear();
-    detailViewRow_.clear();
-    expanded_.clear();
-    detail_ = new DetailLevel(detail, masterKeys, detailKeys, this);
-    connect(detail_, &DetailLevel::rowsChanged, this, &DataGrid::scheduleDetailLayout);
-    QHeaderView* vh = view_->verticalHeader();
-    vh->setFixedWidth(vh->fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 28);
-    scheduleDetailLayout();
-    return detail_;
-}
-
-int DataGrid::baseRowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
-
-bool DataGrid::isExpanded(int datasetRow) const
-{
-    return detail_ && ds_ && !expanded_.isEmpty() && expanded_.contains(detail_->masterKey(*ds_, datasetRow));
-}
-
-bool DataGrid::isShownRowExpanded(int shownRow) const
-{
-    const int r = filter_->sourceRow(shownRow);
-    return r >= 0 && isExpanded(r);
-}
-
-void DataGrid::setExpanded(int datasetRow, bool expanded)
-{
-    if (!detail_ || !ds_ || !ds_->isActive() || datasetRow < 0 || datasetRow >= ds_->recordCount()) return;
-    const QString key = detail_->masterKey(*ds_, datasetRow);
-    if (expanded)
-        expanded_.insert(key);
-    else
-        expanded_.remove(key);
-    layoutDetails();
-}
-
-void DataGrid::toggleShownRow(int shownRow)
-{
-    const int r = filter_->sourceRow(shownRow);
-    if (r >= 0) setExpanded(r, !isExpanded(r));
-}
-
-void DataGrid::expandAll()
-{
-    if (!detail_ || !ds_ || !ds_->isActive()) return;
-    const int n = ds_->recordCount();
-    for (int r = 0; r < n; ++r) expanded_.insert(detail_->masterKey(*ds_, r));
-    layoutDetails();
-}
-
-void DataGrid::collapseAll()
-{
-    expanded_.clear();
-    layoutDetails();
-}
-
-QTableView* DataGrid::detailView(int datasetRow) const
-{
-    for (auto it = detailViewRow_.cbegin(); it != detailViewRow_.cend(); ++it) {
-        if (it.value() == datasetRow && it.key()->isVisible()) return it.key();
-    }
-    return nullptr;
-}
-
-void DataGrid::scheduleDetailLayout()
-{
-    if (!detail_ || detailLayoutQueued_) return;
-    detailLayoutQueued_ = true;
-    QTimer::singleShot(0, this, [this] { layoutDetails(); });
-}
-
-void DataGrid::layoutDetails()
-{
-    detailLayoutQueued_ = false;
-    if (!detail_) return;
-    QHeaderView* vh = view_->verticalHeader();
-    const int base = baseRowHeight();
-    const int shown = filter_->rowCount();
-    for (int p : tallRows_) {
-        if (p < shown) vh->resizeSection(p, base);
-    }
-    tallRows_.clear();
-    if (ds_ && ds_->isActive() && !expanded_.isEmpty()) {
-        // A nested view: its titles and its rows (one empty line when none),
-        // at most twelve lines before it scrolls.
-        const int titles = view_->horizontalHeader()->sizeHint().height();
-        for (int p = 0; p < shown; ++p) {
-            const int r = filter_->sourceRow(p);
-            if (!expanded_.contains(detail_->masterKey(*ds_, r))) continue;
-            const int lines = std::clamp(int(detail_->rowsFor(*ds_, r).size()), 1, 12);
-            vh->resizeSection(p, base + titles + lines * base + 8);
-            tallRows_.push_back(p);
-        }
-    }
-    placeDetailViews();
-    vh->viewport()->update();
-}
-
-void DataGrid::placeDetailViews()
-{
-    if (!detail_) return;
-    detailViewRow_.clear();
-    size_t used = 0;
-    const int base = baseRowHeight();
-    const int height = view_->viewport()->height();
-    const int indent = 16;
-    for (int p : tallRows_) {
-        const int y = view_->rowViewportPosition(p);
-        const int h = view_->rowHeight(p);
-        if (y + h < 0 || y > height || p >= filter_->rowCount()) continue;
-        const int r = filter_->sourceRow(p);
-        if (used == detailViews_.size()) {
-            auto* v = new QTableView(view_->viewport());
-            v->setObjectName(QStringLiteral("detailView"));
-            v->setModel(new DetailRowsModel(detail_, v));
-            v->verticalHeader()->hide();
-            v->verticalHeader()->setDefaultSectionSize(base);
-            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            v->setSelectionMode(QAbstractItemView::NoSelection);
-            v->setFocusPolicy(Qt::NoFocus);
-            v->setAlternatingRowColors(true);
-            v->setWordWrap(false);
-            v->horizontalHeader()->setHighlightSections(false);
-            if (const GridStyle* s = findGridStyle(detail_->style())) {
-                const GridStyle* t = findGridStyle(detail_->headerStyle());
-                v->setStyleSheet((t ? t : s)->headerStyleSheet() + s->styleSheet());
-            }
-            detailViews_.push_back(v);
-        }
-        QTableView* v = detailViews_[used++];
-        static_cast<DetailRowsModel*>(v->model())->setRows(detail_->rowsFor(*ds_, r));
-        v->resizeColumnsToContents();
-        int width = v->frameWidth() * 2 + 2;
-        for (int c = 0; c < v->model()->columnCount(); ++c) width += v->columnWidth(c);
-        const int x = indent - view_->horizontalScrollBar()->value();
-        width = std::min(width, std::max(view_->viewport()->width() - indent - 4, 80));
-        v->setGeometry(x, y + base + 2, width, h - base - 6);
-        v->show();
-        detailViewRow_.insert(v, r);
-    }
-    for (size_t i = used; i < detailViews_.size(); ++i) detailViews_[i]->hide();
-}
-
-// ---- sums ----
-
-DataGrid::Sum& DataGrid::sumFor(const QString& fieldName)
-{
-    for (Sum& s : sums_) {
-        if (s.field.compare(fieldName, Qt::CaseInsensitive) == 0) return s;
-    }
-    if (ds_) ds_->fieldByName(fieldName);  // throws when absent
-    sums_.push_back(Sum{fieldName, {}, false, false});
-    return sums_.back();
-}
-
-void DataGrid::setFooterSum(const QString& fieldName, const QString& format)
-{
-    Sum& s = sumFor(fieldName);
-    s.footer = true;
-    s.format = format;
-    footer_->show();
-    markSumsDirty();
-}
-
-void DataGrid::setGroupBy(const QString& fieldName)
-{
-    if (!fieldName.isEmpty() && ds_) ds_->fieldByName(fieldName);  // throws when absent
-    groupField_ = fieldName;
-    groupFooter_->setVisible(!groupField_.isEmpty());
-    markSumsDirty();
-}
-
-void DataGrid::setGroupSum(const QString& fieldName, const QString& format)
-{
-    Sum& s = sumFor(fieldName);
-    s.group = true;
-    if (s.format.isEmpty() || !s.footer) s.format = format;
-    markSumsDirty();
-}
-
-void DataGrid::markSumsDirty()
-{
-    sumsDirty_ = true;
-    if (sums_.empty() || sumsDisplayQueued_) return;
-    sumsDisplayQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        sumsDisplayQueued_ = false;
-        showSums();
-    });
-}
-
-QString DataGrid::groupKeyAt(int row) const
-{
-    const vx::data::Field* f = ds_ ? ds_->findField(groupField_) : nullptr;
-    return f ? ds_->displayTextAt(row, f->index()) : QString();
-}
-
-QString DataGrid::currentGroupKey() const
-{
-    if (!ds_ || !ds_->isActive() || groupField_.isEmpty() || filter_->proxyRow(ds_->recNo()) < 0) return {};
-    return groupKeyAt(ds_->recNo());
-}
-
-void DataGrid::computeSums() const
-{
-    if (!sumsDirty_) return;
-    sumsDirty_ = false;
-    const int n = int(sums_.size());
-    footerValues_.assign(n, 0.0);
-    footerAny_.assign(n, false);
-    groupValues_.clear();
-    if (!ds_ || !ds_->isActive() || sums_.empty()) return;
-    std::vector<int> fields(n, -1);
-    for (int i = 0; i < n; ++i) {
-        if (const vx::data::Field* f = ds_->findField(sums_[i].field)) fields[i] = f->index();
-    }
-    const vx::data::Field* groupField = groupField_.isEmpty() ? nullptr : ds_->findField(groupField_);
-    const int rows = filter_->rowCount();
-    for (int p = 0; p < rows; ++p) {
-        const int r = filter_->sourceRow(p);
-        GroupTotals* g = nullptr;
-        if (groupField) {
-            g = &groupValues_[ds_->displayTextAt(r, groupField->index())];
-            if (g->values.empty()) {
-                g->values.assign(n, 0.0);
-                g->any.assign(n, false);
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            if (fields[i] < 0) continue;
-            const QVariant v = ds_->valueAt(r, fields[i]);
-            if (!v.isValid() || v.isNull()) continue;
-            const double d = v.toDouble();
-            footerValues_[i] += d;
-            footerAny_[i] = true;
-            if (g) {
-                g->values[i] += d;
-                g->any[i] = true;
-            }
-        }
-    }
-}
-
-QString DataGrid::formatSum(const Sum& s, double value, bool any) const
-{
-    if (!any) return {};
-    return vx::data::formatValue(FieldType::Float, value, s.format);
-}
-
-QString DataGrid::footerText(const QString& fieldName) const
-{
-    computeSums();
-    for (int i = 0; i < int(sums_.size()); ++i) {
-        if (sums_[i].footer && sums_[i].field.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return formatSum(sums_[i], footerValues_[i], footerAny_[i]);
-    }
-    return {};
-}
-
-QString DataGrid::groupFooterText(const QString& fieldName) const
-{
-    computeSums();
-    const QString key = currentGroupKey();
-    if (groupField_.isEmpty() || !ds_ || !ds_->isActive() || filter_->proxyRow(ds_->recNo()) < 0) return {};
-    auto it = groupValues_.constFind(key);
-    if (it == groupValues_.constEnd()) return {};
-    for (int i = 0; i < int(sums_.size()); ++i) {
-        if (sums_[i].group && sums_[i].field.compare(fieldName, Qt::CaseInsensitive) == 0)
-            return formatSum(sums_[i], it->values[i], it->any[i]);
-    }
-    return {};
-}
-
-QString DataGrid::groupCaption() const
-{
-    if (groupField_.isEmpty() || !ds_ || !ds_->isActive() || filter_->proxyRow(ds_->recNo()) < 0) return {};
-    const int col = model_->columnIndex(groupField_);
-    const vx::data::Field* f = ds_->findField(groupField_);
-    const QString caption = col >= 0 ? model_->column(col).caption() : f ? f->caption() : groupField_;
-    return caption + QStringLiteral(": ") + currentGroupKey();
-}
-
-void DataGrid::showSums()
-{
-    computeSums();
-    const int cols = model_->columnCount();
-    QString caption = groupCaption();
-    bool captionPlaced = false;
-    for (int c = 0; c < cols; ++c) {
-        const QString field = model_->column(c).fieldName();
-        if (auto* l = qobject_cast<QLabel*>(footer_->cell(c))) l->setText(footerText(field));
-        auto* g = qobject_cast<QLabel*>(groupFooter_->cell(c));
-        if (!g) continue;
-        const QString text = groupFooterText(field);
-        bool isSum = false;
-        for (const Sum& s : sums_) isSum = isSum || (s.group && s.field.compare(field, Qt::CaseInsensitive) == 0);
-        if (!isSum && !captionPlaced && !view_->isColumnHidden(c)) {
-            g->setText(caption);
-            g->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            g->setToolTip(caption);
-            captionPlaced = true;
-        } else {
-            g->setText(text);
-        }
-    }
 }
 
 }  // namespace vx::ui

@@ -1,6 +1,7 @@
 #pragma once
 // The data grid of every list window: a table view over a dataset with an
-// optional filter row, footer sums, a group footer and a navigator.
+// optional filter row, footer sums, a grouping box, group footers and a
+// navigator.
 //
 //  - The view's current row and the dataset's current row follow each other;
 //    leaving an edited row posts it (the dataset posts on every move), and a
@@ -10,9 +11,17 @@
 //    the dataset stays on a shown row when there is one.
 //  - Footer: sums of chosen columns over the shown rows, "#,##0.00" unless
 //    another format is given.
-//  - Grouping: a group column and group sums. The group footer under the
-//    footer shows the sums of the current row's group (the shown rows with the
-//    same group value) and the group's value; it follows the current row.
+//  - Sorting: a click on a column title sorts by the column, a second click
+//    reverses, a third ends it; Shift+click adds a further sort column. The
+//    title shows the direction. Sorting is stable and keeps the current row.
+//  - Grouping: column titles dropped on the grouping box above the grid group
+//    the rows, nested in the order dropped (see SortGroupModel). Group rows
+//    show the value and the row count and fold with a click on their arrow,
+//    a double click, the row indicator or the keys "+", "-", Right and Left.
+//    Group sums show in a footer row under each expanded group. A saved row
+//    goes to its place by the order; values edited in a row move it only then.
+//  - The navigator counts and moves over the data rows in the order shown;
+//    the dataset stays on its data row while a group row is current.
 //  - Enter moves to the next cell (the next row's first cell after the last).
 //    Escape outside a cell editor cancels the row's edit.
 //  - Detail level: each master row can be expanded to show its detail rows in
@@ -28,7 +37,9 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/datasetmodel.h"
 #include "platform/ui/filtermodel.h"
+#include "platform/ui/gridheader.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/sortgroupmodel.h"
 
 class QLabel;
 class QLineEdit;
@@ -39,6 +50,7 @@ namespace vx::ui {
 class ColumnStrip;
 class DetailLevel;
 class GridView;
+class GroupingBox;
 class RowHeader;
 
 class DataGrid : public QWidget, private NavigationTarget {
@@ -66,14 +78,38 @@ public:
     QString filterText(int col) const;
     void clearFilter();
 
-    // ---- footer and grouping ----
+    // ---- footer and group sums ----
     void setFooterSum(const QString& fieldName, const QString& format = QStringLiteral("#,##0.00"));
     QString footerText(const QString& fieldName) const;
-    void setGroupBy(const QString& fieldName);  // empty: no grouping
-    QString groupBy() const { return groupField_; }
     void setGroupSum(const QString& fieldName, const QString& format = QStringLiteral("#,##0.00"));
-    QString groupFooterText(const QString& fieldName) const;  // empty without a current group
-    QString groupCaption() const;                             // "<caption>: <value>" of the current group
+    // The sum and "<caption>: <value>" of the current data row's innermost
+    // group; empty without one.
+    QString groupFooterText(const QString& fieldName) const;
+    QString groupCaption() const;
+
+    // ---- sorting ----
+    // A click on a column's title: sorted ascending, then descending, then
+    // not sorted by it; Replace drops the other sort columns, Add keeps them.
+    // The title of a group column reverses the order of its groups.
+    void clickColumnTitle(int col, SortClick how = SortClick::Replace);
+    void sortBy(const QString& fieldName, Qt::SortOrder order = Qt::AscendingOrder,
+                SortClick how = SortClick::Replace);
+    void clearSort();
+    QStringList sortFields() const;  // "name" ascending, "-name" descending, first key first
+
+    // ---- grouping ----
+    void addGroupColumn(const QString& fieldName);  // nested inside the present groups
+    void removeGroupColumn(int position);
+    void setGroupBy(const QString& fieldName);  // the one group column; empty: no grouping
+    QString groupBy() const;                    // the outermost group column
+    QStringList groupFields() const;
+    void clearGrouping();
+    void expandAllGroups();
+    void collapseAllGroups();
+    void setGroupingBoxVisible(bool visible);
+    bool isGroupingBoxVisible() const { return groupingBoxVisible_; }
+    GroupingBox* groupingBox() const { return groupBox_; }
+    SortGroupModel* rowOrder() const { return order_; }
 
     // ---- navigator ----
     Navigator* navigator() const { return nav_; }
@@ -90,8 +126,8 @@ public:
     DetailLevel* detailLevel() const { return detail_; }
     bool isExpanded(int datasetRow) const;
     void setExpanded(int datasetRow, bool expanded);
-    void expandAll();    // every master row (shown or filtered out)
-    void collapseAll();
+    void expandAll();    // every group and master row (shown or filtered out)
+    void collapseAll();  // every group and master row
     int expandedCount() const { return int(expanded_.size()); }
     // The nested view drawn for a master row; nullptr when the row is not
     // expanded or not scrolled into sight.
@@ -101,7 +137,8 @@ public:
     DatasetModel* model() const { return model_; }
     FilterModel* filterModel() const { return filter_; }
 
-    // Rows as shown (under the filter).
+    // Rows as shown (under the filter and in order, group rows included;
+    // datasetRow() of a group or footer row is -1).
     int shownRowCount() const;
     int datasetRow(int shownRow) const;
     int shownRow(int datasetRow) const;
@@ -127,6 +164,11 @@ private:
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onFilterApplied();
     void onModelReset();
+    void onCurrentMoved();
+    void applySpans();
+    void toggleGroupRow(int shownRow);
+    void setGroupRowExpanded(int shownRow, bool expanded);
+    void onArrangementChanged();
     void moveDatasetTo(int row);
     void cancelEdit();
 
@@ -148,34 +190,33 @@ private:
     void markSumsDirty();
     void computeSums() const;
     void showSums();
-    QString currentGroupKey() const;
-    QString groupKeyAt(int row) const;
+    void syncGroupSums();
+    int currentGroup() const;
     QString formatSum(const Sum& s, double value, bool any) const;
 
     QPointer<vx::data::Dataset> ds_;
     DatasetModel* model_;
     FilterModel* filter_;
+    SortGroupModel* order_;
     GridView* view_;
+    GridHeader* header_;
+    GroupingBox* groupBox_;
     ColumnStrip* filterRow_;
     ColumnStrip* footer_;
     ColumnStrip* groupFooter_;
     Navigator* nav_;
     bool readOnly_ = false;
     bool filterRowVisible_ = true;
+    bool groupingBoxVisible_ = true;
     bool syncing_ = false;
+    bool editing_ = false;  // the dataset was in edit or insert mode
     bool applyingWidths_ = false;
     std::vector<bool> userSized_;
 
     std::vector<Sum> sums_;
-    QString groupField_;
     mutable bool sumsDirty_ = true;
     mutable std::vector<double> footerValues_;
     mutable std::vector<bool> footerAny_;
-    struct GroupTotals {
-        std::vector<double> values;
-        std::vector<bool> any;
-    };
-    mutable QHash<QString, GroupTotals> groupValues_;
     bool sumsDisplayQueued_ = false;
 
     DetailLevel* detail_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "platform/ui/datagrid.h"
+#include "platform/ui/filtermodel.h"
 
 namespace vx::ui {
 
@@ -12,7 +13,8 @@ bool hasChoice(const DataGrid& grid)
     if (!ds || !ds->isActive())
         return false;
     const int row = ds->recNo();
-    return row >= 0 && row < ds->recordCount() && grid.shownRow(row) >= 0;
+    // A row the filter lets through, whether or not a collapsed group hides it.
+    return row >= 0 && row < ds->recordCount() && grid.filterModel()->proxyRow(row) >= 0;
 }
 
 void acceptChoice(QDialog& picker, std::initializer_list<const DataGrid*> grids)

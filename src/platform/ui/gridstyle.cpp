@@ -96,6 +96,7 @@ void applyGridStyle(DataGrid* grid, const QString& name, const QString& headerSt
     grid->setProperty("gridStyle", s->name);
     // Vertical sections keep the row indicator's colours after the titles' rule.
     grid->view()->setStyleSheet(h->headerStyleSheet() + s->styleSheet());
+    grid->view()->horizontalHeader()->setProperty("vxTitleText", h->headerText);  // sort arrows
     const QString strip = QStringLiteral("background-color: %1; color: %2;");
     if (auto* f = grid->findChild<ColumnStrip*>("footer"))
         f->setStyleSheet(QStringLiteral("QLabel { %1 font-weight: bold; }")

@@ -1,0 +1,138 @@
+#include "platform/ui/datagrid.h"
+
+// The grid's footer sums and the sums of its group footers.
+
+#include <QLabel>
+#include <QTimer>
+
+#include "platform/ui/columnstrip.h"
+#include "platform/ui/sortgroupmodel.h"
+
+namespace vx::ui {
+
+using vx::data::FieldType;
+
+DataGrid::Sum& DataGrid::sumFor(const QString& fieldName)
+{
+    for (Sum& s : sums_) {
+        if (s.field.compare(fieldName, Qt::CaseInsensitive) == 0) return s;
+    }
+    if (ds_) ds_->fieldByName(fieldName);  // throws when absent
+    sums_.push_back(Sum{fieldName, {}, false, false});
+    return sums_.back();
+}
+
+void DataGrid::setFooterSum(const QString& fieldName, const QString& format)
+{
+    Sum& s = sumFor(fieldName);
+    s.footer = true;
+    s.format = format;
+    footer_->show();
+    markSumsDirty();
+}
+
+void DataGrid::setGroupSum(const QString& fieldName, const QString& format)
+{
+    Sum& s = sumFor(fieldName);
+    s.group = true;
+    if (s.format.isEmpty() || !s.footer) s.format = format;
+    syncGroupSums();
+}
+
+void DataGrid::syncGroupSums()
+{
+    std::vector<GroupSumColumn> wanted;
+    for (const Sum& s : sums_) {
+        const vx::data::Field* f = s.group && ds_ ? ds_->findField(s.field) : nullptr;
+        if (f) wanted.push_back({f->index(), s.format});
+    }
+    order_->setGroupSums(wanted);
+}
+
+void DataGrid::markSumsDirty()
+{
+    sumsDirty_ = true;
+    if (sums_.empty() || sumsDisplayQueued_) return;
+    sumsDisplayQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        sumsDisplayQueued_ = false;
+        showSums();
+    });
+}
+
+void DataGrid::computeSums() const
+{
+    if (!sumsDirty_) return;
+    sumsDirty_ = false;
+    const int n = int(sums_.size());
+    footerValues_.assign(n, 0.0);
+    footerAny_.assign(n, false);
+    if (!ds_ || !ds_->isActive() || sums_.empty()) return;
+    std::vector<int> fields(n, -1);
+    for (int i = 0; i < n; ++i) {
+        if (const vx::data::Field* f = ds_->findField(sums_[i].field)) fields[i] = f->index();
+    }
+    const int rows = filter_->rowCount();
+    for (int p = 0; p < rows; ++p) {
+        const int r = filter_->sourceRow(p);
+        for (int i = 0; i < n; ++i) {
+            if (fields[i] < 0) continue;
+            const QVariant v = ds_->valueAt(r, fields[i]);
+            if (!v.isValid() || v.isNull()) continue;
+            footerValues_[i] += v.toDouble();
+            footerAny_[i] = true;
+        }
+    }
+}
+
+QString DataGrid::formatSum(const Sum& s, double value, bool any) const
+{
+    if (!any) return {};
+    return vx::data::formatValue(FieldType::Float, value, s.format);
+}
+
+QString DataGrid::footerText(const QString& fieldName) const
+{
+    computeSums();
+    for (int i = 0; i < int(sums_.size()); ++i) {
+        if (sums_[i].footer && sums_[i].field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return formatSum(sums_[i], footerValues_[i], footerAny_[i]);
+    }
+    return {};
+}
+
+int DataGrid::currentGroup() const
+{
+    if (!ds_ || !ds_->isActive()) return -1;
+    return order_->innermostGroup(ds_->recNo());
+}
+
+QString DataGrid::groupFooterText(const QString& fieldName) const
+{
+    const int g = currentGroup();
+    const vx::data::Field* f = ds_ ? ds_->findField(fieldName) : nullptr;
+    if (g < 0 || !f) return {};
+    for (const Sum& s : sums_) {
+        if (s.group && s.field.compare(fieldName, Qt::CaseInsensitive) == 0) return order_->groupSumText(g, f->index());
+    }
+    return {};
+}
+
+QString DataGrid::groupCaption() const
+{
+    const int g = currentGroup();
+    if (g < 0) return {};
+    const int col = order_->groupColumns()[order_->groupLevel(g)].column;
+    return model_->column(col).caption() + QStringLiteral(": ") + order_->groupValue(g);
+}
+
+void DataGrid::showSums()
+{
+    computeSums();
+    const int cols = model_->columnCount();
+    for (int c = 0; c < cols; ++c) {
+        if (auto* l = qobject_cast<QLabel*>(footer_->cell(c))) l->setText(footerText(model_->column(c).fieldName()));
+    }
+}
+
+}  // namespace vx::ui

@@ -1,0 +1,587 @@
+#include "platform/ui/sortgroupmodel.h"
+
+#include <algorithm>
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include "platform/data/dataset.h"
+#include "platform/ui/datasetmodel.h"
+#include "platform/ui/filtermodel.h"
+#include "platform/ui/sortkeys.h"
+
+namespace vx::ui {
+
+using vx::data::FieldType;
+
+SortGroupModel::SortGroupModel(QObject* parent) : QAbstractProxyModel(parent) {}
+
+SortGroupModel::~SortGroupModel() = default;
+
+void SortGroupModel::setSourceModel(QAbstractItemModel* source)
+{
+    beginResetModel();
+    if (filter_) disconnect(filter_, nullptr, this, nullptr);
+    filter_ = qobject_cast<FilterModel*>(source);
+    QAbstractProxyModel::setSourceModel(filter_);
+    if (filter_) {
+        // Arranged, every change of the rows arranges them again; otherwise
+        // the filter's own notifications pass through.
+        connect(filter_, &QAbstractItemModel::modelAboutToBeReset, this, &SortGroupModel::onAboutToChange);
+        connect(filter_, &QAbstractItemModel::modelReset, this, &SortGroupModel::onChanged);
+        connect(filter_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex& p, int a, int b) {
+            if (isArranged())
+                onAboutToChange();
+            else
+                beginInsertRows(p, a, b);
+        });
+        connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
+            if (changing_)
+                onChanged();
+            else
+                endInsertRows();
+        });
+        connect(filter_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex& p, int a, int b) {
+            if (isArranged())
+                onAboutToChange();
+            else
+                beginRemoveRows(p, a, b);
+        });
+        connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] {
+            if (changing_)
+                onChanged();
+            else
+                endRemoveRows();
+        });
+        connect(filter_, &QAbstractItemModel::dataChanged, this, &SortGroupModel::onDataChanged);
+        connect(filter_, &QAbstractItemModel::headerDataChanged, this, &SortGroupModel::onHeaderDataChanged);
+    }
+    dropKeys();
+    rearrange();
+    endResetModel();
+}
+
+DatasetModel* SortGroupModel::dsModel() const { return filter_ ? filter_->datasetModel() : nullptr; }
+
+// ---- arrangement ----
+
+void SortGroupModel::setSortColumns(const std::vector<OrderColumn>& columns)
+{
+    if (columns == sort_) return;
+    beginResetModel();
+    sort_ = columns;
+    rearrange();
+    endResetModel();
+    emit arrangementChanged();
+}
+
+void SortGroupModel::setGroupColumns(const std::vector<OrderColumn>& columns)
+{
+    if (columns == group_) return;
+    beginResetModel();
+    group_ = columns;
+    rearrange();
+    endResetModel();
+    emit arrangementChanged();
+}
+
+void SortGroupModel::setGroupSums(const std::vector<GroupSumColumn>& sums)
+{
+    sums_ = sums;
+    computeSums();
+    if (!groups_.empty() && rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void SortGroupModel::rearrangeNow()
+{
+    if (!isArranged()) return;
+    beginResetModel();
+    rearrange();
+    endResetModel();
+}
+
+const ColumnSortKeys& SortGroupModel::keys(int column) const
+{
+    if (int(keys_.size()) <= column) keys_.resize(column + 1);
+    const DatasetModel* m = dsModel();
+    const vx::data::Dataset* ds = m->dataset();
+    if (!keys_[column] || keys_[column]->rowCount() != (ds->isActive() ? ds->recordCount() : 0)) {
+        keys_[column] = std::make_unique<ColumnSortKeys>(*m->dataset(), m->column(column).fieldIndex());
+    }
+    return *keys_[column];
+}
+
+void SortGroupModel::dropKeys() { keys_.clear(); }
+
+void SortGroupModel::rearrange()
+{
+    order_.clear();
+    position_.clear();
+    groups_.clear();
+    leafGroup_.clear();
+    rows_.clear();
+    rowOf_.clear();
+    groupRow_.clear();
+    if (!filter_ || !isArranged()) return;
+    buildOrder();
+    if (!group_.empty()) {
+        leafGroup_.assign(order_.size(), -1);
+        buildGroups(0, 0, int(order_.size()), QString());
+        computeSums();
+    }
+    layoutRows();
+}
+
+void SortGroupModel::buildOrder()
+{
+    const DatasetModel* m = dsModel();
+    const int n = filter_->rowCount();
+    const int total = m && m->dataset() && m->dataset()->isActive() ? m->dataset()->recordCount() : 0;
+    order_.reserve(n);
+    for (int p = 0; p < n; ++p) {
+        const int r = filter_->sourceRow(p);
+        if (r >= 0 && r < total) order_.push_back(r);
+    }
+    // Group columns first, then the sort columns that are not group columns.
+    std::vector<std::pair<const ColumnSortKeys*, bool>> by;
+    auto add = [&](const OrderColumn& c) {
+        if (c.column < 0 || c.column >= m->columnCount() || m->column(c.column).fieldIndex() < 0) return;
+        for (const OrderColumn& g : group_)
+            if (&c != &g && g.column == c.column) return;
+        by.emplace_back(&keys(c.column), c.order == Qt::DescendingOrder);
+    };
+    for (const OrderColumn& g : group_) add(g);
+    for (const OrderColumn& s : sort_) add(s);
+    if (by.size() == 1) {
+        const ColumnSortKeys& k = *by[0].first;
+        if (by[0].second)
+            std::stable_sort(order_.begin(), order_.end(), [&k](int a, int b) { return k.compare(b, a) < 0; });
+        else
+            std::stable_sort(order_.begin(), order_.end(), [&k](int a, int b) { return k.compare(a, b) < 0; });
+    } else if (!by.empty()) {
+        std::stable_sort(order_.begin(), order_.end(), [&by](int a, int b) {
+            for (const auto& [k, desc] : by) {
+                const int c = desc ? k->compare(b, a) : k->compare(a, b);
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
+    }
+    position_.assign(total, -1);
+    for (int i = 0; i < int(order_.size()); ++i) position_[order_[i]] = i;
+}
+
+void SortGroupModel::buildGroups(int level, int first, int last, const QString& path)
+{
+    const DatasetModel* m = dsModel();
+    const int column = group_[level].column;
+    const bool shown = column >= 0 && column < m->columnCount() && m->column(column).fieldIndex() >= 0;
+    const ColumnSortKeys* k = shown ? &keys(column) : nullptr;
+    for (int i = first; i < last;) {
+        int j = i + 1;
+        while (j < last && k && k->compare(order_[i], order_[j]) == 0) ++j;
+        if (!k) j = last;
+        const int g = int(groups_.size());
+        Group grp;
+        grp.level = level;
+        grp.first = i;
+        grp.last = j;
+        grp.value = shown ? m->cellText(order_[i], column) : QString();
+        grp.path = path + grp.value + QChar(0x1f);
+        groups_.push_back(std::move(grp));
+        if (level + 1 < int(group_.size())) {
+            const QString p = groups_[g].path;
+            buildGroups(level + 1, i, j, p);
+        } else {
+            for (int x = i; x < j; ++x) leafGroup_[x] = g;
+        }
+        groups_[g].end = int(groups_.size());
+        i = j;
+    }
+}
+
+void SortGroupModel::computeSums()
+{
+    const DatasetModel* m = dsModel();
+    const vx::data::Dataset* ds = m ? m->dataset() : nullptr;
+    const int n = int(sums_.size());
+    for (Group& g : groups_) {
+        g.sums.assign(n, 0.0);
+        g.any.assign(n, false);
+    }
+    if (!ds || n == 0 || groups_.empty()) return;
+    // Each group over its own rows.
+    for (Group& g : groups_) {
+        for (int p = g.first; p < g.last; ++p) {
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = ds->valueAt(order_[p], sums_[i].field);
+                if (!v.isValid() || v.isNull()) continue;
+                g.sums[i] += v.toDouble();
+                g.any[i] = true;
+            }
+        }
+    }
+}
+
+void SortGroupModel::layoutRows()
+{
+    rows_.clear();
+    const int total = int(position_.size());
+    rowOf_.assign(total, -1);
+    groupRow_.assign(groups_.size(), -1);
+    if (group_.empty()) {
+        rows_.reserve(order_.size());
+        for (int r : order_) {
+            rowOf_[r] = int(rows_.size());
+            rows_.push_back({RowKind::Data, r});
+        }
+        return;
+    }
+    for (int g = 0; g < int(groups_.size()); g = groups_[g].end) emitRows(g);
+}
+
+void SortGroupModel::emitRows(int g)
+{
+    const Group& grp = groups_[g];
+    groupRow_[g] = int(rows_.size());
+    rows_.push_back({RowKind::Group, g});
+    if (!expanded_.contains(grp.path)) return;
+    if (grp.end > g + 1) {
+        for (int c = g + 1; c < grp.end; c = groups_[c].end) emitRows(c);
+    } else {
+        for (int p = grp.first; p < grp.last; ++p) {
+            rowOf_[order_[p]] = int(rows_.size());
+            rows_.push_back({RowKind::Data, order_[p]});
+        }
+    }
+    if (!sums_.empty()) rows_.push_back({RowKind::Footer, g});
+}
+
+void SortGroupModel::relayout()
+{
+    beginResetModel();
+    layoutRows();
+    endResetModel();
+}
+
+// ---- rows ----
+
+RowKind SortGroupModel::rowKind(int row) const
+{
+    if (!isArranged() || row < 0 || row >= int(rows_.size())) return RowKind::Data;
+    return rows_[row].kind;
+}
+
+int SortGroupModel::datasetRow(int row) const
+{
+    if (!filter_) return -1;
+    if (!isArranged()) return filter_->sourceRow(row);
+    if (row < 0 || row >= int(rows_.size()) || rows_[row].kind != RowKind::Data) return -1;
+    return rows_[row].index;
+}
+
+int SortGroupModel::rowOf(int datasetRow) const
+{
+    if (!filter_) return -1;
+    if (!isArranged()) return filter_->proxyRow(datasetRow);
+    return datasetRow >= 0 && datasetRow < int(rowOf_.size()) ? rowOf_[datasetRow] : -1;
+}
+
+int SortGroupModel::dataRowCount() const
+{
+    if (!filter_) return 0;
+    return isArranged() ? int(order_.size()) : filter_->rowCount();
+}
+
+int SortGroupModel::orderedRow(int position) const
+{
+    if (!filter_) return -1;
+    if (!isArranged()) return filter_->sourceRow(position);
+    return position >= 0 && position < int(order_.size()) ? order_[position] : -1;
+}
+
+int SortGroupModel::orderPosition(int datasetRow) const
+{
+    if (!filter_) return -1;
+    if (!isArranged()) return filter_->proxyRow(datasetRow);
+    return datasetRow >= 0 && datasetRow < int(position_.size()) ? position_[datasetRow] : -1;
+}
+
+// ---- groups ----
+
+int SortGroupModel::groupOfRow(int row) const
+{
+    if (!isArranged() || row < 0 || row >= int(rows_.size()) || rows_[row].kind == RowKind::Data) return -1;
+    return rows_[row].index;
+}
+
+int SortGroupModel::groupLevel(int group) const { return groups_.at(group).level; }
+
+int SortGroupModel::groupSize(int group) const { return groups_.at(group).last - groups_.at(group).first; }
+
+QString SortGroupModel::groupValue(int group) const { return groups_.at(group).value; }
+
+QString SortGroupModel::groupCaption(int group) const
+{
+    const Group& g = groups_.at(group);
+    const DatasetModel* m = dsModel();
+    const int column = group_[g.level].column;
+    const QString title = m && column >= 0 && column < m->columnCount() ? m->column(column).caption() : QString();
+    return QStringLiteral("%1: %2 (%3)").arg(title, g.value).arg(g.last - g.first);
+}
+
+int SortGroupModel::groupRow(int group) const
+{
+    return group >= 0 && group < int(groupRow_.size()) ? groupRow_[group] : -1;
+}
+
+int SortGroupModel::innermostGroup(int datasetRow) const
+{
+    const int p = orderPosition(datasetRow);
+    return isArranged() && p >= 0 && p < int(leafGroup_.size()) ? leafGroup_[p] : -1;
+}
+
+bool SortGroupModel::isGroupExpanded(int group) const
+{
+    return group >= 0 && group < int(groups_.size()) && expanded_.contains(groups_[group].path);
+}
+
+void SortGroupModel::setGroupExpanded(int group, bool expanded)
+{
+    if (group < 0 || group >= int(groups_.size()) || isGroupExpanded(group) == expanded) return;
+    if (expanded)
+        expanded_.insert(groups_[group].path);
+    else
+        expanded_.remove(groups_[group].path);
+    relayout();
+}
+
+void SortGroupModel::expandAllGroups()
+{
+    for (const Group& g : groups_) expanded_.insert(g.path);
+    relayout();
+}
+
+void SortGroupModel::collapseAllGroups()
+{
+    expanded_.clear();
+    relayout();
+}
+
+bool SortGroupModel::reveal(int datasetRow)
+{
+    int g = innermostGroup(datasetRow);
+    if (g < 0) return false;
+    // The outer groups of a group are the nearest groups before it with a lower level.
+    bool changed = false;
+    int level = groups_[g].level + 1;
+    for (int i = g; i >= 0 && level > 0; --i) {
+        if (groups_[i].level >= level) continue;
+        level = groups_[i].level;
+        if (!expanded_.contains(groups_[i].path)) {
+            expanded_.insert(groups_[i].path);
+            changed = true;
+        }
+    }
+    if (changed) relayout();
+    return changed;
+}
+
+std::optional<double> SortGroupModel::groupSum(int group, int field) const
+{
+    if (group < 0 || group >= int(groups_.size())) return {};
+    for (int i = 0; i < int(sums_.size()); ++i) {
+        if (sums_[i].field == field && i < int(groups_[group].sums.size()) && groups_[group].any[i])
+            return groups_[group].sums[i];
+    }
+    return {};
+}
+
+QString SortGroupModel::groupSumText(int group, int field) const
+{
+    const std::optional<double> v = groupSum(group, field);
+    if (!v) return {};
+    for (const GroupSumColumn& s : sums_)
+        if (s.field == field) return vx::data::formatValue(FieldType::Float, *v, s.format);
+    return {};
+}
+
+std::vector<SortGroupModel::Entry> SortGroupModel::allRows() const
+{
+    std::vector<Entry> out;
+    const int n = dataRowCount();
+    out.reserve(n + groups_.size() * (sums_.empty() ? 1 : 2));
+    if (groups_.empty()) {
+        for (int p = 0; p < n; ++p) out.push_back({RowKind::Data, orderedRow(p)});
+        return out;
+    }
+    // Pre-order: a group, its subgroups or rows, its footer; the footers of
+    // the groups that end at a row follow it, inner before outer.
+    std::vector<int> open;
+    for (int g = 0; g <= int(groups_.size()); ++g) {
+        const int level = g < int(groups_.size()) ? groups_[g].level : 0;
+        while (!open.empty() && groups_[open.back()].level >= level) {
+            if (!sums_.empty()) out.push_back({RowKind::Footer, open.back()});
+            open.pop_back();
+        }
+        if (g == int(groups_.size())) break;
+        out.push_back({RowKind::Group, g});
+        open.push_back(g);
+        if (groups_[g].end == g + 1)
+            for (int p = groups_[g].first; p < groups_[g].last; ++p) out.push_back({RowKind::Data, order_[p]});
+    }
+    return out;
+}
+
+// ---- model ----
+
+QModelIndex SortGroupModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!filter_ || !proxyIndex.isValid()) return {};
+    if (!isArranged()) return filter_->index(proxyIndex.row(), proxyIndex.column());
+    const int r = datasetRow(proxyIndex.row());
+    const int p = r < 0 ? -1 : filter_->proxyRow(r);
+    return p < 0 ? QModelIndex() : filter_->index(p, proxyIndex.column());
+}
+
+QModelIndex SortGroupModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!filter_ || !sourceIndex.isValid()) return {};
+    if (!isArranged()) return createIndex(sourceIndex.row(), sourceIndex.column());
+    const int row = rowOf(filter_->sourceRow(sourceIndex.row()));
+    return row < 0 ? QModelIndex() : createIndex(row, sourceIndex.column());
+}
+
+QModelIndex SortGroupModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
+    return createIndex(row, column);
+}
+
+QModelIndex SortGroupModel::parent(const QModelIndex&) const { return {}; }
+
+QModelIndex SortGroupModel::sibling(int row, int column, const QModelIndex&) const { return index(row, column); }
+
+int SortGroupModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !filter_) return 0;
+    return isArranged() ? int(rows_.size()) : filter_->rowCount();
+}
+
+int SortGroupModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !filter_ ? 0 : filter_->columnCount();
+}
+
+QVariant SortGroupModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !filter_) return {};
+    const RowKind kind = rowKind(index.row());
+    if (kind == RowKind::Data) return filter_->data(mapToSource(index), role);
+    const int g = rows_[index.row()].index;
+    switch (role) {
+        case Qt::DisplayRole:
+            if (kind == RowKind::Group) {
+                // The caption stands in the first column; the view spans it over the row.
+                if (index.column() != 0) return {};
+                return QString(groups_[g].level * 4, QLatin1Char(' ')) +
+                       (isGroupExpanded(g) ? QStringLiteral("\u25BC ") : QStringLiteral("\u25B6 ")) + groupCaption(g);
+            } else {
+                const DatasetModel* m = dsModel();
+                const int field = m->column(index.column()).fieldIndex();
+                return groupSumText(g, field);
+            }
+        case Qt::TextAlignmentRole:
+            if (kind == RowKind::Group) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        case Qt::FontRole: {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        case Qt::BackgroundRole:
+            return QBrush(kind == RowKind::Group ? QColor(0xE4, 0xE8, 0xEE) : QColor(0xF3, 0xF1, 0xE6));
+        default:
+            return {};
+    }
+}
+
+bool SortGroupModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!filter_ || rowKind(index.row()) != RowKind::Data) return false;
+    const QModelIndex src = mapToSource(index);
+    return src.isValid() && filter_->setData(src, value, role);
+}
+
+Qt::ItemFlags SortGroupModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || !filter_) return Qt::NoItemFlags;
+    if (rowKind(index.row()) != RowKind::Data) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return filter_->flags(mapToSource(index));
+}
+
+QVariant SortGroupModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!filter_) return {};
+    if (orientation == Qt::Horizontal) return filter_->headerData(section, orientation, role);
+    const int r = datasetRow(section);
+    if (r < 0) return {};
+    return dsModel()->headerData(r, orientation, role);
+}
+
+// ---- source changes ----
+
+void SortGroupModel::onAboutToChange()
+{
+    if (!changing_) {
+        changing_ = true;
+        beginResetModel();
+    }
+}
+
+void SortGroupModel::onChanged()
+{
+    // Rows came, went or were read again: their keys are stale.
+    dropKeys();
+    if (!changing_) beginResetModel();
+    changing_ = false;
+    rearrange();
+    endResetModel();
+}
+
+void SortGroupModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (!topLeft.isValid()) return;
+    for (int c = topLeft.column(); c <= bottomRight.column() && c < int(keys_.size()); ++c) keys_[c].reset();
+    if (!isArranged()) {
+        emit dataChanged(mapFromSource(topLeft), mapFromSource(bottomRight), roles);
+        return;
+    }
+    // A changed value keeps its row in place until the rows are arranged
+    // again; the group sums follow at once.
+    if (!groups_.empty()) computeSums();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
+    if (!groups_.empty() && !sums_.empty() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void SortGroupModel::onHeaderDataChanged(Qt::Orientation orientation, int first, int last)
+{
+    if (orientation == Qt::Horizontal || !isArranged()) {
+        emit headerDataChanged(orientation, first, last);
+        return;
+    }
+    // The row marker moved: the rows of the dataset rows named.
+    if (last - first > 64) {
+        if (rowCount() > 0) emit headerDataChanged(orientation, 0, rowCount() - 1);
+        return;
+    }
+    for (int p = first; p <= last; ++p) {
+        const int row = rowOf(filter_->sourceRow(p));
+        if (row >= 0) emit headerDataChanged(orientation, row, row);
+    }
+}
+
+}  // namespace vx::ui
