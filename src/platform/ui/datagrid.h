@@ -108,6 +108,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // A row was double-clicked (pickers accept their choice with it).
@@ -121,8 +122,11 @@ private:
     int navigationPosition() const override;
     void navigateTo(int position) override;
 
+    void ensureStrips();
     void rebuildStrips();
+    void addStripCells(int column);
     void applyColumnLayout();
+    void layoutColumns(int first);
     void syncViewToDataset();
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onFilterApplied();
@@ -162,6 +166,7 @@ private:
     Navigator* nav_;
     bool readOnly_ = false;
     bool filterRowVisible_ = true;
+    bool stripsBuilt_ = false;
     bool syncing_ = false;
     bool applyingWidths_ = false;
     std::vector<bool> userSized_;

@@ -21,8 +21,8 @@ void FilterModel::setSourceModel(QAbstractItemModel* source)
         connect(src_, &QAbstractItemModel::rowsRemoved, this, &FilterModel::onRowsRemoved);
         connect(src_, &QAbstractItemModel::dataChanged, this, &FilterModel::onDataChanged);
         connect(src_, &QAbstractItemModel::headerDataChanged, this, &FilterModel::onHeaderDataChanged);
-        connect(src_, &QAbstractItemModel::columnsAboutToBeInserted, this, &FilterModel::onAboutToReset);
-        connect(src_, &QAbstractItemModel::columnsInserted, this, &FilterModel::onColumnsChanged);
+        connect(src_, &QAbstractItemModel::columnsAboutToBeInserted, this, &FilterModel::onColumnsAboutToBeInserted);
+        connect(src_, &QAbstractItemModel::columnsInserted, this, &FilterModel::onColumnsInserted);
         connect(src_, &QAbstractItemModel::columnsAboutToBeRemoved, this, &FilterModel::onAboutToReset);
         connect(src_, &QAbstractItemModel::columnsRemoved, this, &FilterModel::onColumnsChanged);
     }
@@ -237,6 +237,29 @@ void FilterModel::onColumnsChanged()
     bool active = false;
     for (const QString& n : needles_) active = active || !n.isEmpty();
     if (active) applyFilter();
+}
+
+// A new column has no filter text: the shown rows stay, and the view keeps
+// the other columns as they are.
+void FilterModel::onColumnsAboutToBeInserted(const QModelIndex& parent, int first, int last)
+{
+    if (!parent.isValid()) beginInsertColumns({}, first, last);
+}
+
+void FilterModel::onColumnsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid()) return;
+    const int n = last - first + 1;
+    for (QStringList* l : {&rawNeedles_, &needles_, &appliedNeedles_}) {
+        if (first <= l->size())
+            for (int i = 0; i < n; ++i) l->insert(first, QString());
+    }
+    if (first <= int(cache_.size())) {
+        cache_.insert(cache_.begin() + first, n, {});
+        cached_.insert(cached_.begin() + first, n, false);
+    }
+    if (int(cache_.size()) != src_->columnCount() || rawNeedles_.size() < src_->columnCount()) dropCaches();
+    endInsertColumns();
 }
 
 void FilterModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last)

@@ -69,6 +69,8 @@ private:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void onHeaderDataChanged(Qt::Orientation orientation, int first, int last);
     void onColumnsChanged();
+    void onColumnsAboutToBeInserted(const QModelIndex& parent, int first, int last);
+    void onColumnsInserted(const QModelIndex& parent, int first, int last);
 
     DatasetModel* src_ = nullptr;
     QStringList rawNeedles_;                   // as typed, per column
