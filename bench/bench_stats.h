@@ -5,6 +5,8 @@
 // first touch cannot hide behind a good median.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,30 @@ inline void printHeader()
 {
     std::printf("  %-44s %9s %9s %9s      %7s %7s %7s\n", "", "first", "median", "worst", "first", "median",
                 "worst");
+}
+
+// Resident memory of this process in MiB (Linux): now, and the peak since the
+// last resetPeakRss() (or the start).
+inline double statusMiB(const char* key)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kib = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) kib = std::atof(line + n);
+    std::fclose(f);
+    return kib / 1024;
+}
+inline double rssMiB() { return statusMiB("VmRSS:"); }
+inline double peakRssMiB() { return statusMiB("VmHWM:"); }
+inline void resetPeakRss()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 }  // namespace vx::bench

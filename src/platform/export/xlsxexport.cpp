@@ -40,7 +40,8 @@ public:
     Writer(const QString& fileName) : name_(QFile::encodeName(fileName))
     {
         lxw_workbook_options opt{};
-        opt.constant_memory = LXW_FALSE;
+        // Rows are written in order: each row goes to disk when the next starts.
+        opt.constant_memory = LXW_TRUE;
         wb_ = workbook_new_opt(name_.constData(), &opt);
         if (!wb_) throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1").arg(fileName));
         ws_ = workbook_add_worksheet(wb_, nullptr);
