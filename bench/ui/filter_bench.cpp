@@ -1,11 +1,14 @@
 // Times the grid's filter row over 100,000 rows of a memory table: the first
 // keystroke (the column's texts are read), the following ones, a deleted
 // letter (every row searched again) and clearing the filter. Each time
-// includes the view taking the new rows. Prints milliseconds; no pass/fail.
+// includes the view taking the new rows and painting them, and is printed as
+// a ratio against a repaint of the grid measured right after it. Prints
+// milliseconds; no pass/fail.
 #include <cstdio>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
@@ -54,9 +57,13 @@ int main(int argc, char** argv)
     auto step = [&](const char* what, int col, const QString& text) {
         timer.start();
         grid.setFilterText(col, text);
+        app.processEvents();  // the view paints the new rows
         const double ms = timer.nsecsElapsed() / 1e6;
-        app.processEvents();
-        std::printf("%-44s %8.2f ms  %6d rows\n", what, ms, grid.shownRowCount());
+        timer.start();
+        grid.view()->viewport()->repaint();
+        const double paint = timer.nsecsElapsed() / 1e6;
+        std::printf("%-44s %8.2f ms  %6d rows  %6.1fx a repaint (%.2f ms)\n", what, ms, grid.shownRowCount(),
+                    paint > 0 ? ms / paint : 0, paint);
     };
     std::printf("%d rows\n", rows);
     step("first keystroke 'c' (reads the column)", 0, "c");

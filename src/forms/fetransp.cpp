@@ -32,6 +32,7 @@
 #include "platform/ui/dblookupcombo.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/plainmemo.h"
 
 TfeTransp* feTransp = nullptr;
 
@@ -463,7 +464,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
         ButtonClear = vx::forms::button(g, "ButtonClear", "Clear", [this] { ButtonClearClick(); });
         h->addWidget(ButtonClear);
         c1->addLayout(h);
-        Memo1 = make<QPlainTextEdit>(g, "Memo1");
+        Memo1 = make<vx::ui::PlainMemo>(g, "Memo1");
         Memo1->setMinimumHeight(48);
         c1->addWidget(Memo1, 1);
     }
@@ -749,7 +750,7 @@ QWidget* TfeTransp::buildMessagesTab()
     vx::forms::setupListGrid(cxGrid2, dsListaMsj, true);
     cxGrid2->addColumn("mesaje", "mesaje", 1220, {QString(), {}, true});
     v->addWidget(cxGrid2, 3);
-    Memo2 = make<QPlainTextEdit>(tab, "Memo2");
+    Memo2 = make<vx::ui::PlainMemo>(tab, "Memo2");
     v->addWidget(Memo2, 1);
     return tab;
 }
