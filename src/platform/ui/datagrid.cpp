@@ -249,21 +249,23 @@ protected:
         QTableView::closeEditor(editor, hint);
     }
 
-    // The headers' size hints measure every caption: while the view is not
+    // The headers' size hints measure every caption: until the view is first
     // shown they are worked out once, when it is, not for every column added.
     void updateGeometries() override
     {
-        geometriesPending_ = !isVisible();
+        geometriesPending_ = !shown_;
         if (!geometriesPending_) QTableView::updateGeometries();
     }
     void showEvent(QShowEvent* event) override
     {
+        shown_ = true;
         if (geometriesPending_) updateGeometries();
         QTableView::showEvent(event);
     }
 
 private:
     DataGrid* grid_;
+    bool shown_ = false;
     bool geometriesPending_ = false;
 };
 
