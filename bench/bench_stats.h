@@ -52,8 +52,7 @@ private:
 
 inline void printHeader()
 {
-    std::printf("  %-44s %9s %9s %9s      %7s %7s %7s\n", "", "first", "median", "worst", "first", "median",
-                "worst");
+    std::printf("  %-44s %9s %9s %9s      %7s %7s %7s\n", "", "first", "median", "worst", "first", "median", "worst");
 }
 
 // Resident memory of this process in MiB (Linux): now, and the peak since the

@@ -4,15 +4,16 @@
 // so that both see the same machine load. Prints the first, median and worst
 // time and peak resident memory of each, with their ratios; no pass/fail.
 // Usage: vx_export_bench [repetitions] [rows]
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <xlsxwriter.h>
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <string>
-#include <vector>
-#include <xlsxwriter.h>
 
 #include "bench_stats.h"
 #include "platform/data/dataset.h"
@@ -23,8 +24,8 @@ using namespace vx::data;
 
 namespace {
 
-const char* const names[] = {"Alfa Trans SRL", "Bucovina Logistic", "Carpati Impex", "Dunarea Distributie",
-                             "Electro Sud", "Făgăraș Marfă"};
+const char* const names[] = {"Alfa Trans SRL",      "Bucovina Logistic", "Carpati Impex",
+                             "Dunarea Distributie", "Electro Sud",       "Făgăraș Marfă"};
 
 QString partner(int i) { return QString("%1 %2").arg(names[i % 6]).arg(i % 997); }
 QString docNo(int i) { return QString("FCT%1").arg(i, 7, 10, QLatin1Char('0')); }

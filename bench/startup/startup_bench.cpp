@@ -5,14 +5,15 @@
 // their ratios; no pass/fail.
 // Usage: vx_bench_startup [repetitions]   (VX_PGHOST/VX_PGPORT: an existing
 // cluster; DISPLAY: an X server such as Xvfb, else the offscreen platform)
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/fmenuetransp.h"
 #include "bench_stats.h"
@@ -104,8 +105,9 @@ int main(int argc, char** argv)
     const int reps = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     vx::test::Databases dbs = vx::test::freshDatabases("bench");
     vx::test::writeSettings(dbs.general());
-    const QStringList login = {"--menu", "127.0.0.1", QString::fromStdString(dbs.company()),
-                               QString::number(vx::test::PgEnv::get().port), "QUV", "qpx"};
+    const QStringList login = {
+        "--menu", "127.0.0.1", QString::fromStdString(dbs.company()), QString::number(vx::test::PgEnv::get().port),
+        "QUV",    "qpx"};
     std::printf("platform: %s\n", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
                                       ? qPrintable("xcb on " + qEnvironmentVariable("DISPLAY"))
                                       : qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")));

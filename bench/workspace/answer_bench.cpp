@@ -28,9 +28,10 @@ QString answer(int bytes, bool oneWord)
     if (oneWord) return QString::fromLatin1(answer(bytes / 4 * 3, false).toUtf8().toBase64());
     QString s = QStringLiteral("{\"mesaje\":[");
     for (int i = 0; s.size() < bytes; ++i)
-        s += QStringLiteral("{\"data_creare\":\"202412%1\",\"cif\":\"8000000000\",\"id_solicitare\":\"%2\","
-                            "\"detalii\":\"Erori de validare identificate la incarcarea %2\",\"tip\":\"ERORI FACTURA\","
-                            "\"id\":\"%3\"},")
+        s += QStringLiteral(
+                 "{\"data_creare\":\"202412%1\",\"cif\":\"8000000000\",\"id_solicitare\":\"%2\","
+                 "\"detalii\":\"Erori de validare identificate la incarcarea %2\",\"tip\":\"ERORI FACTURA\","
+                 "\"id\":\"%3\"},")
                  .arg(1010 + i % 89)
                  .arg(5000000 + i)
                  .arg(3000000 + i);
@@ -86,23 +87,23 @@ int main(int argc, char** argv)
                 ws->Memo1->height());
     vx::bench::printHeader();
     for (bool oneWord : {false, true})
-    for (int kib : {64, 256, 1024}) {
-        const QString text = QStringLiteral("5001, content=") + answer(kib * 1024, oneWord);
-        const std::string what = std::to_string(kib) + (oneWord ? " KiB, one word," : " KiB JSON");
-        vx::bench::Series base(what + " in a bare editor, no wrap");
-        vx::bench::Series memo(what + " in the answer memo");
-        for (int i = 0; i < reps; ++i) {
-            base.add(showIn(&bare, text));
-            memo.add(showIn(ws->Memo1, text));
-            if (ws->Memo1->toPlainText() != text) {
-                std::printf("the memo does not hold the answer as returned\n");
-                return 1;
+        for (int kib : {64, 256, 1024}) {
+            const QString text = QStringLiteral("5001, content=") + answer(kib * 1024, oneWord);
+            const std::string what = std::to_string(kib) + (oneWord ? " KiB, one word," : " KiB JSON");
+            vx::bench::Series base(what + " in a bare editor, no wrap");
+            vx::bench::Series memo(what + " in the answer memo");
+            for (int i = 0; i < reps; ++i) {
+                base.add(showIn(&bare, text));
+                memo.add(showIn(ws->Memo1, text));
+                if (ws->Memo1->toPlainText() != text) {
+                    std::printf("the memo does not hold the answer as returned\n");
+                    return 1;
+                }
+                if (memo.worst() > 10000) break;  // far too slow already: no more runs
             }
-            if (memo.worst() > 10000) break;  // far too slow already: no more runs
+            base.print();
+            memo.print(&base);
         }
-        base.print();
-        memo.print(&base);
-    }
     std::printf("  goal: 1 MiB shown in <= 500 ms\n");
     std::fflush(stdout);
     std::_Exit(0);  // the windows' teardown is not measured

@@ -93,10 +93,10 @@ private:
     };
 
     DatasetModel* src_ = nullptr;
-    QStringList rawNeedles_;                   // as typed, per column
-    QStringList needles_;                      // case-folded, per column
-    QStringList appliedNeedles_;               // the needles rows_ was computed for
-    std::vector<Texts> cache_;  // [column][source row], empty until built
+    QStringList rawNeedles_;      // as typed, per column
+    QStringList needles_;         // case-folded, per column
+    QStringList appliedNeedles_;  // the needles rows_ was computed for
+    std::vector<Texts> cache_;    // [column][source row], empty until built
     std::vector<bool> cached_;
     std::vector<int> rows_;  // shown source rows, ascending, while filtered
     bool filtered_ = false;
