@@ -252,8 +252,6 @@ QString Dataset::rawTextAt(int row, int field) const
     const Row& r = st_->rows[row];
     if ((isEditing() && row == st_->editRow) || !r.vals.empty() || r.src < 0) {
         const QVariant v = valueAt(row, field);
-        if (v.typeId() == QMetaType::QString)  // a text as it is, without a copy
-            return v.toString();
         return detail::valueText(v);
     }
     const int c = field < int(st_->col.size()) ? st_->col[field] : -1;
