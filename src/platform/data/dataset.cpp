@@ -250,10 +250,8 @@ QString Dataset::rawTextAt(int row, int field) const
     if (!st_ || row < 0 || row >= int(st_->rows.size()) || field < 0 || field >= fieldCount())
         return {};
     const Row& r = st_->rows[row];
-    if ((isEditing() && row == st_->editRow) || !r.vals.empty() || r.src < 0) {
-        const QVariant v = valueAt(row, field);
-        return detail::valueText(v);
-    }
+    if ((isEditing() && row == st_->editRow) || !r.vals.empty() || r.src < 0)
+        return detail::valueText(valueAt(row, field));
     const int c = field < int(st_->col.size()) ? st_->col[field] : -1;
     if (c < 0 || st_->res.isNullAt(r.src, c))
         return {};
