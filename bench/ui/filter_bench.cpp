@@ -1,17 +1,30 @@
 // Times the grid's filter row over 100,000 rows of a memory table: the first
 // keystroke (the column's texts are read), the following ones, a deleted
 // letter (every row searched again) and clearing the filter. Each time
-// includes the view taking the new rows. Prints milliseconds; no pass/fail.
+// includes the view taking the new rows and painting them, and is printed as
+// a ratio against a repaint of the grid measured right after it. Prints
+// milliseconds; no pass/fail.
 #include <cstdio>
+#include <ctime>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/filtermodel.h"
 
 using namespace vx::data;
+
+// Processor time of this thread in milliseconds: less shaken than the clock
+// on a busy machine.
+static double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 int main(int argc, char** argv)
 {
@@ -53,10 +66,15 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     auto step = [&](const char* what, int col, const QString& text) {
         timer.start();
+        const double cpu0 = cpuMs();
         grid.setFilterText(col, text);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        app.processEvents();
-        std::printf("%-44s %8.2f ms  %6d rows\n", what, ms, grid.shownRowCount());
+        app.processEvents();  // the view paints the new rows
+        const double ms = timer.nsecsElapsed() / 1e6, cpu = cpuMs() - cpu0;
+        timer.start();
+        grid.view()->viewport()->repaint();
+        const double paint = timer.nsecsElapsed() / 1e6;
+        std::printf("%-44s %8.2f ms (cpu %6.2f)  %6d rows  %6.1fx a repaint (%.2f ms)\n", what, ms, cpu,
+                    grid.shownRowCount(), paint > 0 ? ms / paint : 0, paint);
     };
     std::printf("%d rows\n", rows);
     step("first keystroke 'c' (reads the column)", 0, "c");

@@ -4,7 +4,11 @@
 //   2. the workspace's search end to end (all ten datasets, grid painted),
 //   3. their ratio,
 //   4. a move to another document (declarations, positions, server date),
-//   5. a keystroke in the filter row over the whole list (about 100,000 rows).
+//   5. a keystroke in the filter row over the whole list (about 100,000 rows),
+//   6. the export of that list to a workbook: its time and resident memory.
+// Moves and keystrokes count until the window has painted; their first and
+// worst figures are printed beside the median, against a repaint of the grid
+// measured in turn, so that a slow first touch cannot hide.
 // Usage: vx_bench_workspace [repetitions]   (VX_PGHOST/VX_PGPORT: an existing cluster)
 #include <QApplication>
 #include <QDate>
@@ -15,18 +19,21 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "anaf/dmprocanaf.h"
+#include "bench_stats.h"
 #include "app/dmcon.h"
 #include "forms/fetransp.h"
 #include "forms/flocalitatejudet.h"
 #include "forms/ftransportatori.h"
 #include "pg_env.h"
 #include "platform/ui/datagrid.h"
+#include "platform/export/xlsxexport.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
@@ -194,16 +201,28 @@ int main(int argc, char** argv)
             p.ms.push_back(s.nsecsElapsed() / 1e6);
         }
 
-    // 4. Moves to the next document.
+    // The baseline of moves and keystrokes: a repaint of the grid, taken in
+    // turn with them.
+    vx::bench::Series gridPaint("repaint of the documents grid");
+    auto paintGrid = [&] {
+        QElapsedTimer p;
+        p.start();
+        ws->cxGrid1->view()->viewport()->repaint();
+        gridPaint.add(p.nsecsElapsed() / 1e6);
+    };
+
+    // 4. Moves to the next document, the first one right after a search.
+    search();
     std::vector<double> moves;
-    ws->dsDocETransport->first();
-    settle();
+    vx::bench::Series moveSeries("move to the next document");
     for (int i = 0; i < std::max(30, reps * 5) && !ws->dsDocETransport->eof(); ++i) {
         QElapsedTimer m;
         m.start();
         QTest::keyClick(ws->cxGrid1->view(), Qt::Key_Down);
         settle();
         moves.push_back(m.nsecsElapsed() / 1e6);
+        moveSeries.add(moves.back());
+        paintGrid();
     }
 
     // 5. Keystrokes in the filter row over every document of the two years.
@@ -216,6 +235,7 @@ int main(int argc, char** argv)
     const int allRows = ws->dsDocETransport->recordCount();
     QLineEdit* filter = ws->cxGrid1->filterEditor(ws->cxGrid1->columnIndex("partener"));
     std::vector<double> keys;
+    vx::bench::Series keySeries("filter-row keystroke");
     const QString typed = "partener 0123";
     for (int round = 0; round < 2; ++round) {
         for (QChar c : typed) {
@@ -224,6 +244,8 @@ int main(int argc, char** argv)
             QTest::keyClick(filter, c.toLatin1());
             settle();
             keys.push_back(k.nsecsElapsed() / 1e6);
+            keySeries.add(keys.back());
+            paintGrid();
         }
         const int shown = ws->cxGrid1->shownRowCount();
         for (int i = 0; i < typed.size(); ++i) {
@@ -232,9 +254,27 @@ int main(int argc, char** argv)
             QTest::keyClick(filter, Qt::Key_Backspace);
             settle();
             keys.push_back(k.nsecsElapsed() / 1e6);
+            keySeries.add(keys.back());
+            paintGrid();
         }
         if (round == 0)
             std::printf("  filter \"%s\" shows %d of %d rows\n", qPrintable(typed), shown, allRows);
+    }
+
+    // 6. The whole list written to a workbook, as the export button does; the
+    // baseline of its memory is the resident size before it.
+    vx::bench::Series exportTime("export of the list to a workbook");
+    vx::bench::Series rssBefore("resident memory before the export", "MiB");
+    vx::bench::Series rssPeak("resident memory during the export (peak)", "MiB");
+    QTemporaryDir exportDir;
+    for (int i = 0; i < 3; ++i) {
+        rssBefore.add(vx::bench::rssMiB());
+        vx::bench::resetPeakRss();
+        QElapsedTimer e;
+        e.start();
+        vx::exporter::exportGridToXlsx(*ws->cxGrid1, exportDir.filePath("documents.xlsx"), false);
+        exportTime.add(e.nsecsElapsed() / 1e6);
+        rssPeak.add(vx::bench::peakRssMiB());
     }
 
     if (!boxes.errors().isEmpty())
@@ -250,6 +290,16 @@ int main(int argc, char** argv)
     std::printf("  filter-row keystroke on %d rows         %8.1f ms   goal <= 25 ms (max %.1f)\n", allRows,
                 median(keys), keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end()));
     std::printf("  (search over two years, %d rows: %.0f ms)\n", allRows, allSearch);
+    std::printf("\nFirst, median and worst figures; ratios against the baseline measured beside them\n");
+    vx::bench::printHeader();
+    gridPaint.print();
+    moveSeries.print(&gridPaint);
+    keySeries.print(&gridPaint);
+    exportTime.print();
+    rssBefore.print();
+    rssPeak.print(&rssBefore);
+    std::printf("  goals: move <= 30 ms, keystroke <= 25 ms (every one, the first included), memory <= 200 MiB "
+                "throughout the export\n");
     std::printf("\n  search without painting: %.1f ms; a full repaint of the window: %.1f ms", median(clickOnly),
                 median(paints));
     std::printf("\n  refresh of each dataset alone (median ms):");

@@ -18,6 +18,7 @@
 #include "platform/ui/dbeditors.h"
 #include "platform/ui/dblookupcombo.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/plainmemo.h"
 
 using vx::data::Dataset;
 using vx::forms::OperationRoute;
@@ -166,7 +167,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
         ButtonClear = vx::forms::button(g, "ButtonClear", "Clear", [this] { ButtonClearClick(); });
         h->addWidget(ButtonClear);
         c1->addLayout(h);
-        Memo1 = make<QPlainTextEdit>(g, "Memo1");
+        Memo1 = make<vx::ui::PlainMemo>(g, "Memo1");
         Memo1->setMinimumHeight(48);
         c1->addWidget(Memo1, 1);
     }

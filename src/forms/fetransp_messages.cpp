@@ -15,6 +15,7 @@
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/plainmemo.h"
 
 using vx::data::Dataset;
 using vx::forms::label;
@@ -43,7 +44,7 @@ QWidget* TfeTransp::buildMessagesTab()
     vx::forms::setupListGrid(cxGrid2, dsListaMsj, vx::forms::ListRows::BrowseOnly);
     cxGrid2->addColumn("mesaje", "mesaje", 1220, {.readOnly = true});
     v->addWidget(cxGrid2, 3);
-    Memo2 = make<QPlainTextEdit>(tab, "Memo2");
+    Memo2 = make<vx::ui::PlainMemo>(tab, "Memo2");
     v->addWidget(Memo2, 1);
     return tab;
 }

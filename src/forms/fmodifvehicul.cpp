@@ -22,6 +22,7 @@
 #include "platform/core/error.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/plainmemo.h"
 
 TfModifVehicul* fModifVehicul = nullptr;
 
@@ -97,7 +98,7 @@ TfModifVehicul::TfModifVehicul(QWidget* parent) : QDialog(parent)
     ButtonTrimiteModif =
         vx::forms::button(this, "ButtonTrimiteModif", "Trimite modificarea", [this] { ButtonTrimiteModifClick(); });
 
-    MemoRaspunsAnaf = vx::forms::make<QPlainTextEdit>(this, "MemoRaspunsAnaf");
+    MemoRaspunsAnaf = vx::forms::make<vx::ui::PlainMemo>(this, "MemoRaspunsAnaf");
     MemoRaspunsAnaf->setPlainText(QString());
 
     auto* grid = new QGridLayout;

@@ -134,6 +134,13 @@ TEST_F(DatasetDb, ReadsValuesByTheDeclaredTypeGuidedByTheColumnType)
     EXPECT_EQ(ds["nul"].asInteger(), 0);
     EXPECT_EQ(ds.rawTextAt(0, 0), "t");
     EXPECT_EQ(ds.rawTextAt(0, ds["c"].index()), "ab");
+    // The same bytes without a copy, for filtering many rows.
+    QByteArrayView bytes;
+    ASSERT_TRUE(ds.rawBytesAt(0, ds["c"].index(), bytes));
+    EXPECT_EQ(bytes, "ab");
+    ASSERT_TRUE(ds.rawBytesAt(0, ds["nul"].index(), bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_FALSE(ds.rawBytesAt(1, 0, bytes));
     EXPECT_EQ(ds.displayTextAt(0, ds["ts"].index()), "03.02.2026 04:05:06");
 }
 

@@ -111,6 +111,11 @@ TEST(Format, AppliesNumberAndDateMasks)
         {FieldType::Float, 999.995, "#,##0.00", "1,000.00"},
         {FieldType::Float, -0.001, "0.00", "0.00"},       // no minus on a zero
         {FieldType::Float, 1234.4, "#,##0", "1,234"},
+        {FieldType::Float, 21763004345801.25, "#.##", "21763004345801.3"},  // a tie after 15 digits: up
+        {FieldType::Float, -9999999.995, "#,##0.00", "-10,000,000.00"},
+        {FieldType::Float, 12.5, "000.0", "012.5"},
+        {FieldType::Float, 1e15, "#,##0", "1,000,000,000,000,000"},
+        {FieldType::Float, 0.0000001234, "0.000000000", "0.000000123"},
         {FieldType::Float, 0.5, "#.##", ".5"},
         {FieldType::Float, 12.3456, "0.0##", "12.346"},
         {FieldType::Float, 12.0, "0.0##", "12.0"},

@@ -108,6 +108,31 @@ TEST_F(GridTest, FilterRowFiltersAsTheUserTypes)
     EXPECT_EQ(amountBox->mapTo(&grid, QPoint(0, 0)).x(), view()->viewport()->mapTo(&grid, QPoint(x, 0)).x());
 }
 
+TEST_F(GridTest, AColumnAddedLaterGetsItsBoxesAndLeavesTheOthersAsTheyAre)
+{
+    view()->setColumnWidth(0, 123);  // as the user drags it
+    grid.setFilterText(0, "an");
+    grid.addColumn("born", "Nascut");
+    EXPECT_EQ(view()->columnWidth(0), 123);
+    EXPECT_EQ(grid.filterText(0), "an");
+    QLineEdit* born = grid.filterEditor(4);
+    ASSERT_NE(born, nullptr);
+    EXPECT_EQ(born->objectName(), "filter_born");
+    ASSERT_NE(grid.findChild<QLabel*>("footer_born"), nullptr);
+    QTest::keyClicks(born, "199");
+    EXPECT_EQ(grid.shownRowCount(), 2);  // Ana 1990, Banana 1991
+
+    // A grid never shown makes its boxes when one is asked for.
+    DataGrid hidden;
+    hidden.setDataset(t.get());
+    hidden.addColumn("name");
+    hidden.addColumn("age");
+    ASSERT_NE(hidden.filterEditor(1), nullptr);
+    EXPECT_EQ(hidden.filterEditor(1)->objectName(), "filter_age");
+    QTest::keyClicks(hidden.filterEditor(0), "dan");
+    EXPECT_EQ(hidden.shownRowCount(), 2);  // Bogdan, Dan
+}
+
 TEST_F(GridTest, FooterSumsTheShownRows)
 {
     grid.setFooterSum("amount");

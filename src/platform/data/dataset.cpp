@@ -276,6 +276,27 @@ QString Dataset::rawTextAt(int row, int field) const
     return QString::fromUtf8(p, len);
 }
 
+bool Dataset::rawBytesAt(int row, int field, QByteArrayView& bytes) const
+{
+    if (!st_ || row < 0 || row >= int(st_->rows.size()) || field < 0 || field >= fieldCount())
+        return false;
+    const Row& r = st_->rows[row];
+    if ((isEditing() && row == st_->editRow) || !r.vals.empty() || r.src < 0)
+        return false;
+    const int c = field < int(st_->col.size()) ? st_->col[field] : -1;
+    if (c < 0 || st_->res.isNullAt(r.src, c)) {
+        bytes = {};
+        return true;
+    }
+    const char* p = st_->res.rawAt(r.src, c);
+    int len = st_->res.rawLength(r.src, c);
+    if (st_->oid[field] == detail::BpcharOid)
+        while (len > 0 && p[len - 1] == ' ')
+            --len;
+    bytes = QByteArrayView(p, len);
+    return true;
+}
+
 QVariant Dataset::currentValue(int field) const
 {
     checkActive();

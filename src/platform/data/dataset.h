@@ -219,6 +219,10 @@ public:
     // The cell as plain text without conversion (the server's text form:
     // "t"/"f", ISO dates); cheap, for filtering many rows. Empty for null.
     QString rawTextAt(int row, int field) const;
+    // The same as the server's UTF-8 bytes, without a copy, for a row read
+    // from the server and not edited (empty for null); false for any other
+    // row (rawTextAt then).
+    bool rawBytesAt(int row, int field, QByteArrayView& bytes) const;
 
     // ---- editing ----
     void edit();

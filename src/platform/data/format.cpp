@@ -3,7 +3,10 @@
 // "dd.mm.yyyy hh:nn"). Numbers use ',' to group thousands and '.' as the
 // decimal point.
 #include <QLocale>
+#include <charconv>
+#include <cstring>
 #include <cmath>
+#include <string>
 
 #include "platform/data/convert_p.h"
 #include "platform/data/dataset.h"
@@ -145,12 +148,162 @@ bool roundsToZero(double value, const QString& sec)
     return !hasNonZeroDigit(s);
 }
 
+// A mask of placeholders, thousands comma and decimal point only ("#,##0.00",
+// "0.000", "#"), which most columns use: read once, and applied with the same
+// rounding as formatNumberSection but without building intermediate strings,
+// so that a grid can format a whole column quickly (its filter searches the
+// texts shown).
+struct PlainMask {
+    int intZeros = 0, decZeros = 0, decHashes = 0;
+    bool thousands = false;
+    bool plain = false;  // false: another kind of mask
+};
+
+PlainMask readPlainMask(const QString& fmt)
+{
+    PlainMask m;
+    bool seenPoint = false, seenDigit = false;
+    for (qsizetype i = 0; i < fmt.size(); ++i) {
+        const QChar c = fmt[i];
+        const bool digitNext = i + 1 < fmt.size() && (fmt[i + 1] == '0' || fmt[i + 1] == '#');
+        if (c == '0' || c == '#') {
+            seenDigit = true;
+            if (seenPoint)
+                (c == '0' ? m.decZeros : m.decHashes)++;
+            else if (c == '0')
+                ++m.intZeros;
+        } else if (c == '.' && !seenPoint && (seenDigit || digitNext)) {
+            seenPoint = seenDigit = true;
+        } else if (c == ',' && !seenPoint && (seenDigit || digitNext)) {
+            m.thousands = seenDigit = true;
+        } else {
+            return m;  // literals, quotes, sections
+        }
+    }
+    m.plain = seenDigit && m.decZeros + m.decHashes <= 20;
+    return m;
+}
+
+// formatNumberSection(value, true, mask) for a plain mask; false when the
+// value is out of the range handled here.
+bool formatPlain(double value, const PlainMask& m, QString& out)
+{
+    const double a = std::fabs(value);
+    if (!(a == 0 || (a >= 1e-6 && a < 1e15)))
+        return false;
+    const int maxDec = m.decZeros + m.decHashes;
+    char digits[64];
+    int n = 0, point = 0;
+    if (a != 0) {
+        // 15 significant digits rounded half up, like the number's own text:
+        // from 18 digits, and from all of them when those end in a tie.
+        char e[160];
+        auto r = std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, 17);
+        const char* x = static_cast<const char*>(std::memchr(e, 'e', size_t(r.ptr - e)));
+        if (r.ec != std::errc() || !x || x - e != 19)
+            return false;
+        int exp = 0;
+        std::from_chars(x + (x[1] == '+' ? 2 : 1), r.ptr, exp);
+        char sig[18];
+        sig[0] = e[0];
+        std::memcpy(sig + 1, e + 2, 17);
+        bool up15 = std::memcmp(sig + 15, "500", 3) > 0;
+        if (std::memcmp(sig + 15, "500", 3) == 0) {
+            char all[160];
+            const auto r2 = std::to_chars(all, all + sizeof all, a, std::chars_format::scientific, 120);
+            if (r2.ec != std::errc())
+                return false;
+            up15 = all[16] >= '5';  // the exact 16th digit ("d." and 14 decimals before it)
+        }
+        if (up15) {
+            int i = 14;
+            while (i >= 0 && sig[i] == '9')
+                sig[i--] = '0';
+            if (i < 0) {
+                sig[0] = '1';
+                ++exp;
+            } else {
+                ++sig[i];
+            }
+        }
+        point = exp + 1;
+        if (point < 0) {
+            for (; n < -point; ++n)
+                digits[n] = '0';
+            point = 0;
+        }
+        std::memcpy(digits + n, sig, 15);
+        n += 15;
+    }
+    const int keep = point + maxDec;
+    while (n < keep)
+        digits[n++] = '0';
+    const bool up = n > keep && digits[keep] >= '5';
+    n = keep;
+    int lead = 0;  // a carry out of the first digit
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0)
+            lead = 1;
+        else
+            ++digits[i];
+    }
+    // integer part: [lead] digits[0, point); fraction: digits[point, keep)
+    std::string ip;
+    if (lead)
+        ip += '1';
+    ip.append(digits, size_t(point));
+    size_t z = 0;
+    while (z < ip.size() && ip[z] == '0')
+        ++z;
+    ip.erase(0, z);
+    int fracLen = maxDec;
+    while (fracLen > m.decZeros && digits[point + fracLen - 1] == '0')
+        --fracLen;
+    if (int(ip.size()) < m.intZeros)
+        ip.insert(0, size_t(m.intZeros - int(ip.size())), '0');
+    bool zero = true;
+    for (char c : ip)
+        zero = zero && c == '0';
+    for (int i = 0; i < fracLen; ++i)
+        zero = zero && digits[point + i] == '0';
+    char buf[96];
+    int o = 0;
+    if (value < 0 && !zero)
+        buf[o++] = '-';
+    const int len = int(ip.size());
+    for (int i = 0; i < len; ++i) {
+        if (m.thousands && i > 0 && (len - i) % 3 == 0)
+            buf[o++] = ',';
+        buf[o++] = ip[size_t(i)];
+    }
+    if (fracLen > 0) {
+        buf[o++] = '.';
+        for (int i = 0; i < fracLen; ++i)
+            buf[o++] = digits[point + i];
+    }
+    out = QString::fromLatin1(buf, o);
+    return true;
+}
+
 QString formatNumber(double value, const QString& fmt)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    thread_local QString lastFmt;
+    thread_local PlainMask lastMask;
+    thread_local bool haveMask = false;
+    if (!haveMask || fmt != lastFmt) {
+        lastFmt = fmt;
+        lastMask = readPlainMask(fmt);
+        haveMask = true;
+    }
+    if (QString out; lastMask.plain && formatPlain(value, lastMask, out))
+        return out;
     const QStringList secs = sections(fmt);
     if (secs.size() >= 3 && !secs[2].isEmpty() && roundsToZero(value, secs[0]))
         return formatNumberSection(0, false, secs[2]);

@@ -41,7 +41,8 @@ public:
     Writer(const QString& fileName) : name_(QFile::encodeName(fileName))
     {
         lxw_workbook_options opt{};
-        opt.constant_memory = LXW_FALSE;
+        // Rows are written in order: each row goes to disk when the next starts.
+        opt.constant_memory = LXW_TRUE;
         wb_ = workbook_new_opt(name_.constData(), &opt);
         if (!wb_) throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1").arg(fileName));
         ws_ = workbook_add_worksheet(wb_, nullptr);
@@ -119,22 +120,25 @@ public:
                     break;
                 case FieldType::Date:
                 case FieldType::DateTime: {
-                    const QDateTime dt = c.type == FieldType::Date ? QDateTime(v.toDate(), QTime(0, 0), Qt::UTC)
-                                                                   : v.toDateTime();
-                    if (!dt.isValid()) break;
+                    const QDateTime dt = c.type == FieldType::Date ? QDateTime() : v.toDateTime();
+                    const QDate d = c.type == FieldType::Date ? v.toDate() : dt.date();
+                    const QTime t = c.type == FieldType::Date ? QTime(0, 0) : dt.time();
+                    if (!d.isValid() || !t.isValid()) break;
                     lxw_datetime x{};
-                    x.year = dt.date().year();
-                    x.month = dt.date().month();
-                    x.day = dt.date().day();
-                    x.hour = dt.time().hour();
-                    x.min = dt.time().minute();
-                    x.sec = dt.time().second() + dt.time().msec() / 1000.0;
+                    x.year = d.year();
+                    x.month = d.month();
+                    x.day = d.day();
+                    x.hour = t.hour();
+                    x.min = t.minute();
+                    x.sec = t.second() + t.msec() / 1000.0;
                     worksheet_write_datetime(ws_, row_, col, &x, c.format);
                     c.width = std::max(c.width, 19.0);
                     break;
                 }
                 default: {
-                    QString s = ds.displayTextAt(dsRow, c.field);
+                    // the text shown (displayTextAt), from the value read once
+                    const vx::data::FieldDef& def = ds.fieldAt(c.field).def();
+                    QString s = vx::data::formatValue(def.type, v, def.displayFormat);
                     if (s.size() > maxCellText) s.truncate(maxCellText);
                     worksheet_write_string(ws_, row_, col, s.toUtf8().constData(), nullptr);
                     c.width = std::max<double>(c.width, std::min<qsizetype>(60, s.size() + 2));

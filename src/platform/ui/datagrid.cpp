@@ -149,8 +149,24 @@ protected:
         QTableView::closeEditor(editor, hint);
     }
 
+    // The headers' size hints measure every caption: until the view is first
+    // shown they are worked out once, when it is, not for every column added.
+    void updateGeometries() override
+    {
+        geometriesPending_ = !shown_;
+        if (!geometriesPending_) QTableView::updateGeometries();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        shown_ = true;
+        if (geometriesPending_) updateGeometries();
+        QTableView::showEvent(event);
+    }
+
 private:
     DataGrid* grid_;
+    bool shown_ = false;
+    bool geometriesPending_ = false;
 };
 
 // ---- DataGrid ----
@@ -306,7 +322,7 @@ void DataGrid::setDataset(Dataset* ds)
                 });
         });
     }
-    rebuildStrips();
+    if (stripsBuilt_) rebuildStrips();
     syncGroupSums();  // the group sums' fields in the new dataset
     onModelReset();
 }
@@ -315,8 +331,16 @@ GridColumn& DataGrid::addColumn(const QString& fieldName, const QString& caption
                                 const ColumnOptions& options)
 {
     GridColumn& c = model_->addColumn(fieldName, caption, width, options);
-    rebuildStrips();
-    applyColumnLayout();
+    const int added = model_->columnCount() - 1;
+    if (stripsBuilt_ && added == 0) {
+        rebuildStrips();  // the first column replaces the dataset's own ones
+    } else if (stripsBuilt_) {
+        addStripCells(added);
+        filterRow_->setVisible(filterRowVisible_);
+        markSumsDirty();
+    }
+    // The columns before keep their place and width.
+    layoutColumns(added);
     return c;
 }
 
@@ -328,54 +352,76 @@ int DataGrid::columnIndex(const QString& fieldName) const { return model_->colum
 
 // ---- layout of columns and strips ----
 
+// The strips' cells (a filter box and two footer labels per column) are made
+// when the grid is first shown or a cell is asked for: most grids of a window
+// are never shown at all, or only on a later page.
+void DataGrid::ensureStrips()
+{
+    if (!stripsBuilt_) rebuildStrips();
+}
+
+void DataGrid::showEvent(QShowEvent* event)
+{
+    ensureStrips();
+    QWidget::showEvent(event);
+}
+
 void DataGrid::rebuildStrips()
 {
+    stripsBuilt_ = true;
     const int cols = model_->columnCount();
     userSized_.resize(cols, false);
     filterRow_->clearCells();
     footer_->clearCells();
     groupFooter_->clearCells();
-    for (int c = 0; c < cols; ++c) {
-        const GridColumn& col = model_->column(c);
-        auto* e = new QLineEdit;
-        e->setObjectName(QStringLiteral("filter_") + col.fieldName());
-        e->setClearButtonEnabled(true);
-        e->setToolTip(QStringLiteral("Filtru: ") + col.caption());
-        e->setText(filter_->filterText(c));
-        if (col.fieldType() == FieldType::Boolean) e->setEnabled(false);
-        connect(e, &QLineEdit::textChanged, this, [this, c](const QString& t) {
-            try {
-                filter_->setFilterText(c, t);
-            } catch (...) {
-                handleCurrentException(this);
-            }
-        });
-        e->setProperty("vxColumn", c);
-        e->installEventFilter(this);
-        filterRow_->setCell(c, e);
-
-        auto* f = new QLabel;
-        f->setObjectName(QStringLiteral("footer_") + col.fieldName());
-        f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        f->setContentsMargins(2, 2, 4, 2);
-        footer_->setCell(c, f);
-
-        auto* g = new QLabel;
-        g->setObjectName(QStringLiteral("groupFooter_") + col.fieldName());
-        g->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->setContentsMargins(2, 2, 4, 2);
-        groupFooter_->setCell(c, g);
-    }
+    for (int c = 0; c < cols; ++c) addStripCells(c);
     filterRow_->setVisible(filterRowVisible_ && cols > 0);
     markSumsDirty();
 }
 
-void DataGrid::applyColumnLayout()
+// The filter box and the two footer cells of one column.
+void DataGrid::addStripCells(int c)
+{
+    const GridColumn& col = model_->column(c);
+    auto* e = new QLineEdit;
+    e->setObjectName(QStringLiteral("filter_") + col.fieldName());
+    e->setClearButtonEnabled(true);
+    e->setToolTip(QStringLiteral("Filtru: ") + col.caption());
+    e->setText(filter_->filterText(c));
+    if (col.fieldType() == FieldType::Boolean) e->setEnabled(false);
+    connect(e, &QLineEdit::textChanged, this, [this, c](const QString& t) {
+        try {
+            filter_->setFilterText(c, t);
+        } catch (...) {
+            handleCurrentException(this);
+        }
+    });
+    e->setProperty("vxColumn", c);
+    e->installEventFilter(this);
+    filterRow_->setCell(c, e);
+
+    auto* f = new QLabel;
+    f->setObjectName(QStringLiteral("footer_") + col.fieldName());
+    f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f->setContentsMargins(2, 2, 4, 2);
+    footer_->setCell(c, f);
+
+    auto* g = new QLabel;
+    g->setObjectName(QStringLiteral("groupFooter_") + col.fieldName());
+    g->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    g->setContentsMargins(2, 2, 4, 2);
+    groupFooter_->setCell(c, g);
+}
+
+void DataGrid::applyColumnLayout() { layoutColumns(0); }
+
+// Hides, sizes or fits to their content the columns from `first` on.
+void DataGrid::layoutColumns(int first)
 {
     QScopedValueRollback guard(applyingWidths_, true);
     const int cols = model_->columnCount();
     userSized_.resize(cols, false);
-    for (int c = 0; c < cols; ++c) {
+    for (int c = std::max(first, 0); c < cols; ++c) {
         const GridColumn& col = model_->column(c);
         view_->setColumnHidden(c, !col.options().visible);
         if (!col.options().visible) continue;
@@ -398,7 +444,11 @@ void DataGrid::setFilterRowVisible(bool visible)
 
 bool DataGrid::isFilterRowVisible() const { return filterRowVisible_; }
 
-QLineEdit* DataGrid::filterEditor(int col) const { return qobject_cast<QLineEdit*>(filterRow_->cell(col)); }
+QLineEdit* DataGrid::filterEditor(int col) const
+{
+    const_cast<DataGrid*>(this)->ensureStrips();
+    return qobject_cast<QLineEdit*>(filterRow_->cell(col));
+}
 
 void DataGrid::setFilterText(int col, const QString& text)
 {
@@ -412,7 +462,7 @@ QString DataGrid::filterText(int col) const { return filter_->filterText(col); }
 
 void DataGrid::clearFilter()
 {
-    for (int c = 0; c < model_->columnCount(); ++c) {
+    for (int c = 0; stripsBuilt_ && c < model_->columnCount(); ++c) {
         if (QLineEdit* e = filterEditor(c)) {
             const QSignalBlocker block(e);
             e->clear();

@@ -145,6 +145,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // A row was double-clicked (pickers accept their choice with it).
@@ -158,8 +159,11 @@ private:
     int navigationPosition() const override;
     void navigateTo(int position) override;
 
+    void ensureStrips();
     void rebuildStrips();
+    void addStripCells(int column);
     void applyColumnLayout();
+    void layoutColumns(int first);
     void syncViewToDataset();
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onFilterApplied();
@@ -208,6 +212,7 @@ private:
     bool readOnly_ = false;
     bool filterRowVisible_ = true;
     bool groupingBoxVisible_ = true;
+    bool stripsBuilt_ = false;
     bool syncing_ = false;
     bool editing_ = false;  // the dataset was in edit or insert mode
     bool applyingWidths_ = false;

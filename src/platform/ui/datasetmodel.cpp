@@ -258,6 +258,16 @@ QString DatasetModel::filterText(int row, int col) const
     return cellText(row, col);
 }
 
+bool DatasetModel::rawFilterBytes(int row, int col, QByteArrayView& bytes) const
+{
+    const int r = dsRow(row);
+    if (r < 0 || col < 0 || col >= int(columns_.size())) return false;
+    const GridColumn& c = *columns_[col];
+    const FieldType t = c.fieldType();
+    return (t == FieldType::String || t == FieldType::Memo) && c.options_.displayFormat.isEmpty() &&
+           ds_->fieldAt(c.fieldIndex_).def().displayFormat.isEmpty() && ds_->rawBytesAt(r, c.fieldIndex_, bytes);
+}
+
 QVariant DatasetModel::cellValue(int row, int col) const
 {
     const int r = dsRow(row);

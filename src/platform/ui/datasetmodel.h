@@ -82,6 +82,9 @@ public:
     // The text a filter searches: the shown text (plain text fields are read
     // without conversion).
     QString filterText(int row, int col) const;
+    // The filter text as the server's UTF-8 bytes when it is the raw text of
+    // an unedited row read from the server; false otherwise (filterText).
+    bool rawFilterBytes(int row, int col, QByteArrayView& bytes) const;
 
     // The row marker of the row indicator for a dataset row: "▶" current,
     // "✎" current in edit, "*" current in insert, empty otherwise.

@@ -21,8 +21,8 @@ void FilterModel::setSourceModel(QAbstractItemModel* source)
         connect(src_, &QAbstractItemModel::rowsRemoved, this, &FilterModel::onRowsRemoved);
         connect(src_, &QAbstractItemModel::dataChanged, this, &FilterModel::onDataChanged);
         connect(src_, &QAbstractItemModel::headerDataChanged, this, &FilterModel::onHeaderDataChanged);
-        connect(src_, &QAbstractItemModel::columnsAboutToBeInserted, this, &FilterModel::onAboutToReset);
-        connect(src_, &QAbstractItemModel::columnsInserted, this, &FilterModel::onColumnsChanged);
+        connect(src_, &QAbstractItemModel::columnsAboutToBeInserted, this, &FilterModel::onColumnsAboutToBeInserted);
+        connect(src_, &QAbstractItemModel::columnsInserted, this, &FilterModel::onColumnsInserted);
         connect(src_, &QAbstractItemModel::columnsAboutToBeRemoved, this, &FilterModel::onAboutToReset);
         connect(src_, &QAbstractItemModel::columnsRemoved, this, &FilterModel::onColumnsChanged);
     }
@@ -49,16 +49,97 @@ void FilterModel::dropCaches()
     }
 }
 
+// ---- a column's texts ----
+
+QStringView FilterModel::Texts::operator[](int row) const
+{
+    const qsizetype s = start(row);
+    return QStringView(chars_).mid(s, ends_[row] - s);
+}
+
+void FilterModel::Texts::clear()
+{
+    chars_ = QString();
+    ends_ = {};
+}
+
+void FilterModel::Texts::reserve(int rows, qsizetype chars)
+{
+    ends_.reserve(rows);
+    chars_.reserve(chars);
+}
+
+void FilterModel::Texts::append(QStringView text)
+{
+    chars_.append(text);
+    ends_.push_back(chars_.size());
+}
+
+void FilterModel::Texts::appendUtf8(QByteArrayView utf8)
+{
+    bool ascii = true;
+    for (char c : utf8) ascii = ascii && uchar(c) < 0x80;
+    if (!ascii) {
+        append(QString::fromUtf8(utf8).toCaseFolded());
+        return;
+    }
+    // ASCII folds to itself but for the capitals.
+    const qsizetype at = chars_.size();
+    chars_.resize(at + utf8.size());
+    QChar* out = chars_.data() + at;
+    for (char c : utf8) *out++ = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    ends_.push_back(chars_.size());
+}
+
+void FilterModel::Texts::insert(int row, const std::vector<QString>& texts)
+{
+    QString joined;
+    std::vector<qsizetype> ends;
+    const qsizetype s = start(row);
+    for (const QString& t : texts) {
+        joined += t;
+        ends.push_back(s + joined.size());
+    }
+    chars_.insert(s, joined);
+    for (auto it = ends_.begin() + row; it != ends_.end(); ++it) *it += joined.size();
+    ends_.insert(ends_.begin() + row, ends.begin(), ends.end());
+}
+
+void FilterModel::Texts::erase(int first, int last)
+{
+    const qsizetype s = start(first), n = ends_[last] - s;
+    chars_.remove(s, n);
+    ends_.erase(ends_.begin() + first, ends_.begin() + last + 1);
+    for (auto it = ends_.begin() + first; it != ends_.end(); ++it) *it -= n;
+}
+
+void FilterModel::Texts::set(int row, QStringView text)
+{
+    const qsizetype s = start(row), delta = text.size() - (ends_[row] - s);
+    chars_.replace(s, ends_[row] - s, text.data(), text.size());
+    for (auto it = ends_.begin() + row; it != ends_.end(); ++it) *it += delta;
+}
+
+// ---- filtering ----
+
 QString FilterModel::folded(int row, int column) const { return src_->filterText(row, column).toCaseFolded(); }
 
 void FilterModel::ensureCache(int column)
 {
     if (column < 0 || column >= int(cache_.size()) || cached_[column]) return;
     const int n = sourceRows();
-    std::vector<QString>& texts = cache_[column];
+    Texts& texts = cache_[column];
     texts.clear();
-    texts.reserve(n);
-    for (int r = 0; r < n; ++r) texts.push_back(folded(r, column));
+    texts.reserve(n, qsizetype(n) * 16);
+    QByteArrayView raw;
+    for (int r = 0; r < n; ++r) {
+        // The server's text as it is, when the column shows it so; else the
+        // text shown.
+        if (src_->rawFilterBytes(r, column, raw))
+            texts.appendUtf8(raw);
+        else
+            texts.append(folded(r, column));
+    }
     cached_[column] = true;
 }
 
@@ -239,6 +320,29 @@ void FilterModel::onColumnsChanged()
     if (active) applyFilter();
 }
 
+// A new column has no filter text: the shown rows stay, and the view keeps
+// the other columns as they are.
+void FilterModel::onColumnsAboutToBeInserted(const QModelIndex& parent, int first, int last)
+{
+    if (!parent.isValid()) beginInsertColumns({}, first, last);
+}
+
+void FilterModel::onColumnsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid()) return;
+    const int n = last - first + 1;
+    for (QStringList* l : {&rawNeedles_, &needles_, &appliedNeedles_}) {
+        if (first <= l->size())
+            for (int i = 0; i < n; ++i) l->insert(first, QString());
+    }
+    if (first <= int(cache_.size())) {
+        cache_.insert(cache_.begin() + first, n, {});
+        cached_.insert(cached_.begin() + first, n, false);
+    }
+    if (int(cache_.size()) != src_->columnCount() || rawNeedles_.size() < src_->columnCount()) dropCaches();
+    endInsertColumns();
+}
+
 void FilterModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last)
 {
     if (parent.isValid()) return;
@@ -260,7 +364,7 @@ void FilterModel::onRowsInserted(const QModelIndex& parent, int first, int last)
         }
         std::vector<QString> texts;
         for (int r = first; r <= last; ++r) texts.push_back(folded(r, c));
-        cache_[c].insert(cache_[c].begin() + first, texts.begin(), texts.end());
+        cache_[c].insert(first, texts);
     }
     if (!filtered_) {
         count_ += n;
@@ -295,7 +399,7 @@ void FilterModel::onRowsRemoved(const QModelIndex& parent, int first, int last)
     for (int c = 0; c < int(cache_.size()); ++c) {
         if (!cached_[c]) continue;
         if (last < int(cache_[c].size())) {
-            cache_[c].erase(cache_[c].begin() + first, cache_[c].begin() + last + 1);
+            cache_[c].erase(first, last);
         } else {
             cached_[c] = false;
             cache_[c].clear();
@@ -322,7 +426,12 @@ void FilterModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& b
     const int r0 = topLeft.row(), r1 = bottomRight.row();
     for (int c = topLeft.column(); c <= bottomRight.column() && c < int(cache_.size()); ++c) {
         if (!cached_[c]) continue;
-        for (int r = r0; r <= r1 && r < int(cache_[c].size()); ++r) cache_[c][r] = folded(r, c);
+        if (r1 - r0 > 64) {  // many rows: read again when next needed
+            cached_[c] = false;
+            cache_[c].clear();
+            continue;
+        }
+        for (int r = r0; r <= r1 && r < int(cache_[c].size()); ++r) cache_[c].set(r, folded(r, c));
     }
     if (filtered_) stale_ = true;
     const auto [a, b] = proxyRange(r0, r1);

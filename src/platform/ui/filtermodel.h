@@ -69,12 +69,34 @@ private:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void onHeaderDataChanged(Qt::Orientation orientation, int first, int last);
     void onColumnsChanged();
+    void onColumnsAboutToBeInserted(const QModelIndex& parent, int first, int last);
+    void onColumnsInserted(const QModelIndex& parent, int first, int last);
+
+    // A column's case-folded texts, one after the other in one string: built
+    // without an allocation per row, and searched in one stretch of memory.
+    class Texts {
+    public:
+        int size() const { return int(ends_.size()); }
+        QStringView operator[](int row) const;
+        void clear();
+        void reserve(int rows, qsizetype chars);
+        void append(QStringView text);
+        void appendUtf8(QByteArrayView utf8);  // case-folded on the way
+        void insert(int row, const std::vector<QString>& texts);
+        void erase(int first, int last);
+        void set(int row, QStringView text);
+
+    private:
+        qsizetype start(int row) const { return row > 0 ? ends_[row - 1] : 0; }
+        QString chars_;
+        std::vector<qsizetype> ends_;  // where each row's text ends in chars_
+    };
 
     DatasetModel* src_ = nullptr;
-    QStringList rawNeedles_;                   // as typed, per column
-    QStringList needles_;                      // case-folded, per column
-    QStringList appliedNeedles_;               // the needles rows_ was computed for
-    std::vector<std::vector<QString>> cache_;  // [column][source row], empty until built
+    QStringList rawNeedles_;      // as typed, per column
+    QStringList needles_;         // case-folded, per column
+    QStringList appliedNeedles_;  // the needles rows_ was computed for
+    std::vector<Texts> cache_;    // [column][source row], empty until built
     std::vector<bool> cached_;
     std::vector<int> rows_;  // shown source rows, ascending, while filtered
     bool filtered_ = false;
