@@ -54,6 +54,21 @@ void SortGroupModel::setSourceModel(QAbstractItemModel* source)
             else
                 endRemoveRows();
         });
+        // A column added to the grid: the rows stay as they are (an arranged
+        // grid is laid out again, its group rows span the new column too).
+        connect(filter_, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                [this](const QModelIndex& p, int a, int b) {
+                    if (isArranged())
+                        onAboutToChange();
+                    else
+                        beginInsertColumns(p, a, b);
+                });
+        connect(filter_, &QAbstractItemModel::columnsInserted, this, [this] {
+            if (changing_)
+                onChanged();
+            else
+                endInsertColumns();
+        });
         connect(filter_, &QAbstractItemModel::dataChanged, this, &SortGroupModel::onDataChanged);
         connect(filter_, &QAbstractItemModel::headerDataChanged, this, &SortGroupModel::onHeaderDataChanged);
     }
