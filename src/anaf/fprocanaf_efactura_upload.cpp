@@ -2,15 +2,15 @@
 // of an upload, the validation of an invoice. Each pair of twins runs one
 // code path; the twins differ only in the data of their EFactTwin.
 #include <QFile>
-#include <cstring>
-#include <pugixml.hpp>
 
+#include "anaf/efactanswer.h"
 #include "anaf/fprocanaf_efactura.h"
 #include "app/dmcon.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
 
 using vx::Error;
+using vx::anaf::XmlAnswer;
 using namespace vx::anaf::efact;
 using Params = QList<QPair<QString, QString>>;
 
@@ -45,37 +45,6 @@ const Twin kStareApi{.name = "GetStare_eFactApi",
 const Twin kStareCert{.name = "GetStare_eFact", .route = {.carrier = C::Direct, .host = H::Cert}};
 const Twin kValidApi{.name = "Validare_xml_eFactApi", .route = {.carrier = C::RestAnaf, .host = H::Api}};
 const Twin kValidPublic{.name = "Validare_xml_eFact", .route = {.carrier = C::Direct, .host = H::Public}};
-
-// The local part of an element name ("ns2:Errors" -> "Errors").
-bool isNamed(const pugi::xml_node& node, const char* local)
-{
-    const char* name = node.name();
-    const char* colon = std::strrchr(name, ':');
-    return std::strcmp(colon ? colon + 1 : name, local) == 0;
-}
-
-// An XML answer: the attributes of its root and of the root's child "Errors".
-// A missing attribute or element reads as an empty text.
-struct XmlAnswer {
-    pugi::xml_document doc;
-    explicit XmlAnswer(const QString& text)
-    {
-        const QByteArray bytes = text.toUtf8();
-        const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
-        if (!r)
-            throw Error(QStringLiteral("Raspunsul ANAF nu este un XML valid: %1 (pozitia %2)")
-                            .arg(QString::fromUtf8(r.description()))
-                            .arg(r.offset));
-    }
-    QString root(const char* attr) const { return QString::fromUtf8(doc.document_element().attribute(attr).value()); }
-    QString errors(const char* attr) const
-    {
-        for (pugi::xml_node child : doc.document_element().children())
-            if (child.type() == pugi::node_element && isNamed(child, "Errors"))
-                return QString::fromUtf8(child.attribute(attr).value());
-        return {};
-    }
-};
 
 void runXmlFunction(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
 {
