@@ -91,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                     false, "(Upload_eTransp) Eroare la parsare Json"}),
     [](const testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.name); });
 
+TEST_F(AcceptedAnswer, AnActionAfterTheServerDroppedTheConnectionIsRecorded)
+{
+    const DeclKey k = newDeclaration("T-DROP");
+    // The server ends the program's session (an idle time-out, a restart).
+    const std::string pid = dmCon->conQuv->exec("select pg_backend_pid()").rawAt(0, 0);
+    vx::test::sql(db(), "select pg_terminate_backend(" + pid + ", 10000)");
+    script(200, accepted(kUit));
+    EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", kUit}}));
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+}
+
 TEST_F(AcceptedAnswer, TheNextStartRecordsWhatTheLastRunCouldNot)
 {
     const DeclKey k = newDeclaration("T-START");
