@@ -112,6 +112,7 @@ TfModifVehicul::TfModifVehicul(QWidget* parent) : QDialog(parent)
     grid->addWidget(EditNrRem2, row++, 1);
     grid->addWidget(caption("Data modificare vehicul * ", this), row, 0);
     auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(8);  // the grid's own spacing is not passed on to a nested row
     dateRow->addWidget(cxDateEditDataModif);
     dateRow->addWidget(noteDataModif, 1);
     grid->addLayout(dateRow, row++, 1);

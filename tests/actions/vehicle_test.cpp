@@ -139,6 +139,19 @@ TEST_F(Vehicle, EnterDoesNotBreakTheRemarkNorSend)
     EXPECT_EQ(anafRequests(), 0);
 }
 
+TEST_F(Vehicle, TheDateNoteKeepsItsDistanceFromTheDateEditor)
+{
+    inDialog([&](TfModifVehicul& d) {
+        QLabel* note = nullptr;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text().startsWith("(Data si momentul")) note = l;
+        ASSERT_NE(note, nullptr);
+        const QRect editor = d.cxDateEditDataModif->geometry();
+        EXPECT_GE(note->geometry().left() - editor.right(), 6) << "the note touches the date editor";
+        EXPECT_LE(note->geometry().right(), d.rect().right()) << "the note is cut off";
+    });
+}
+
 TEST_F(Vehicle, ASecondOpeningStartsEmptyButForTheCheckBox)
 {
     inDialog([&](TfModifVehicul& d) {
