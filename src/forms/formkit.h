@@ -73,12 +73,17 @@ QVBoxLayout* column(int spacing = 4);
 // The label with a bold font.
 QLabel* bold(QLabel* l);
 
-// A memo as high as a few lines of its font.
+// A memo as high as a few lines of its font. A one-line memo does not wrap:
+// a long value scrolls sideways instead of showing a sliver of its second line.
 template <typename M>
 M* lines(M* memo, int count)
 {
     const int h = memo->fontMetrics().lineSpacing() * count + 10;
     memo->setFixedHeight(h);
+    if (count == 1) {
+        memo->setLineWrapMode(M::NoWrap);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     return memo;
 }
 
