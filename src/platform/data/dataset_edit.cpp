@@ -42,10 +42,10 @@ void Dataset::edit()
         afterEdit(*this);
 }
 
-void Dataset::insert() { startNewRow(false); }
-void Dataset::append() { startNewRow(true); }
+void Dataset::insert() { startNewRow(NewRowAt::Cursor); }
+void Dataset::append() { startNewRow(NewRowAt::End); }
 
-void Dataset::startNewRow(bool atEnd)
+void Dataset::startNewRow(NewRowAt at)
 {
     checkActive();
     checkWritable();
@@ -55,7 +55,7 @@ void Dataset::startNewRow(bool atEnd)
     if (beforeScroll)
         beforeScroll(*this);
     const int n = recordCount();
-    const int pos = atEnd ? n : std::max(cur_, 0);
+    const int pos = at == NewRowAt::End ? n : std::max(cur_, 0);
     st_->rowBeforeInsert = cur_;
     st_->rows.insert(st_->rows.begin() + pos, Row{});
     st_->buf.assign(fields_.size(), QVariant());
@@ -76,7 +76,7 @@ void Dataset::startNewRow(bool atEnd)
             for (const MasterLink& l : links_)
                 if (!l.detailField.isEmpty())
                     if (const int f = fieldIndex(l.detailField); f >= 0)
-                        assignField(f, master_->fieldByName(l.masterField).value(), false);
+                        assignField(f, master_->fieldByName(l.masterField).value(), OnChange::Skip);
         if (onNewRecord)
             onNewRecord(*this);
     } catch (...) {

@@ -193,10 +193,10 @@ void Dataset::setFieldValue(int field, const QVariant& v)
     checkEditing();
     if (fields_[field]->def().readOnly)
         throw vx::Error(QString("Field '%1' cannot be modified").arg(fields_[field]->name()));
-    assignField(field, v, true);
+    assignField(field, v, OnChange::Run);
 }
 
-void Dataset::assignField(int field, const QVariant& v, bool byUser)
+void Dataset::assignField(int field, const QVariant& v, OnChange onChange)
 {
     Field& f = *fields_[field];
     QVariant nv = convertTo(f.type(), v);
@@ -208,7 +208,7 @@ void Dataset::assignField(int field, const QVariant& v, bool byUser)
     modified_ = true;
     if (signalsOn())
         emit fieldChanged(st_->editRow, field);
-    if (byUser && f.onChange)
+    if (onChange == OnChange::Run && f.onChange)
         f.onChange(f);
 }
 
