@@ -332,14 +332,16 @@ private:
     };
     vx::net::RestResponse& execRest(vx::net::RestRequest& request, const RestCall& call);
 
-    // e-Transport
-    AnafReply eTranspSend(bool api, AnafRequest request);
-    void runAction(const ActionSpec& spec, bool api, const ActionInput& in, int& statusCode, QString& statusText,
-                   QString& content);
-    void runState(bool api, const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
+    // e-Transport. Each operation has two twins: the "...Api" one and the
+    // one that goes with the client certificate.
+    enum class ETranspTwin { Api, Direct };
+    AnafReply eTranspSend(ETranspTwin twin, AnafRequest request);
+    void runAction(const ActionSpec& spec, ETranspTwin twin, const ActionInput& in, int& statusCode,
+                   QString& statusText, QString& content);
+    void runState(ETranspTwin twin, const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
                   const QString& pTipDoc, const QString& pNrDoc, int pScv, const vx::data::Timestamp& pCand,
                   int& statusCode, QString& statusText, QString& content);
-    void runList(bool api, const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
+    void runList(ETranspTwin twin, const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
                  QString& statusText, QString& content);
 
     // e-Factura
@@ -374,7 +376,8 @@ private:
     // fresh connection, and when that fails too the pair is kept in
     // unsavedTokens_ and the error says it was not saved.
     void saveTokens(const QString& tag, const QString& cid, const TokenPair& tokens, const std::function<void()>& save);
-    void getDateTime(const QString& url, const char* member, QDateTime& pDateTime, bool showBox);
+    enum class ShowTime { No, InMessageBox };
+    void getDateTime(const QString& url, const char* member, QDateTime& pDateTime, ShowTime show);
     void resetRest1();
 
     void chooseClientCertificate(const QList<vx::net::CertificateInfo>& offered, int& index);

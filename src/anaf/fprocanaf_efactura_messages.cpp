@@ -340,7 +340,8 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
         msgIns.close();
     };
     // Appends one row; a refused row is dropped and its message kept in errLaINS.
-    auto appendRow = [&](vx::data::Dataset& ds, const std::function<void()>& fill, bool closeAfter) {
+    enum class Then { KeepOpen, Close };
+    auto appendRow = [&](vx::data::Dataset& ds, const std::function<void()>& fill, Then then) {
         ds.append();
         try {
             setText(ds.fieldByName("msg_data_creare"), in.mesajData);
@@ -352,7 +353,7 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
             fill();
             ds.fieldByName("msg_zip").setValue(archive);
             ds.post();
-            if (closeAfter)
+            if (then == Then::Close)
                 ds.close();
             return true;
         } catch (const std::exception& e) {
@@ -374,7 +375,7 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
         vx::data::Dataset& ds = *dmCon->dsAnafEFactFurnMsg;
         if (!ds.isActive())
             ds.open();
-        appendRow(ds, [&] { ds.fieldByName("msg_xml").setString(factura); }, false);
+        appendRow(ds, [&] { ds.fieldByName("msg_xml").setString(factura); }, Then::KeepOpen);
         break;
     }
     case DownloadSpec::Store::Toate: {
@@ -388,7 +389,7 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
                 ds.fieldByName("msg_factura_xml").setString(factura);
                 ds.fieldByName("msg_semnatura_xml").setString(semnatura);
             },
-            true);
+            Then::Close);
         if (stored) {
             try {
                 runMsgIns();
@@ -405,7 +406,15 @@ void TfProcAnaf::GetMesaj(const QString& urlMod, const QString& idMesaj, const Q
                           const QString& mesajDetalii, const QString& mesajTip, const QString& mesajData,
                           const QString& numeFisier, int& statusCode, QString& statusText)
 {
-    runDownload(kGetMesaj, {urlMod, idMesaj, indexIncarcare, {}, mesajDetalii, mesajTip, mesajData, numeFisier},
+    runDownload(kGetMesaj,
+                {.urlMod = urlMod,
+                 .idMesaj = idMesaj,
+                 .indexIncarcare = indexIncarcare,
+                 .mesajCif = {},
+                 .mesajDetalii = mesajDetalii,
+                 .mesajTip = mesajTip,
+                 .mesajData = mesajData,
+                 .numeFisier = numeFisier},
                 statusCode, statusText, nullptr);
 }
 
@@ -413,7 +422,15 @@ void TfProcAnaf::GetMesajApi(const QString& urlMod, const QString& idMesaj, cons
                              const QString& mesajDetalii, const QString& mesajTip, const QString& mesajData,
                              const QString& numeFisier, int& statusCode, QString& statusText)
 {
-    runDownload(kGetMesajApi, {urlMod, idMesaj, indexIncarcare, {}, mesajDetalii, mesajTip, mesajData, numeFisier},
+    runDownload(kGetMesajApi,
+                {.urlMod = urlMod,
+                 .idMesaj = idMesaj,
+                 .indexIncarcare = indexIncarcare,
+                 .mesajCif = {},
+                 .mesajDetalii = mesajDetalii,
+                 .mesajTip = mesajTip,
+                 .mesajData = mesajData,
+                 .numeFisier = numeFisier},
                 statusCode, statusText, nullptr);
 }
 
@@ -423,8 +440,15 @@ void TfProcAnaf::GetMesajFurn(const QString& urlMod, const QString& idMesaj, con
                               int& statusCode, QString& statusText, QString& errLaINS)
 {
     runDownload(kGetMesajFurn,
-                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier,
-                 daNuScrieInQUV},
+                {.urlMod = urlMod,
+                 .idMesaj = idMesaj,
+                 .indexIncarcare = indexIncarcare,
+                 .mesajCif = mesajCif,
+                 .mesajDetalii = mesajDetalii,
+                 .mesajTip = mesajTip,
+                 .mesajData = mesajDataCreare,
+                 .numeFisier = numeFisier,
+                 .daNuScrieInQUV = daNuScrieInQUV},
                 statusCode, statusText, &errLaINS);
 }
 
@@ -434,8 +458,15 @@ void TfProcAnaf::GetMesajFurnApi(const QString& urlMod, const QString& idMesaj, 
                                  int& statusCode, QString& statusText, QString& errLaINS)
 {
     runDownload(kGetMesajFurnApi,
-                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier,
-                 daNuScrieInQUV},
+                {.urlMod = urlMod,
+                 .idMesaj = idMesaj,
+                 .indexIncarcare = indexIncarcare,
+                 .mesajCif = mesajCif,
+                 .mesajDetalii = mesajDetalii,
+                 .mesajTip = mesajTip,
+                 .mesajData = mesajDataCreare,
+                 .numeFisier = numeFisier,
+                 .daNuScrieInQUV = daNuScrieInQUV},
                 statusCode, statusText, &errLaINS);
 }
 
@@ -445,7 +476,14 @@ void TfProcAnaf::GetMesajToateApi(const QString& urlMod, const QString& idMesaj,
                                   QString& statusText, QString& errLaINS)
 {
     runDownload(kGetMesajToateApi,
-                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier},
+                {.urlMod = urlMod,
+                 .idMesaj = idMesaj,
+                 .indexIncarcare = indexIncarcare,
+                 .mesajCif = mesajCif,
+                 .mesajDetalii = mesajDetalii,
+                 .mesajTip = mesajTip,
+                 .mesajData = mesajDataCreare,
+                 .numeFisier = numeFisier},
                 statusCode, statusText, &errLaINS);
 }
 
@@ -455,6 +493,13 @@ void TfProcAnaf::GetMesajToate(const QString& urlMod, const QString& idMesaj, co
                                QString& statusText, QString& errLaINS)
 {
     runDownload(kGetMesajToate,
-                {urlMod, idMesaj, indexIncarcare, mesajCif, mesajDetalii, mesajTip, mesajDataCreare, numeFisier},
+                {.urlMod = urlMod,
+                 .idMesaj = idMesaj,
+                 .indexIncarcare = indexIncarcare,
+                 .mesajCif = mesajCif,
+                 .mesajDetalii = mesajDetalii,
+                 .mesajTip = mesajTip,
+                 .mesajData = mesajDataCreare,
+                 .numeFisier = numeFisier},
                 statusCode, statusText, &errLaINS);
 }

@@ -124,9 +124,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
                                              .bodyType = kXml,
                                              .accept = kXml,
                                              .bearer = token});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
+    reply.copyTo(statusCode, statusText, content);
     raiseLimits(twin, statusCode);
     if (urlMod != kProd)
         return;
@@ -173,9 +171,7 @@ void TfProcAnaf::runReply(const EFactTwin& twin, const QString& urlMod, const QS
                                              .bodyType = kXml,
                                              .accept = kXml,
                                              .bearer = token});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
+    reply.copyTo(statusCode, statusText, content);
 }
 
 void TfProcAnaf::Upload_eFactTrimiteMesajApi(const QString& urlMod, const QString& cif,
@@ -214,9 +210,7 @@ void TfProcAnaf::runStare(const EFactTwin& twin, const QString& urlMod, const QD
                                              .params = {{"id_incarcare", index.asString()}},
                                              .accept = kXml,
                                              .bearer = token});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
+    reply.copyTo(statusCode, statusText, content);
     raiseLimits(twin, statusCode);
     if (urlMod != kProd || statusCode != 200)
         return;

@@ -107,9 +107,9 @@ constexpr int kObservatiiWidth = 200;
 // The twin goes with the client certificate through NetHTTPClient1; the "Api"
 // operation through RESTClientAnaf, with the bearer token of "eTransp" to the
 // API host when glUseAnafAPI is set, else with the certificate.
-TfProcAnaf::AnafReply TfProcAnaf::eTranspSend(bool api, AnafRequest request)
+TfProcAnaf::AnafReply TfProcAnaf::eTranspSend(ETranspTwin twin, AnafRequest request)
 {
-    if (!api)
+    if (twin == ETranspTwin::Direct)
         request.route = {.carrier = Route::Carrier::Direct, .host = Route::Host::Cert};
     else if (dmCon->glUseAnafAPI)
         request.route = {.carrier = Route::Carrier::RestAnaf, .host = Route::Host::Api};
@@ -229,7 +229,7 @@ void TfProcAnaf::recordJournal()
     }
 }
 
-void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& in, int& statusCode,
+void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const ActionInput& in, int& statusCode,
                            QString& statusText, QString& content)
 {
     vx::BusyCursor busy;
@@ -272,15 +272,12 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
     xmlFunction->execute();
     const QString xml = xmlFunction->outValue();
 
-    const AnafReply reply =
-        eTranspSend(api, {.effect = AnafRequest::Effect::Submission,
-                          .method = "POST",
-                          .path = uploadResource(in.urlMod, in.cif),
-                          .body = xml.toUtf8(),
-                          .bodyType = kXmlType});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
+    const AnafReply reply = eTranspSend(twin, {.effect = AnafRequest::Effect::Submission,
+                                               .method = "POST",
+                                               .path = uploadResource(in.urlMod, in.cif),
+                                               .body = xml.toUtf8(),
+                                               .bodyType = kXmlType});
+    reply.copyTo(statusCode, statusText, content);
     if (statusCode != 200)
         return;
 
@@ -308,7 +305,7 @@ void TfProcAnaf::runAction(const ActionSpec& spec, bool api, const ActionInput& 
     try {
         // Every member is read, and the date converted, before the row is begun.
         answer = vx::anaf::readActionAnswer(
-            content, vx::anaf::parseMessage(QLatin1String(api ? spec.tagApi : spec.tagDirect)),
+            content, vx::anaf::parseMessage(QLatin1String(twin == ETranspTwin::Api ? spec.tagApi : spec.tagDirect)),
             spec.firstWord != nullptr);
         const ActionRow row = actionRow(spec, in, xml, *answer);
 
@@ -383,46 +380,48 @@ void TfProcAnaf::Upload_eTranspApi(const QString& urlMod, const QString& cif, co
                                    const QString& pTipDoc, const QString& pNrDoc, int pScv, const QString& pUIT,
                                    int& statusCode, QString& statusText, QString& content)
 {
-    runAction(kUpload, true, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode, statusText, content);
+    runAction(kUpload, ETranspTwin::Api, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode,
+              statusText, content);
 }
 
 void TfProcAnaf::Upload_eTransp(const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                                 const QString& pTipDoc, const QString& pNrDoc, int pScv, const QString& pUIT,
                                 int& statusCode, QString& statusText, QString& content)
 {
-    runAction(kUpload, false, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode, statusText,
-              content);
+    runAction(kUpload, ETranspTwin::Direct, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode,
+              statusText, content);
 }
 
 void TfProcAnaf::StergeNotif_eTranspApi(const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                                         const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp&,
                                         const QString& pUIT, int& statusCode, QString& statusText, QString& content)
 {
-    runAction(kDelete, true, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode, statusText, content);
+    runAction(kDelete, ETranspTwin::Api, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode,
+              statusText, content);
 }
 
 void TfProcAnaf::StergeNotif_eTransp(const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                                      const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp&,
                                      const QString& pUIT, int& statusCode, QString& statusText, QString& content)
 {
-    runAction(kDelete, false, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode, statusText,
-              content);
+    runAction(kDelete, ETranspTwin::Direct, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode,
+              statusText, content);
 }
 
 void TfProcAnaf::Confirmare_eTranspApi(const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                                        const QString& pTipDoc, const QString& pNrDoc, int pScv, const QString& pUIT,
                                        int& statusCode, QString& statusText, QString& content)
 {
-    runAction(kConfirm, true, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode, statusText,
-              content);
+    runAction(kConfirm, ETranspTwin::Api, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode,
+              statusText, content);
 }
 
 void TfProcAnaf::Confirmare_eTransp(const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                                     const QString& pTipDoc, const QString& pNrDoc, int pScv, const QString& pUIT,
                                     int& statusCode, QString& statusText, QString& content)
 {
-    runAction(kConfirm, false, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode, statusText,
-              content);
+    runAction(kConfirm, ETranspTwin::Direct, key(urlMod, cif, pDataDoc, pTipDoc, pNrDoc, pScv, pUIT), statusCode,
+              statusText, content);
 }
 
 void TfProcAnaf::ModifVehicul_eTranspApi(const QString& urlMod, const QString& cif, const QDate& pDataDoc,
@@ -446,7 +445,7 @@ void TfProcAnaf::ModifVehicul_eTranspApi(const QString& urlMod, const QString& c
                          .pNrRemorca2 = pNrRemorca2,
                          .pObservatii = pObservatii,
                          .pDeclPostAvarie = pDeclPostAvarie};
-    runAction(kVehicle, true, in, statusCode, statusText, content);
+    runAction(kVehicle, ETranspTwin::Api, in, statusCode, statusText, content);
 }
 
 void TfProcAnaf::ModifVehicul_eTransp(const QString& urlMod, const QString& cif, const QDate& pDataDoc,
@@ -469,5 +468,5 @@ void TfProcAnaf::ModifVehicul_eTransp(const QString& urlMod, const QString& cif,
                          .pNrRemorca2 = pNrRemorca2,
                          .pObservatii = pObservatii,
                          .pDeclPostAvarie = pDeclPostAvarie};
-    runAction(kVehicle, false, in, statusCode, statusText, content);
+    runAction(kVehicle, ETranspTwin::Direct, in, statusCode, statusText, content);
 }

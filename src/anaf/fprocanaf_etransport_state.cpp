@@ -12,25 +12,23 @@ using vx::data::Timestamp;
 // ---------------------------------------------------------------------------
 // State and message list
 
-void TfProcAnaf::runState(bool api, const QString& urlMod, const QString& pIndexIncarcare, const QDate& pDataDoc,
-                          const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
-                          int& statusCode, QString& statusText, QString& content)
+void TfProcAnaf::runState(ETranspTwin twin, const QString& urlMod, const QString& pIndexIncarcare,
+                          const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc, int pScv,
+                          const Timestamp& pCand, int& statusCode, QString& statusText, QString& content)
 {
     vx::BusyCursor busy;
     statusCode = 0;
     statusText.clear();
     content.clear();
     const AnafReply reply =
-        eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
+        eTranspSend(twin, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
+    reply.copyTo(statusCode, statusText, content);
     if (statusCode != 200)
         return;
 
     const vx::anaf::StateAnswer answer = vx::anaf::readStateAnswer(
-        content, api ? QStringLiteral("(PreluareStare_eTransApi) Eroare la parsare Json")
-                     : QStringLiteral("(PreluareStare_eTrans) Eroare la parsare Json"));
+        content, twin == ETranspTwin::Api ? QStringLiteral("(PreluareStare_eTransApi) Eroare la parsare Json")
+                                          : QStringLiteral("(PreluareStare_eTrans) Eroare la parsare Json"));
 
     vx::data::Statement& st = *dmProcAnaf->updateEtranspActiuneStare;
     if (answer.errStare.isEmpty())
@@ -51,7 +49,7 @@ void TfProcAnaf::GetStare_eTranspApi(const QString& urlMod, const QString& pInde
                                      const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
                                      int& statusCode, QString& statusText, QString& content)
 {
-    runState(true, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode, statusText,
+    runState(ETranspTwin::Api, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode, statusText,
              content);
 }
 
@@ -59,33 +57,31 @@ void TfProcAnaf::GetStare_eTransp(const QString& urlMod, const QString& pIndexIn
                                   const QString& pTipDoc, const QString& pNrDoc, int pScv, const Timestamp& pCand,
                                   int& statusCode, QString& statusText, QString& content)
 {
-    runState(false, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode, statusText,
-             content);
+    runState(ETranspTwin::Direct, urlMod, pIndexIncarcare, pDataDoc, pTipDoc, pNrDoc, pScv, pCand, statusCode,
+             statusText, content);
 }
 
-void TfProcAnaf::runList(bool api, const QString& urlMod, const QString& nrZile, const QString& cif,
+void TfProcAnaf::runList(ETranspTwin twin, const QString& urlMod, const QString& nrZile, const QString& cif,
                          int& statusCode, QString& statusText, QString& content)
 {
     vx::BusyCursor busy;
     statusCode = 0;
     statusText.clear();
     content.clear();
-    const AnafReply reply = eTranspSend(api, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/lista/" + nrZile + "/" + cif});
-    statusCode = reply.statusCode;
-    statusText = reply.statusText;
-    content = reply.content;
+    const AnafReply reply = eTranspSend(twin, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/lista/" + nrZile + "/" + cif});
+    reply.copyTo(statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesaje_eTranspApi(const QString& urlMod, const QString& nrZile, const QString& cif,
                                            int& statusCode, QString& statusText, QString& content)
 {
-    runList(true, urlMod, nrZile, cif, statusCode, statusText, content);
+    runList(ETranspTwin::Api, urlMod, nrZile, cif, statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesaje_eTransp(const QString& urlMod, const QString& nrZile, const QString& cif,
                                         int& statusCode, QString& statusText, QString& content)
 {
-    runList(false, urlMod, nrZile, cif, statusCode, statusText, content);
+    runList(ETranspTwin::Direct, urlMod, nrZile, cif, statusCode, statusText, content);
 }
 
 void TfProcAnaf::ListaMesajeToDs_eTransp(const QString& strListaMesaje, vx::data::MemTable& ds)

@@ -28,6 +28,14 @@ struct TfProcAnaf::AnafReply {
     QString content;    // the body as text
     QByteArray raw;     // the body as received
     QString mediaType;  // of Content-Type, without parameters, lower case
+
+    // Hands the status and the body to an operation's out-parameters.
+    void copyTo(int& code, QString& text, QString& body) const
+    {
+        code = statusCode;
+        text = statusText;
+        body = content;
+    }
 };
 
 namespace vx::anaf {

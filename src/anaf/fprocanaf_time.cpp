@@ -34,7 +34,7 @@ std::optional<QDateTime> TfProcAnaf::isoToUtc(const QString& text)
     return v;
 }
 
-void TfProcAnaf::getDateTime(const QString& url, const char* member, QDateTime& pDateTime, bool showBox)
+void TfProcAnaf::getDateTime(const QString& url, const char* member, QDateTime& pDateTime, ShowTime show)
 {
     vx::BusyCursor busy;
     RestCall call;
@@ -52,7 +52,7 @@ void TfProcAnaf::getDateTime(const QString& url, const char* member, QDateTime& 
         return;
     if (const std::optional<QDateTime> v = isoToUtc(text))
         pDateTime = *v;
-    if (showBox) {
+    if (show == ShowTime::InMessageBox) {
         const QLocale locale;
         vx::ui::MessageBox::showMessage("worldtimeapi = " + locale.toString(pDateTime.date(), QLocale::ShortFormat) +
                                         " " + locale.toString(pDateTime.time(), QLocale::LongFormat));
@@ -63,12 +63,12 @@ void TfProcAnaf::GetDateTime_Timeapi(QDateTime& pDateTime)
 {
     getDateTime(vx::Settings::value("anaf/timeApiBaseUrl", "https://timeapi.io") +
                     "/api/Time/current/zone?timeZone=Europe/Bucharest",
-                "dateTime", pDateTime, false);
+                "dateTime", pDateTime, ShowTime::No);
 }
 
 void TfProcAnaf::GetDateTime_Worldtimeapi(QDateTime& pDateTime)
 {
-    getDateTime(vx::Settings::value("anaf/worldTimeApiBaseUrl", "http://worldtimeapi.org") +
-                    "/api/timezone/Europe/Bucharest",
-                "datetime", pDateTime, true);
+    getDateTime(
+        vx::Settings::value("anaf/worldTimeApiBaseUrl", "http://worldtimeapi.org") + "/api/timezone/Europe/Bucharest",
+        "datetime", pDateTime, ShowTime::InMessageBox);
 }

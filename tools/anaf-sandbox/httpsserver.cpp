@@ -178,14 +178,16 @@ std::string peerSerial(SSL* ssl)
     return out;
 }
 
-std::string renderResponse(const HttpResponse& res, bool keepAlive)
+enum class Persist { Close, KeepAlive };
+
+std::string renderResponse(const HttpResponse& res, Persist persist)
 {
     std::string reason = oneLine(res.reason.empty() ? standardReason(res.status) : res.reason);
     std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason + "\r\n";
     if (!res.contentType.empty()) out += "Content-Type: " + oneLine(res.contentType) + "\r\n";
     for (const auto& [k, v] : res.headers) out += oneLine(k) + ": " + oneLine(v) + "\r\n";
     out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    out += persist == Persist::KeepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     out += res.body;
     return out;
@@ -369,7 +371,7 @@ void HttpsServer::stop()
         std::lock_guard lock(mutex_);
         for (auto& conn : connections_) ::shutdown(conn->fd, SHUT_RDWR);
     }
-    reapFinished(true);
+    reap(Reap::All);
     ::close(wakePipe_[0]);
     ::close(wakePipe_[1]);
     wakePipe_[0] = wakePipe_[1] = -1;
@@ -388,7 +390,7 @@ void HttpsServer::acceptLoop()
         int n = ::poll(fds, 2, 1000);
         if (n < 0 && errno != EINTR) return;
         if (fds[1].revents) return;
-        reapFinished(false);
+        reap(Reap::Finished);
         if (n <= 0 || !(fds[0].revents & POLLIN)) continue;
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
@@ -410,13 +412,13 @@ void HttpsServer::acceptLoop()
     }
 }
 
-void HttpsServer::reapFinished(bool all)
+void HttpsServer::reap(Reap which)
 {
     std::list<std::unique_ptr<Connection>> finished;
     {
         std::lock_guard lock(mutex_);
         for (auto it = connections_.begin(); it != connections_.end();) {
-            if (all || (*it)->done) {
+            if (which == Reap::All || (*it)->done) {
                 finished.push_back(std::move(*it));
                 it = connections_.erase(it);
             } else {
@@ -441,7 +443,7 @@ void HttpsServer::serve(Connection* conn)
             ReadResult r = readRequest(in, ssl, req);
             if (r == ReadResult::Closed) break;
             if (r == ReadResult::Bad) {
-                writeAll(ssl, renderResponse(HttpResponse::text(400, "Bad Request"), false));
+                writeAll(ssl, renderResponse(HttpResponse::text(400, "Bad Request"), Persist::Close));
                 break;
             }
             req.clientCertSerial = serial;
@@ -458,7 +460,8 @@ void HttpsServer::serve(Connection* conn)
                 std::lock_guard lock(mutex_);
                 if (stopping_) keepAlive = false;
             }
-            if (!writeAll(ssl, renderResponse(res, keepAlive)) || !keepAlive) break;
+            if (!writeAll(ssl, renderResponse(res, keepAlive ? Persist::KeepAlive : Persist::Close)) || !keepAlive)
+                break;
         }
         SSL_shutdown(ssl);
     }

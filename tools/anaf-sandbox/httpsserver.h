@@ -82,7 +82,8 @@ private:
 
     void acceptLoop();
     void serve(Connection* conn);
-    void reapFinished(bool all);
+    enum class Reap { Finished, All };
+    void reap(Reap which);
 
     SSL_CTX* ctx_;
     Handler handler_;

@@ -23,7 +23,9 @@ bool iequals(const std::string& a, const std::string& b)
            });
 }
 
-SSL_CTX* serverContext(const IssuedCertificate& server, const CertificateAuthority& ca, bool requireClientCert)
+enum class ClientCert { NotAsked, Required };
+
+SSL_CTX* serverContext(const IssuedCertificate& server, const CertificateAuthority& ca, ClientCert clientCert)
 {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     if (!ctx) throw std::runtime_error("cannot create TLS context");
@@ -36,7 +38,7 @@ SSL_CTX* serverContext(const IssuedCertificate& server, const CertificateAuthori
     }
     static const unsigned char sessionContext[] = "vx-anaf-sandbox";
     SSL_CTX_set_session_id_context(ctx, sessionContext, sizeof sessionContext - 1);
-    if (requireClientCert) {
+    if (clientCert == ClientCert::Required) {
         X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx), ca.cert());
         STACK_OF(X509_NAME)* names = sk_X509_NAME_new_null();
         sk_X509_NAME_push(names, X509_NAME_dup(X509_get_subject_name(ca.cert())));
@@ -200,10 +202,10 @@ AnafSandbox::~AnafSandbox() { stop(); }
 void AnafSandbox::start()
 {
     if (running_) return;
-    SSL_CTX* plain = serverContext(serverCert_, ca_, false);
+    SSL_CTX* plain = serverContext(serverCert_, ca_, ClientCert::NotAsked);
     SSL_CTX* withClientCert = nullptr;
     try {
-        withClientCert = serverContext(serverCert_, ca_, true);
+        withClientCert = serverContext(serverCert_, ca_, ClientCert::Required);
         api_ = std::make_unique<HttpsServer>(plain, [this](const HttpRequest& r) { return handle(Listener::Api, r); });
         cert_ = std::make_unique<HttpsServer>(withClientCert,
                                               [this](const HttpRequest& r) { return handle(Listener::Cert, r); });

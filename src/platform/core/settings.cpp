@@ -61,8 +61,8 @@ public:
             lines_.insert(lines_.begin() + lastOfSection + 1, added);
         } else {
             if (!lines_.empty() && !lines_.back().text.trimmed().isEmpty())
-                lines_.push_back(Line{section, {}, {}, {}, false});
-            lines_.push_back(Line{section, {}, {}, '[' + section + ']', false});
+                lines_.push_back(Line{.section = section});
+            lines_.push_back(Line{.section = section, .text = '[' + section + ']'});
             lines_.push_back(added);
         }
         save();
@@ -70,7 +70,7 @@ public:
 
 private:
     struct Line {
-        QString section, name, value, text;
+        QString section{}, name{}, value{}, text{};
         bool isKey = false;
     };
 

@@ -313,8 +313,13 @@ private:
     void notifyDetails();
     void prepareMove();
     void setState(DatasetState s);
-    void startNewRow(bool atEnd);
-    void assignField(int field, const QVariant& v, bool byUser);
+    // Where insert() and append() put the new row.
+    enum class NewRowAt { Cursor, End };
+    void startNewRow(NewRowAt at);
+    // Whether a field's onChange runs for a value set: not for the master's
+    // values copied into a new detail row.
+    enum class OnChange { Run, Skip };
+    void assignField(int field, const QVariant& v, OnChange onChange);
     QVariant cellValue(int row, int field) const;
     std::vector<QVariant> rowValues(int row) const;
     int findRow(const QStringList& fields, const QVariantList& values) const;

@@ -86,7 +86,11 @@ void roundDecimal(double a, int maxDec, QString& intPart, QString& frac)
     intPart = intPart.mid(lead);
 }
 
-QString formatNumberSection(double value, bool withSign, const QString& sec)
+// Whether a section writes '-' before a negative value itself (the first
+// section does; a section of its own for negatives or zero does not).
+enum class MinusSign { Written, Omitted };
+
+QString formatNumberSection(double value, MinusSign minus, const QString& sec)
 {
     QString prefix, suffix;
     int intZeros = 0, decZeros = 0, decHashes = 0;
@@ -137,14 +141,14 @@ QString formatNumberSection(double value, bool withSign, const QString& sec)
     QString out = ip;
     if (!frac.isEmpty())
         out += '.' + frac;
-    if (withSign && value < 0 && !zero)
+    if (minus == MinusSign::Written && value < 0 && !zero)
         return '-' + prefix + out + suffix;
     return prefix + out + suffix;
 }
 
 bool roundsToZero(double value, const QString& sec)
 {
-    const QString s = formatNumberSection(value, false, sec);
+    const QString s = formatNumberSection(value, MinusSign::Omitted, sec);
     return !hasNonZeroDigit(s);
 }
 
@@ -184,7 +188,7 @@ PlainMask readPlainMask(const QString& fmt)
     return m;
 }
 
-// formatNumberSection(value, true, mask) for a plain mask; false when the
+// formatNumberSection(value, MinusSign::Written, mask) for a plain mask; false when the
 // value is out of the range handled here.
 bool formatPlain(double value, const PlainMask& m, QString& out)
 {
@@ -306,10 +310,10 @@ QString formatNumber(double value, const QString& fmt)
         return out;
     const QStringList secs = sections(fmt);
     if (secs.size() >= 3 && !secs[2].isEmpty() && roundsToZero(value, secs[0]))
-        return formatNumberSection(0, false, secs[2]);
+        return formatNumberSection(0, MinusSign::Omitted, secs[2]);
     if (value < 0 && secs.size() >= 2 && !secs[1].isEmpty())
-        return formatNumberSection(-value, false, secs[1]);
-    return formatNumberSection(value, true, secs[0]);
+        return formatNumberSection(-value, MinusSign::Omitted, secs[1]);
+    return formatNumberSection(value, MinusSign::Written, secs[0]);
 }
 
 QString two(int v) { return QString::number(v).rightJustified(2, '0'); }

@@ -51,7 +51,7 @@ QByteArray caBundle(CURL* curl, const QString& extraFile)
     QFile extra(extraFile);
     if (!extra.open(QIODevice::ReadOnly))
         throw SmtpError(QStringLiteral("Cannot read the CA file \"%1\": %2").arg(extraFile, extra.errorString()),
-                        false);
+                        SmtpError::Session::NotOpened);
     QByteArray bundle;
     char* defaultFile = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &defaultFile) == CURLE_OK && defaultFile) {
@@ -66,7 +66,8 @@ void check(CURLcode rc, const char* what)
 {
     if (rc != CURLE_OK)
         throw SmtpError(
-            QStringLiteral("libcurl: %1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(rc))), false);
+            QStringLiteral("libcurl: %1: %2").arg(QLatin1String(what), QLatin1String(curl_easy_strerror(rc))),
+            SmtpError::Session::NotOpened);
 }
 
 // An address as it goes into MAIL FROM / RCPT TO: no blanks, controls or
@@ -75,7 +76,7 @@ QByteArray envelopeAddress(const QString& address)
 {
     static const QRegularExpression bad(R"([\s<>\x00-\x1f\x7f])");
     if (bad.match(address).hasMatch())
-        throw SmtpError(QStringLiteral("Invalid e-mail address: %1").arg(address), false);
+        throw SmtpError(QStringLiteral("Invalid e-mail address: %1").arg(address), SmtpError::Session::NotOpened);
     return "<" + address.toUtf8() + ">";
 }
 
@@ -135,7 +136,7 @@ QString hostForUrl(const QString& host)
 {
     static const QRegularExpression ok(R"(^[A-Za-z0-9._:\[\]-]+$)");
     if (!ok.match(host).hasMatch())
-        throw SmtpError(QStringLiteral("Invalid SMTP host name: %1").arg(host), false);
+        throw SmtpError(QStringLiteral("Invalid SMTP host name: %1").arg(host), SmtpError::Session::NotOpened);
     if (host.contains(':') && !host.startsWith('['))
         return '[' + host + ']';
     return host;
@@ -240,7 +241,8 @@ void SmtpClient::send(const MailMessage& message)
     globalInit();
     const QStringList recipients = parseAddressList(message.destination);
     if (recipients.isEmpty())
-        throw SmtpError(QStringLiteral("No recipient address in \"%1\"").arg(message.destination), false);
+        throw SmtpError(QStringLiteral("No recipient address in \"%1\"").arg(message.destination),
+                        SmtpError::Session::NotOpened);
     const QByteArray from = envelopeAddress(bareAddress(message.from));
     std::unique_ptr<curl_slist, CurlDeleter> rcpt;
     for (const QString& r : recipients)
@@ -249,7 +251,7 @@ void SmtpClient::send(const MailMessage& message)
 
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
-        throw SmtpError("libcurl: cannot create a handle", false);
+        throw SmtpError("libcurl: cannot create a handle", SmtpError::Session::NotOpened);
     CURL* c = handle.get();
 
     // Message headers.
@@ -335,7 +337,7 @@ void SmtpClient::send(const MailMessage& message)
     const QByteArray reply = trace.lastReply;
     if (!reply.isEmpty() && (reply.startsWith('4') || reply.startsWith('5')) && !text_.contains(reply))
         text_ += " (" + QString::fromUtf8(reply) + ")";
-    throw SmtpError(text_, trace.sessionReady);
+    throw SmtpError(text_, trace.sessionReady ? SmtpError::Session::Opened : SmtpError::Session::NotOpened);
 }
 
 }  // namespace vx::mail

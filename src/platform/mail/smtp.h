@@ -32,11 +32,12 @@ struct MailMessage {
 // had been established (greeting, TLS and login passed) before it failed.
 class SmtpError : public vx::Error {
 public:
-    SmtpError(const QString& message, bool connected) : vx::Error(message), connected_(connected) {}
-    bool connected() const { return connected_; }
+    enum class Session { NotOpened, Opened };
+    SmtpError(const QString& message, Session session) : vx::Error(message), session_(session) {}
+    bool connected() const { return session_ == Session::Opened; }
 
 private:
-    bool connected_;
+    Session session_;
 };
 
 // The addresses of an address-list text, in order: "Name <a@b>" gives "a@b".

@@ -93,7 +93,10 @@ Certificate Certificate::adopt(X509* cert, EVP_PKEY* key, STACK_OF(X509) * chain
     Certificate c;
     c.cert_.reset(cert, X509_free);
     c.key_.reset(key, EVP_PKEY_free);
-    if (chain) c.chain_.reset(chain, freeChain);
+    if (chain && sk_X509_num(chain) > 0)
+        c.chain_.reset(chain, freeChain);
+    else if (chain)
+        freeChain(chain);  // an empty chain is none
     c.info_.serialNum = CertificateStore::serialText(X509_get0_serialNumber(cert));
     c.info_.start = utcTime(X509_get0_notBefore(cert));
     c.info_.expiry = utcTime(X509_get0_notAfter(cert));
@@ -209,10 +212,6 @@ void CertificateStore::loadPkcs12(const QString& path)
             problems_ << fileName + ": fara certificat cu cheie privata";
             return;
         }
-        if (sk_X509_num(ca) == 0) {
-            freeChain(ca);
-            ca = nullptr;
-        }
         certs_.append(Certificate::adopt(cert, key, ca, path));
         return;
     }
@@ -271,10 +270,6 @@ void CertificateStore::loadPem(const QString& path, const QString& keyPath)
         ERR_clear_error();
         problems_ << fileName + ": cheia privata nu corespunde certificatului";
         return;
-    }
-    if (sk_X509_num(certs) == 0) {
-        freeChain(certs);
-        certs = nullptr;
     }
     certs_.append(Certificate::adopt(leaf, key, certs, path));
 }

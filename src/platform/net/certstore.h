@@ -33,7 +33,7 @@ public:
     STACK_OF(X509) * chain() const { return chain_.get(); }
     bool isNull() const { return !cert_; }
 
-    // Takes over one reference of each (chain may be null).
+    // Takes over one reference of each (chain may be null; an empty chain counts as none).
     static Certificate adopt(X509* cert, EVP_PKEY* key, STACK_OF(X509) * chain, const QString& filePath);
 
 private:

@@ -17,34 +17,37 @@ const std::vector<GridStyle>& styles()
 {
     static const std::vector<GridStyle> s = {
         GridStyle{
-            "DevExpress",
-            QColor("#3a6ea5"),
-            QColor("#ffffff"),
-            true,  // bold white titles on blue
-            QColor("#ffffff"),
-            QColor("#eef4fb"),  // white / very light blue rows
-            QColor("#c6ddf5"),
-            QColor("#000000"),  // light blue selection
-            QColor("#c3d3e6"),
-            QColor("#dbe7f5"),
-            QColor("#1f3b5c"),
-            QColor("#f7faff"),
-            QColor("#dbe7f5"),
+            .name = "DevExpress",
+            // bold white titles on blue
+            .headerBackground = QColor("#3a6ea5"),
+            .headerText = QColor("#ffffff"),
+            .headerBold = true,
+            // white / very light blue rows, light blue selection
+            .rowBackground = QColor("#ffffff"),
+            .alternateRowBackground = QColor("#eef4fb"),
+            .selectedBackground = QColor("#c6ddf5"),
+            .selectedText = QColor("#000000"),
+            .gridLines = QColor("#c3d3e6"),
+            .footerBackground = QColor("#dbe7f5"),
+            .footerText = QColor("#1f3b5c"),
+            .filterBackground = QColor("#f7faff"),
+            .indicatorBackground = QColor("#dbe7f5"),
         },
         GridStyle{
-            "Maple",
-            QColor("#c9b48a"),
-            QColor("#3b2f1a"),
-            true,  // sand titles
-            QColor("#fffdf7"),
-            QColor("#f6efdf"),
-            QColor("#e8d6ae"),
-            QColor("#000000"),
-            QColor("#dccfb2"),
-            QColor("#efe4cb"),
-            QColor("#4a3b1f"),
-            QColor("#fffaf0"),
-            QColor("#efe4cb"),
+            .name = "Maple",
+            // sand titles
+            .headerBackground = QColor("#c9b48a"),
+            .headerText = QColor("#3b2f1a"),
+            .headerBold = true,
+            .rowBackground = QColor("#fffdf7"),
+            .alternateRowBackground = QColor("#f6efdf"),
+            .selectedBackground = QColor("#e8d6ae"),
+            .selectedText = QColor("#000000"),
+            .gridLines = QColor("#dccfb2"),
+            .footerBackground = QColor("#efe4cb"),
+            .footerText = QColor("#4a3b1f"),
+            .filterBackground = QColor("#fffaf0"),
+            .indicatorBackground = QColor("#efe4cb"),
         },
     };
     return s;
