@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/rowchunks.h"
+
 namespace vx::ui {
 
 FilterModel::FilterModel(QObject* parent) : QAbstractProxyModel(parent) {}
@@ -91,6 +93,13 @@ void FilterModel::Texts::appendUtf8(QByteArrayView utf8)
     ends_.push_back(chars_.size());
 }
 
+void FilterModel::Texts::appendAll(const Texts& other)
+{
+    const qsizetype at = chars_.size();
+    chars_.append(other.chars_);
+    for (qsizetype e : other.ends_) ends_.push_back(at + e);
+}
+
 void FilterModel::Texts::insert(int row, const std::vector<QString>& texts)
 {
     QString joined;
@@ -124,15 +133,14 @@ void FilterModel::Texts::set(int row, QStringView text)
 
 QString FilterModel::folded(int row, int column) const { return src_->filterText(row, column).toCaseFolded(); }
 
-void FilterModel::ensureCache(int column)
+// Rows are read, and searched, by several threads in chunks of about this many.
+static constexpr int kRowsPerChunk = 4096;
+
+void FilterModel::buildTexts(Texts& texts, int column, int first, int end) const
 {
-    if (column < 0 || column >= int(cache_.size()) || cached_[column]) return;
-    const int n = sourceRows();
-    Texts& texts = cache_[column];
-    texts.clear();
-    texts.reserve(n, qsizetype(n) * 16);
+    texts.reserve(end - first, qsizetype(end - first) * 16);
     QByteArrayView raw;
-    for (int r = 0; r < n; ++r) {
+    for (int r = first; r < end; ++r) {
         // The server's text as it is, when the column shows it so; else the
         // text shown.
         if (src_->rawFilterBytes(r, column, raw))
@@ -140,7 +148,45 @@ void FilterModel::ensureCache(int column)
         else
             texts.append(folded(r, column));
     }
+}
+
+void FilterModel::ensureCache(int column)
+{
+    if (column < 0 || column >= int(cache_.size()) || cached_[column]) return;
+    const int n = sourceRows();
+    Texts& texts = cache_[column];
+    texts.clear();
+    const int chunks = rowChunkCount(n, kRowsPerChunk);
+    if (chunks == 1) {
+        buildTexts(texts, column, 0, n);
+    } else {
+        std::vector<Texts> parts(chunks);
+        forEachRowChunk(n, chunks, [&](int i, int first, int end) { buildTexts(parts[i], column, first, end); });
+        qsizetype chars = 0;
+        for (const Texts& p : parts) chars += p.charCount();
+        texts.reserve(n, chars);
+        for (const Texts& p : parts) texts.appendAll(p);
+    }
     cached_[column] = true;
+}
+
+std::vector<int> FilterModel::matchingRows() const
+{
+    const int n = sourceRows();
+    const int chunks = rowChunkCount(n, kRowsPerChunk);
+    std::vector<std::vector<int>> parts(chunks);
+    forEachRowChunk(n, chunks, [&](int i, int first, int end) {
+        for (int r = first; r < end; ++r) {
+            if (matches(r)) parts[i].push_back(r);
+        }
+    });
+    if (chunks == 1) return std::move(parts[0]);
+    size_t total = 0;
+    for (const auto& p : parts) total += p.size();
+    std::vector<int> rows;
+    rows.reserve(total);
+    for (const auto& p : parts) rows.insert(rows.end(), p.begin(), p.end());
+    return rows;
 }
 
 void FilterModel::warmUp(int column) { ensureCache(column); }
@@ -207,10 +253,7 @@ void FilterModel::applyFilter()
             if (matches(r)) shown.push_back(r);
         }
     } else {
-        const int n = sourceRows();
-        for (int r = 0; r < n; ++r) {
-            if (matches(r)) shown.push_back(r);
-        }
+        shown = matchingRows();
     }
     beginResetModel();
     rows_ = std::move(shown);
@@ -295,9 +338,7 @@ void FilterModel::onReset()
         for (int c = 0; c < needles_.size(); ++c) {
             if (!needles_[c].isEmpty()) ensureCache(c);
         }
-        for (int r = 0; r < count_; ++r) {
-            if (matches(r)) rows_.push_back(r);
-        }
+        rows_ = matchingRows();
         filtered_ = true;
         stale_ = false;
     }
