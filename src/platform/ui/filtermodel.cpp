@@ -134,7 +134,7 @@ void FilterModel::Texts::set(int row, QStringView text)
 QString FilterModel::folded(int row, int column) const { return src_->filterText(row, column).toCaseFolded(); }
 
 // Rows are read, and searched, by several threads in chunks of about this many.
-static constexpr int kRowsPerChunk = 4096;
+static constexpr int kRowsPerChunk = 2048;
 
 void FilterModel::buildTexts(Texts& texts, int column, int first, int end) const
 {
