@@ -170,22 +170,52 @@ void FilterModel::ensureCache(int column)
     cached_[column] = true;
 }
 
-std::vector<int> FilterModel::matchingRows() const
+// Every source row searched; the texts of filtered columns not read yet are
+// read on the way, each chunk searched while its texts are fresh.
+std::vector<int> FilterModel::matchingRows()
 {
+    std::vector<int> unread;       // columns whose texts are read here
+    std::vector<int> slot(needles_.size(), -1);  // a column's place in unread
+    for (int c = 0; c < int(needles_.size()); ++c) {
+        if (!needles_[c].isEmpty() && c < int(cache_.size()) && !cached_[c]) {
+            slot[c] = int(unread.size());
+            unread.push_back(c);
+        }
+    }
     const int n = sourceRows();
     const int chunks = rowChunkCount(n, kRowsPerChunk);
-    std::vector<std::vector<int>> parts(chunks);
+    std::vector<std::vector<Texts>> read(chunks, std::vector<Texts>(unread.size()));
+    std::vector<std::vector<int>> found(chunks);
+    // Read only from the helper threads: no detaching copy of a shared list.
+    const QStringList& needles = needles_;
+    const std::vector<Texts>& cache = cache_;
     forEachRowChunk(n, chunks, [&](int i, int first, int end) {
+        for (size_t k = 0; k < unread.size(); ++k) buildTexts(read[i][k], unread[k], first, end);
         for (int r = first; r < end; ++r) {
-            if (matches(r)) parts[i].push_back(r);
+            bool all = true;
+            for (int c = 0; all && c < int(needles.size()); ++c) {
+                if (needles.at(c).isEmpty()) continue;
+                const QStringView text = slot[c] >= 0 ? read[i][slot[c]][r - first] : cache[c][r];
+                all = text.contains(needles.at(c));
+            }
+            if (all) found[i].push_back(r);
         }
     });
-    if (chunks == 1) return std::move(parts[0]);
+    for (size_t k = 0; k < unread.size(); ++k) {
+        Texts& texts = cache_[unread[k]];
+        qsizetype chars = 0;
+        for (const auto& part : read) chars += part[k].charCount();
+        texts.clear();
+        texts.reserve(n, chars);
+        for (const auto& part : read) texts.appendAll(part[k]);
+        cached_[unread[k]] = true;
+    }
+    if (chunks == 1) return std::move(found[0]);
     size_t total = 0;
-    for (const auto& p : parts) total += p.size();
+    for (const auto& f : found) total += f.size();
     std::vector<int> rows;
     rows.reserve(total);
-    for (const auto& p : parts) rows.insert(rows.end(), p.begin(), p.end());
+    for (const auto& f : found) rows.insert(rows.end(), f.begin(), f.end());
     return rows;
 }
 
@@ -243,11 +273,11 @@ void FilterModel::applyFilter()
     // A filter that only grew can only drop rows: search the rows still shown.
     bool narrower = filtered_ && !stale_ && appliedNeedles_.size() == needles_.size();
     for (int c = 0; narrower && c < needles_.size(); ++c) narrower = needles_[c].contains(appliedNeedles_[c]);
-    for (int c = 0; c < needles_.size(); ++c) {
-        if (!needles_[c].isEmpty()) ensureCache(c);
-    }
     std::vector<int> shown;
     if (narrower) {
+        for (int c = 0; c < needles_.size(); ++c) {
+            if (!needles_[c].isEmpty()) ensureCache(c);
+        }
         shown.reserve(rows_.size());
         for (int r : rows_) {
             if (matches(r)) shown.push_back(r);
@@ -335,9 +365,6 @@ void FilterModel::onReset()
     rows_.clear();
     if (active) {
         // Re-apply the filter to the new rows inside the same reset.
-        for (int c = 0; c < needles_.size(); ++c) {
-            if (!needles_[c].isEmpty()) ensureCache(c);
-        }
         rows_ = matchingRows();
         filtered_ = true;
         stale_ = false;

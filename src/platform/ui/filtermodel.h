@@ -59,7 +59,7 @@ private:
     int sourceRows() const;
     QString folded(int row, int column) const;
     bool matches(int row) const;
-    std::vector<int> matchingRows() const;  // every source row searched
+    std::vector<int> matchingRows();
     std::pair<int, int> proxyRange(int first, int last) const;  // shown rows among source rows [first, last]
 
     void onAboutToReset();
