@@ -7,8 +7,9 @@
 // kept up to date row by row, so a keystroke costs one pass of string
 // searches; a keystroke that only narrows the filter searches the rows still
 // shown. Reading a column's texts and a pass over every row are shared out
-// among the processor's cores, and are over before the call returns. Rows added while a filter is active stay visible until the filter
-// changes again, so that a new row is never hidden from the user entering it.
+// among the processor's cores, and are over before the call returns. Rows
+// added while a filter is active stay visible until the filter changes again,
+// so that a new row is never hidden from the user entering it.
 #include <vector>
 
 #include <QAbstractProxyModel>
