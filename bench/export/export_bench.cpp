@@ -93,8 +93,8 @@ int main(int argc, char** argv)
     const int rows = argc > 2 ? atoi(argv[2]) : 100000;
 
     MemTable t("dsBig");
-    t.addField("partener", FieldType::String, 100);
-    t.addField("nr_doc", FieldType::String, 15);
+    t.addField("partener", FieldType::String, {.size = 100});
+    t.addField("nr_doc", FieldType::String, {.size = 15});
     t.addField("valoare", FieldType::Float);
     t.addField("data_doc", FieldType::Date);
     t.addField("cantitate", FieldType::Integer);

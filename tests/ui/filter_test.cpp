@@ -2,7 +2,10 @@
 // together, over the rows of the dataset, kept right while rows change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/filtermodel.h"
 
 using namespace vx::ui;
@@ -196,6 +199,64 @@ TEST(FilterLarge, HundredThousandRowsKeepTheRightCount)
         filter.setFilterText(0, code);
         filter.setFilterText(1, num);
         EXPECT_EQ(filter.rowCount(), count(code, num)) << code.toStdString() << "|" << num.toStdString();
+    }
+}
+
+// Enough rows for a column's texts to be read and searched in several parts
+// at once, texts folding beyond ASCII among them; each filter is typed right
+// after new data arrived, on a sorted grid.
+TEST(FilterLarge, FilterTypedRightAfterNewDataShowsExactlyTheMatchingRows)
+{
+    vx::data::MemTable t("dsMany");
+    t.addField("name", vx::data::FieldType::String, {.size = 30});
+    t.addField("amount", vx::data::FieldType::Float);
+    t.open();
+    static const char* names[] = {"Făgăraș Marfă", "ȘTEFAN Trans", "Alfa SRL", "ştefan Ionescu", "Dunărea"};
+    int added = 0;
+    auto addRows = [&](int n) {  // as a new search brings them: one reset
+        t.disableControls();
+        for (int i = added; i < added + n; ++i)
+            addRow(t, {QStringLiteral("%1 %2").arg(QString::fromUtf8(names[i % 5])).arg(i % 313), i * 1.25 - 900});
+        added += n;
+        t.enableControls();
+    };
+    addRows(60001);
+    DataGrid grid;
+    grid.setDataset(&t);
+    grid.addColumn("name");
+    grid.addColumn("amount", {}, 0, ColumnOptions{"#,##0.00"});
+    grid.sortBy("amount", Qt::DescendingOrder);
+    const DatasetModel& model = *grid.filterModel()->datasetModel();
+
+    struct Step {
+        int column;
+        QString text;
+        int newRows;  // arriving right before the keystroke
+    };
+    const Step steps[] = {
+        {0, "ș", 0},      {0, "ștefan TRANS 1", 0}, {1, "1,2", 0}, {0, "", 7},      {1, "-", 0},
+        {1, "", 0},       {0, "MARFĂ 3", 3000}, {0, "marfă 31", 0}, {1, "2,5", 0}, {0, "xyz", 0},
+    };
+    QStringList needles = {QString(), QString()};
+    for (const Step& s : steps) {
+        if (s.newRows) addRows(s.newRows);
+        grid.setFilterText(s.column, s.text);
+        needles[s.column] = s.text;
+        std::vector<int> want;
+        for (int r = 0; r < t.recordCount(); ++r) {
+            bool all = true;
+            for (int c = 0; c < 2; ++c)
+                all = all && model.cellText(r, c).contains(needles[c], Qt::CaseInsensitive);
+            if (all) want.push_back(r);
+        }
+        const QString what = needles.join('|');
+        ASSERT_EQ(grid.shownRowCount(), int(want.size())) << what.toStdString();
+        std::vector<int> got;
+        for (int i = 0; i < grid.shownRowCount(); ++i) got.push_back(grid.datasetRow(i));
+        for (size_t i = 1; i < got.size(); ++i)
+            ASSERT_GE(t.valueAt(got[i - 1], 1).toDouble(), t.valueAt(got[i], 1).toDouble()) << what.toStdString();
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << what.toStdString();
     }
 }
 

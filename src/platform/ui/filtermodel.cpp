@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/rowchunks.h"
+
 namespace vx::ui {
 
 FilterModel::FilterModel(QObject* parent) : QAbstractProxyModel(parent) {}
@@ -91,6 +93,13 @@ void FilterModel::Texts::appendUtf8(QByteArrayView utf8)
     ends_.push_back(chars_.size());
 }
 
+void FilterModel::Texts::appendAll(const Texts& other)
+{
+    const qsizetype at = chars_.size();
+    chars_.append(other.chars_);
+    for (qsizetype e : other.ends_) ends_.push_back(at + e);
+}
+
 void FilterModel::Texts::insert(int row, const std::vector<QString>& texts)
 {
     QString joined;
@@ -124,15 +133,14 @@ void FilterModel::Texts::set(int row, QStringView text)
 
 QString FilterModel::folded(int row, int column) const { return src_->filterText(row, column).toCaseFolded(); }
 
-void FilterModel::ensureCache(int column)
+// Rows are read, and searched, by several threads in chunks of about this many.
+static constexpr int kRowsPerChunk = 2048;
+
+void FilterModel::buildTexts(Texts& texts, int column, int first, int end) const
 {
-    if (column < 0 || column >= int(cache_.size()) || cached_[column]) return;
-    const int n = sourceRows();
-    Texts& texts = cache_[column];
-    texts.clear();
-    texts.reserve(n, qsizetype(n) * 16);
+    texts.reserve(end - first, qsizetype(end - first) * 16);
     QByteArrayView raw;
-    for (int r = 0; r < n; ++r) {
+    for (int r = first; r < end; ++r) {
         // The server's text as it is, when the column shows it so; else the
         // text shown.
         if (src_->rawFilterBytes(r, column, raw))
@@ -140,7 +148,75 @@ void FilterModel::ensureCache(int column)
         else
             texts.append(folded(r, column));
     }
+}
+
+void FilterModel::ensureCache(int column)
+{
+    if (column < 0 || column >= int(cache_.size()) || cached_[column]) return;
+    const int n = sourceRows();
+    Texts& texts = cache_[column];
+    texts.clear();
+    const int chunks = rowChunkCount(n, kRowsPerChunk);
+    if (chunks == 1) {
+        buildTexts(texts, column, 0, n);
+    } else {
+        std::vector<Texts> parts(chunks);
+        forEachRowChunk(n, chunks, [&](int i, int first, int end) { buildTexts(parts[i], column, first, end); });
+        qsizetype chars = 0;
+        for (const Texts& p : parts) chars += p.charCount();
+        texts.reserve(n, chars);
+        for (const Texts& p : parts) texts.appendAll(p);
+    }
     cached_[column] = true;
+}
+
+// Every source row searched; the texts of filtered columns not read yet are
+// read on the way, each chunk searched while its texts are fresh.
+std::vector<int> FilterModel::matchingRows()
+{
+    std::vector<int> unread;       // columns whose texts are read here
+    std::vector<int> slot(needles_.size(), -1);  // a column's place in unread
+    for (int c = 0; c < int(needles_.size()); ++c) {
+        if (!needles_[c].isEmpty() && c < int(cache_.size()) && !cached_[c]) {
+            slot[c] = int(unread.size());
+            unread.push_back(c);
+        }
+    }
+    const int n = sourceRows();
+    const int chunks = rowChunkCount(n, kRowsPerChunk);
+    std::vector<std::vector<Texts>> read(chunks, std::vector<Texts>(unread.size()));
+    std::vector<std::vector<int>> found(chunks);
+    // Read only from the helper threads: no detaching copy of a shared list.
+    const QStringList& needles = needles_;
+    const std::vector<Texts>& cache = cache_;
+    forEachRowChunk(n, chunks, [&](int i, int first, int end) {
+        for (size_t k = 0; k < unread.size(); ++k) buildTexts(read[i][k], unread[k], first, end);
+        for (int r = first; r < end; ++r) {
+            bool all = true;
+            for (int c = 0; all && c < int(needles.size()); ++c) {
+                if (needles.at(c).isEmpty()) continue;
+                const QStringView text = slot[c] >= 0 ? read[i][slot[c]][r - first] : cache[c][r];
+                all = text.contains(needles.at(c));
+            }
+            if (all) found[i].push_back(r);
+        }
+    });
+    for (size_t k = 0; k < unread.size(); ++k) {
+        Texts& texts = cache_[unread[k]];
+        qsizetype chars = 0;
+        for (const auto& part : read) chars += part[k].charCount();
+        texts.clear();
+        texts.reserve(n, chars);
+        for (const auto& part : read) texts.appendAll(part[k]);
+        cached_[unread[k]] = true;
+    }
+    if (chunks == 1) return std::move(found[0]);
+    size_t total = 0;
+    for (const auto& f : found) total += f.size();
+    std::vector<int> rows;
+    rows.reserve(total);
+    for (const auto& f : found) rows.insert(rows.end(), f.begin(), f.end());
+    return rows;
 }
 
 void FilterModel::warmUp(int column) { ensureCache(column); }
@@ -197,20 +273,17 @@ void FilterModel::applyFilter()
     // A filter that only grew can only drop rows: search the rows still shown.
     bool narrower = filtered_ && !stale_ && appliedNeedles_.size() == needles_.size();
     for (int c = 0; narrower && c < needles_.size(); ++c) narrower = needles_[c].contains(appliedNeedles_[c]);
-    for (int c = 0; c < needles_.size(); ++c) {
-        if (!needles_[c].isEmpty()) ensureCache(c);
-    }
     std::vector<int> shown;
     if (narrower) {
+        for (int c = 0; c < needles_.size(); ++c) {
+            if (!needles_[c].isEmpty()) ensureCache(c);
+        }
         shown.reserve(rows_.size());
         for (int r : rows_) {
             if (matches(r)) shown.push_back(r);
         }
     } else {
-        const int n = sourceRows();
-        for (int r = 0; r < n; ++r) {
-            if (matches(r)) shown.push_back(r);
-        }
+        shown = matchingRows();
     }
     beginResetModel();
     rows_ = std::move(shown);
@@ -292,12 +365,7 @@ void FilterModel::onReset()
     rows_.clear();
     if (active) {
         // Re-apply the filter to the new rows inside the same reset.
-        for (int c = 0; c < needles_.size(); ++c) {
-            if (!needles_[c].isEmpty()) ensureCache(c);
-        }
-        for (int r = 0; r < count_; ++r) {
-            if (matches(r)) rows_.push_back(r);
-        }
+        rows_ = matchingRows();
         filtered_ = true;
         stale_ = false;
     }

@@ -6,8 +6,10 @@
 // Filtering runs over case-folded column texts cached once per data reset and
 // kept up to date row by row, so a keystroke costs one pass of string
 // searches; a keystroke that only narrows the filter searches the rows still
-// shown. Rows added while a filter is active stay visible until the filter
-// changes again, so that a new row is never hidden from the user entering it.
+// shown. Reading a column's texts and a pass over every row are shared out
+// among the processor's cores, and are over before the call returns. Rows
+// added while a filter is active stay visible until the filter changes again,
+// so that a new row is never hidden from the user entering it.
 #include <vector>
 
 #include <QAbstractProxyModel>
@@ -58,6 +60,7 @@ private:
     int sourceRows() const;
     QString folded(int row, int column) const;
     bool matches(int row) const;
+    std::vector<int> matchingRows();
     std::pair<int, int> proxyRange(int first, int last) const;  // shown rows among source rows [first, last]
 
     void onAboutToReset();
@@ -77,11 +80,13 @@ private:
     class Texts {
     public:
         int size() const { return int(ends_.size()); }
+        qsizetype charCount() const { return chars_.size(); }
         QStringView operator[](int row) const;
         void clear();
         void reserve(int rows, qsizetype chars);
         void append(QStringView text);
         void appendUtf8(QByteArrayView utf8);  // case-folded on the way
+        void appendAll(const Texts& other);
         void insert(int row, const std::vector<QString>& texts);
         void erase(int first, int last);
         void set(int row, QStringView text);
@@ -91,6 +96,8 @@ private:
         QString chars_;
         std::vector<qsizetype> ends_;  // where each row's text ends in chars_
     };
+
+    void buildTexts(Texts& texts, int column, int first, int end) const;  // rows [first, end)
 
     DatasetModel* src_ = nullptr;
     QStringList rawNeedles_;      // as typed, per column
