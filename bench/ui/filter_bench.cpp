@@ -13,6 +13,8 @@
 
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
+
+#include "list_grid.h"
 #include "platform/ui/filtermodel.h"
 
 using namespace vx::data;
@@ -53,15 +55,7 @@ int main(int argc, char** argv)
     t.first();
 
     vx::ui::DataGrid grid;
-    grid.setDataset(&t);
-    grid.addColumn("partener", "Partener");
-    grid.addColumn("nr_doc", "NrDoc");
-    grid.addColumn("valoare", "Valoare", 0, {"#,##0.00"});
-    grid.addColumn("data_doc", "DataDoc");
-    grid.setFooterSum("valoare");
-    grid.resize(900, 600);
-    grid.show();
-    app.processEvents();
+    showListGrid(grid, &t);
 
     QElapsedTimer timer;
     auto step = [&](const char* what, int col, const QString& text) {

@@ -17,6 +17,8 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
 
+#include "list_grid.h"
+
 using namespace vx::data;
 
 namespace {
@@ -82,15 +84,7 @@ int main(int argc, char** argv)
     t.first();
 
     vx::ui::DataGrid grid;
-    grid.setDataset(&t);
-    grid.addColumn("partener", "Partener");
-    grid.addColumn("nr_doc", "NrDoc");
-    grid.addColumn("valoare", "Valoare", 0, {"#,##0.00"});
-    grid.addColumn("data_doc", "DataDoc");
-    grid.setFooterSum("valoare");
-    grid.resize(900, 600);
-    grid.show();
-    app.processEvents();
+    showListGrid(grid, &t);
     std::printf("%d rows, %d runs each\n", rows, runs);
 
     // The values of a column, for std::stable_sort.

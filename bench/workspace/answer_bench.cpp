@@ -9,15 +9,13 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
-#include "anaf/dmprocanaf.h"
 #include "app/dmcon.h"
 #include "bench_stats.h"
 #include "forms/fetransp.h"
-#include "forms/flocalitatejudet.h"
-#include "forms/ftransportatori.h"
 #include "pg_env.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
+#include "workspace_bench.h"
 
 namespace {
 
@@ -64,16 +62,7 @@ int main(int argc, char** argv)
 
     vx::test::Databases dbs = vx::test::freshDatabases("bench");
     vx::test::writeSettings(dbs.general());
-    auto* con = new TdmCon;
-    con->conQuv->setServer(QString::fromStdString(vx::test::PgEnv::get().host));
-    con->conQuv->setPort(vx::test::PgEnv::get().port);
-    con->conQuv->setDatabase(QString::fromStdString(dbs.company()));
-    auto* ws = new TfeTransp;
-    new TfLocalitateJudet;
-    new TfTransportatori;
-    new TdmProcAnaf;
-    ws->resize(1280, 800);
-    ws->show();
+    auto* ws = showWorkspace(dbs.company());
     QApplication::processEvents();
     if (!ws->Memo1->isVisible()) std::printf("the answer memo is not visible\n");
 

@@ -25,18 +25,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "anaf/dmprocanaf.h"
 #include "bench_stats.h"
 #include "app/dmcon.h"
 #include "forms/fetransp.h"
-#include "forms/flocalitatejudet.h"
-#include "forms/ftransportatori.h"
 #include "pg_env.h"
 #include "platform/ui/datagrid.h"
 #include "platform/export/xlsxexport.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
+#include "workspace_bench.h"
 
 namespace {
 
@@ -135,16 +133,7 @@ int main(int argc, char** argv)
     std::vector<double> psql;
 
     // 2. The workspace, as the program builds it, on the same database.
-    auto* con = new TdmCon;
-    con->conQuv->setServer(QString::fromStdString(vx::test::PgEnv::get().host));
-    con->conQuv->setPort(vx::test::PgEnv::get().port);
-    con->conQuv->setDatabase(QString::fromStdString(dbs.company()));
-    auto* ws = new TfeTransp;
-    new TfLocalitateJudet;
-    new TfTransportatori;
-    new TdmProcAnaf;
-    ws->resize(1280, 800);
-    ws->show();
+    auto* ws = showWorkspace(dbs.company());
     settle();
     ws->cxDateEditCautaDoc->setValue(from);
     std::vector<double> clickOnly;
@@ -186,13 +175,13 @@ int main(int argc, char** argv)
     std::vector<Part> parts = {{"documents", ws->dsDocETransport, {}},
                                {"declarations", ws->dsAnafETransp, {}},
                                {"positions", ws->dsDocPoz, {}},
-                               {"countries", con->dsIsoTara, {}},
-                               {"border points", con->dsPtf, {}},
-                               {"customs offices", con->dsBirouVamal, {}},
-                               {"confirmation types", con->dsTipConfirmare, {}},
+                               {"countries", dmCon->dsIsoTara, {}},
+                               {"border points", dmCon->dsPtf, {}},
+                               {"customs offices", dmCon->dsBirouVamal, {}},
+                               {"confirmation types", dmCon->dsTipConfirmare, {}},
                                {"localities", fLocalitateJudet->dsLocalitateJudet, {}},
                                {"action log", dmProcAnaf->dsAnafETranspActiuni, {}},
-                               {"server date", con->dsDataPostgreSQL, {}}};
+                               {"server date", dmCon->dsDataPostgreSQL, {}}};
     for (int i = 0; i < reps; ++i)
         for (Part& p : parts) {
             QElapsedTimer s;
@@ -311,6 +300,6 @@ int main(int argc, char** argv)
     delete fTransportatori;
     delete fLocalitateJudet;
     delete ws;
-    delete con;
+    delete dmCon;
     return 0;
 }
