@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,15 @@ inline double statusMiB(const char* key)
 }
 inline double rssMiB() { return statusMiB("VmRSS:"); }
 inline double peakRssMiB() { return statusMiB("VmHWM:"); }
+// CPU time this process has used, in milliseconds: unlike the wall clock it
+// leaves out the time the machine ran something else or waited on the disk.
+inline double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 inline void resetPeakRss()
 {
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {

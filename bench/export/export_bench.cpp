@@ -2,7 +2,8 @@
 // number in "#,##0.00", a date, an integer) to a workbook, against
 // libxlsxwriter alone writing the same cells in constant-memory mode, in turn
 // so that both see the same machine load. Prints the first, median and worst
-// time and peak resident memory of each, with their ratios; no pass/fail.
+// time, CPU time and peak resident memory of each, with their ratios; no
+// pass/fail.
 // Usage: vx_export_bench [repetitions] [rows]
 #include <cstdio>
 #include <string>
@@ -55,8 +56,11 @@ std::vector<RawRow> rawRows(int rows)
 }
 
 // The same cells with libxlsxwriter alone, made beforehand: the floor of any
-// export.
-void rawExport(const QString& file, std::vector<RawRow>& cells)
+// export. Not inlined, so that valgrind can count its instructions beside the
+// grid export's, a figure this machine's load doesn't move:
+//   valgrind --tool=callgrind --toggle-collect='*rawExport*'
+//     --toggle-collect='vx::exporter::exportGridToXlsx*' vx_export_bench 3 20000
+__attribute__((noinline)) void rawExport(const QString& file, std::vector<RawRow>& cells)
 {
     lxw_workbook_options opt{};
     opt.constant_memory = LXW_TRUE;
@@ -123,9 +127,13 @@ int main(int argc, char** argv)
     app.processEvents();
 
     std::vector<RawRow> cells = rawRows(rows);
-    QTemporaryDir dir;
+    // The workbooks go to memory where the machine has it, so that the disk's
+    // own pauses (the same for both) don't drown the difference measured.
+    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/vx-export-XXXXXX")
+                                                                 : QDir::tempPath() + QStringLiteral("/vx-export-XXXXXX"));
     const double before = vx::bench::rssMiB();
     vx::bench::Series rawTime("libxlsxwriter alone, constant memory"), gridTime("grid export");
+    vx::bench::Series rawCpu("libxlsxwriter alone: CPU time"), gridCpu("grid export: CPU time");
     // Memory: the peak resident size during the run above the size before it.
     vx::bench::Series rawPeak("libxlsxwriter alone: added peak RSS", "MiB"),
         gridPeak("grid export: added peak RSS", "MiB");
@@ -135,6 +143,7 @@ int main(int argc, char** argv)
             const bool raw = (i + k) % 2 == 0;
             vx::bench::resetPeakRss();
             const double start = vx::bench::rssMiB();
+            const double cpuStart = vx::bench::cpuMs();
             QElapsedTimer timer;
             timer.start();
             if (raw)
@@ -143,6 +152,7 @@ int main(int argc, char** argv)
                 vx::exporter::exportGridToXlsx(grid, dir.filePath("grid.xlsx"), false);
             const double ms = timer.nsecsElapsed() / 1e6;
             (raw ? rawTime : gridTime).add(ms);
+            (raw ? rawCpu : gridCpu).add(vx::bench::cpuMs() - cpuStart);
             (raw ? rawPeak : gridPeak).add(vx::bench::peakRssMiB() - start);
         }
     }
@@ -150,6 +160,8 @@ int main(int argc, char** argv)
     vx::bench::printHeader();
     rawTime.print();
     gridTime.print(&rawTime);
+    rawCpu.print();
+    gridCpu.print(&rawCpu);
     rawPeak.print();
     gridPeak.print(&rawPeak);
     std::printf("  goal: grid export <= 1.1x libxlsxwriter alone, in constant memory\n");

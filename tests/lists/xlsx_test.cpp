@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include "memdata.h"
+#include "pg_env.h"
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
 #include "platform/core/error.h"
 #include "platform/export/gridexport.h"
 #include "platform/export/xlsxexport.h"
@@ -142,6 +145,50 @@ TEST_F(XlsxTest, RowsComeInTheOrderShownGroupedWithTheirFootersAndDetails)
     EXPECT_EQ(s.rows[2].cells[3].type, "datetime");
     EXPECT_EQ(s.rows[2].cells[5].type, "bool");
     EXPECT_EQ(s.rows[12].cells[2].type + s.rows[12].cells[2].format, "float#,##0.00");
+}
+
+// Texts are written from the server's bytes while a row holds them and from
+// the values otherwise; both must give the text the grid shows.
+TEST(XlsxTexts, RowsReadFromTheServerAndEditedRowsWriteTheTextShown)
+{
+    QTemporaryDir dir;
+    const vx::test::Databases dbs = vx::test::freshDatabases("xlsx");
+    vx::data::Connection con;
+    con.setServer("127.0.0.1");
+    con.setPort(vx::test::PgEnv::get().port);
+    con.setDatabase(QString::fromStdString(dbs.company()));
+    con.setUsername("quv");
+    con.setPassword("quv");
+    vx::test::sql(dbs.company(), "create table t (id int primary key, code char(5), name text, empty text, none text,"
+                                 " long text)");
+    vx::test::sql(dbs.company(), "insert into t values (1, 'ab', 'Șură 𝄞', '', null, repeat('x', 40000)),"
+                                 " (2, 'cd', 'doi', 'e', 'n', 'scurt')");
+    std::unique_ptr<vx::data::Dataset> ds(vx::data::query(nullptr, "ds", &con, "select * from t order by id"));
+    ds->setUpdateTable("t", {"id"});
+    ds->open();
+    vx::ui::DataGrid grid;
+    grid.setDataset(ds.get());
+    for (const char* f : {"code", "name", "empty", "none", "long"}) grid.addColumn(f, f);
+    ds->last();
+    ds->edit();
+    ds->fieldByName("name").setValue(QString("schimbat ț"));
+    ds->fieldByName("none").setValue(QVariant());
+
+    const Sheet s = readWorkbook(exportGridToXlsx(grid, dir.filePath("t.xlsx"), false));
+    ASSERT_EQ(s.rows.size(), 3u);
+    const auto& held = s.rows[1].cells;  // as the server sent it
+    ASSERT_EQ(held.size(), 5u);
+    EXPECT_EQ(held[0].type + held[0].text, "strab");
+    EXPECT_EQ(held[1].text, QString("Șură 𝄞"));
+    EXPECT_EQ(held[2].type, "NoneType");  // an empty text is an empty cell, as null is
+    EXPECT_EQ(held[3].type, "NoneType");
+    EXPECT_EQ(held[4].text, QString(32767, QLatin1Char('x')));  // one cell's limit
+    const auto& edited = s.rows[2].cells;  // the edit buffer, not yet posted
+    EXPECT_EQ(edited[0].text, "cd");
+    EXPECT_EQ(edited[1].text, QString("schimbat ț"));
+    EXPECT_EQ(edited[2].text, "e");
+    EXPECT_EQ(edited[3].type, "NoneType");
+    EXPECT_EQ(edited[4].text, "scurt");
 }
 
 TEST(XlsxNames, TheWorkbookIsWrittenWithTheXlsxExtension)

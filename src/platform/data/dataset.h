@@ -223,6 +223,10 @@ public:
     // from the server and not edited (empty for null); false for any other
     // row (rawTextAt then).
     bool rawBytesAt(int row, int field, QByteArrayView& bytes) const;
+    // The value a row holds in memory (a memory table's row, an edited or
+    // added one) without a copy; null for a row still held as the server's
+    // bytes (valueAt then) or out of range. Valid until the row changes.
+    const QVariant* heldValueAt(int row, int field) const;
 
     // ---- editing ----
     void edit();

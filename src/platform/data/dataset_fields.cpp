@@ -179,6 +179,16 @@ bool Dataset::rawBytesAt(int row, int field, QByteArrayView& bytes) const
     return true;
 }
 
+const QVariant* Dataset::heldValueAt(int row, int field) const
+{
+    if (!st_ || row < 0 || row >= int(st_->rows.size()) || field < 0 || field >= fieldCount())
+        return nullptr;
+    if (isEditing() && row == st_->editRow)
+        return &st_->buf[field];
+    const Row& r = st_->rows[row];
+    return field < int(r.vals.size()) ? &r.vals[field] : nullptr;
+}
+
 QVariant Dataset::currentValue(int field) const
 {
     checkActive();

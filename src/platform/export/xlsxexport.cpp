@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringEncoder>
+#include <string>
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -34,6 +36,12 @@ struct OutColumn {
 bool isNumber(FieldType t)
 {
     return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
+}
+
+// Written as text: the text the grid shows.
+bool isText(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Bytes;
 }
 
 class Writer {
@@ -106,7 +114,12 @@ public:
         for (int i = 0; i < int(cols.size()); ++i) {
             OutColumn& c = cols[i];
             const lxw_col_t col = lxw_col_t(firstCol + i);
-            const QVariant v = ds.valueAt(dsRow, c.field);
+            if (isText(c.type)) {
+                text(col, c, ds, dsRow);
+                continue;
+            }
+            QVariant read;
+            const QVariant& v = value(ds, dsRow, c.field, read);
             if (!v.isValid() || v.isNull()) continue;
             switch (c.type) {
                 case FieldType::Integer:
@@ -135,14 +148,8 @@ public:
                     c.width = std::max(c.width, 19.0);
                     break;
                 }
-                default: {
-                    // the text shown (displayTextAt), from the value read once
-                    const vx::data::FieldDef& def = ds.fieldAt(c.field).def();
-                    QString s = vx::data::formatValue(def.type, v, def.displayFormat);
-                    if (s.size() > maxCellText) s.truncate(maxCellText);
-                    worksheet_write_string(ws_, row_, col, s.toUtf8().constData(), nullptr);
-                    c.width = std::max<double>(c.width, std::min<qsizetype>(60, s.size() + 2));
-                }
+                default:
+                    break;
             }
         }
         ++row_;
@@ -184,6 +191,61 @@ public:
     void freezeTitle() { worksheet_freeze_panes(ws_, 1, 0); }
 
 private:
+    // A text cell: the text shown, written from the server's bytes when the
+    // row still holds them, else from the value read once; either way
+    // through one buffer reused for every cell.
+    void text(lxw_col_t col, OutColumn& c, const Dataset& ds, int dsRow)
+    {
+        const vx::data::FieldDef& def = ds.fieldAt(c.field).def();
+        const bool plain = (def.type == FieldType::String || def.type == FieldType::Memo) && def.displayFormat.isEmpty();
+        QByteArrayView bytes;
+        if (plain && ds.rawBytesAt(dsRow, c.field, bytes) && bytes.size() <= maxCellText) {
+            if (bytes.isEmpty()) return;
+            buf_.assign(bytes.data(), size_t(bytes.size()));
+            write(col, c, utf16Length(bytes));
+            return;
+        }
+        QVariant read;
+        const QVariant& v = value(ds, dsRow, c.field, read);
+        if (!v.isValid() || v.isNull()) return;
+        QString shown;
+        const QString* s = plain && v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+        if (!s) {
+            shown = vx::data::formatValue(def.type, v, def.displayFormat);
+            s = &shown;
+        }
+        const QStringView view = QStringView(*s).left(maxCellText);
+        buf_.resize(size_t(utf8_.requiredSpace(view.size())));
+        buf_.resize(size_t(utf8_.appendToBuffer(buf_.data(), view) - buf_.data()));
+        write(col, c, view.size());
+    }
+
+    // A cell's value: the one the row holds, else read into `read`.
+    static const QVariant& value(const Dataset& ds, int row, int field, QVariant& read)
+    {
+        if (const QVariant* held = ds.heldValueAt(row, field)) return *held;
+        read = ds.valueAt(row, field);
+        return read;
+    }
+
+    void write(lxw_col_t col, OutColumn& c, qsizetype length)
+    {
+        worksheet_write_string(ws_, row_, col, buf_.c_str(), nullptr);
+        c.width = std::max<double>(c.width, std::min<qsizetype>(60, length + 2));
+    }
+
+    // Characters as the grid counts them (UTF-16 units) of UTF-8 bytes.
+    static qsizetype utf16Length(QByteArrayView bytes)
+    {
+        qsizetype n = 0;
+        for (const char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            n += (b & 0xC0) != 0x80;  // a lead byte or ASCII
+            n += b >= 0xF0;           // four bytes: a surrogate pair
+        }
+        return n;
+    }
+
     lxw_format* numberFormat(const QString& f)
     {
         auto it = formats_.constFind(f);
@@ -209,6 +271,8 @@ private:
     lxw_format* detailTitle_ = nullptr;
     QHash<QString, lxw_format*> formats_;
     QHash<lxw_col_t, double> widths_;
+    std::string buf_;
+    QStringEncoder utf8_{QStringEncoder::Utf8};
     lxw_row_t row_ = 0;
 
 public:
