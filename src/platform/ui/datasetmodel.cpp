@@ -246,15 +246,20 @@ QString DatasetModel::cellText(int row, int col) const
     return ds_->displayTextAt(r, c.fieldIndex_);
 }
 
+// A text field shown as it is, without a display format.
+bool DatasetModel::plainText(const GridColumn& c) const
+{
+    const FieldType t = c.fieldType();
+    return (t == FieldType::String || t == FieldType::Memo) && c.options_.displayFormat.isEmpty() &&
+           ds_->fieldAt(c.fieldIndex_).def().displayFormat.isEmpty();
+}
+
 QString DatasetModel::filterText(int row, int col) const
 {
     const int r = dsRow(row);
     if (r < 0 || col < 0 || col >= int(columns_.size())) return {};
     const GridColumn& c = *columns_[col];
-    const FieldType t = c.fieldType();
-    if ((t == FieldType::String || t == FieldType::Memo) && c.options_.displayFormat.isEmpty() &&
-        ds_->fieldAt(c.fieldIndex_).def().displayFormat.isEmpty())
-        return ds_->rawTextAt(r, c.fieldIndex_);
+    if (plainText(c)) return ds_->rawTextAt(r, c.fieldIndex_);
     return cellText(row, col);
 }
 
@@ -263,9 +268,19 @@ bool DatasetModel::rawFilterBytes(int row, int col, QByteArrayView& bytes) const
     const int r = dsRow(row);
     if (r < 0 || col < 0 || col >= int(columns_.size())) return false;
     const GridColumn& c = *columns_[col];
-    const FieldType t = c.fieldType();
-    return (t == FieldType::String || t == FieldType::Memo) && c.options_.displayFormat.isEmpty() &&
-           ds_->fieldAt(c.fieldIndex_).def().displayFormat.isEmpty() && ds_->rawBytesAt(r, c.fieldIndex_, bytes);
+    return plainText(c) && ds_->rawBytesAt(r, c.fieldIndex_, bytes);
+}
+
+bool DatasetModel::heldFilterText(int row, int col, QStringView& text) const
+{
+    const int r = dsRow(row);
+    if (r < 0 || col < 0 || col >= int(columns_.size())) return false;
+    const GridColumn& c = *columns_[col];
+    if (!plainText(c)) return false;
+    const QVariant* v = ds_->heldValueAt(r, c.fieldIndex_);
+    if (!v || v->typeId() != QMetaType::QString) return false;
+    text = *static_cast<const QString*>(v->constData());
+    return true;
 }
 
 QVariant DatasetModel::cellValue(int row, int col) const

@@ -85,6 +85,9 @@ public:
     // The filter text as the server's UTF-8 bytes when it is the raw text of
     // an unedited row read from the server; false otherwise (filterText).
     bool rawFilterBytes(int row, int col, QByteArrayView& bytes) const;
+    // The same as the text a row holds in memory (a memory table's row, an
+    // edited one), without a copy; false otherwise.
+    bool heldFilterText(int row, int col, QStringView& text) const;
 
     // The row marker of the row indicator for a dataset row: "▶" current,
     // "✎" current in edit, "*" current in insert, empty otherwise.
@@ -111,6 +114,7 @@ private:
     void resolveColumns();
     void autoColumns();
     int dsRow(int row) const;  // dataset row of a model row, -1 when none
+    bool plainText(const GridColumn& c) const;
     void resync();
 
     void onReset();

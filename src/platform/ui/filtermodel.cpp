@@ -93,6 +93,21 @@ void FilterModel::Texts::appendUtf8(QByteArrayView utf8)
     ends_.push_back(chars_.size());
 }
 
+void FilterModel::Texts::appendFolded(QStringView text)
+{
+    bool ascii = true;
+    for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
+    if (!ascii) {
+        append(text.toString().toCaseFolded());
+        return;
+    }
+    const qsizetype at = chars_.size();
+    chars_.resize(at + text.size());
+    QChar* out = chars_.data() + at;
+    for (QChar c : text) *out++ = c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() + 32) : c;
+    ends_.push_back(chars_.size());
+}
+
 void FilterModel::Texts::appendAll(const Texts& other)
 {
     const qsizetype at = chars_.size();
@@ -140,11 +155,14 @@ void FilterModel::buildTexts(Texts& texts, int column, int first, int end) const
 {
     texts.reserve(end - first, qsizetype(end - first) * 16);
     QByteArrayView raw;
+    QStringView held;
     for (int r = first; r < end; ++r) {
-        // The server's text as it is, when the column shows it so; else the
-        // text shown.
+        // The text as the server sent it or as the row holds it, when the
+        // column shows it so; else the text shown.
         if (src_->rawFilterBytes(r, column, raw))
             texts.appendUtf8(raw);
+        else if (src_->heldFilterText(r, column, held))
+            texts.appendFolded(held);
         else
             texts.append(folded(r, column));
     }

@@ -86,6 +86,7 @@ private:
         void reserve(int rows, qsizetype chars);
         void append(QStringView text);
         void appendUtf8(QByteArrayView utf8);  // case-folded on the way
+        void appendFolded(QStringView text);   // the same
         void appendAll(const Texts& other);
         void insert(int row, const std::vector<QString>& texts);
         void erase(int first, int last);
