@@ -145,8 +145,13 @@ QString Dataset::rawTextAt(int row, int field) const
     if (!st_ || row < 0 || row >= int(st_->rows.size()) || field < 0 || field >= fieldCount())
         return {};
     const Row& r = st_->rows[row];
-    if ((isEditing() && row == st_->editRow) || !r.vals.empty() || r.src < 0)
-        return detail::valueText(valueAt(row, field));
+    if ((isEditing() && row == st_->editRow) || !r.vals.empty() || r.src < 0) {
+        const QVariant* v = heldValueAt(row, field);
+        if (!v)
+            return {};
+        // a text is its own text form
+        return v->typeId() == QMetaType::QString ? v->toString() : detail::valueText(*v);
+    }
     const int c = field < int(st_->col.size()) ? st_->col[field] : -1;
     if (c < 0 || st_->res.isNullAt(r.src, c))
         return {};
