@@ -20,6 +20,7 @@ public:
     void add(double v) { values_.push_back(v); }
     bool empty() const { return values_.empty(); }
     size_t size() const { return values_.size(); }
+    double at(size_t i) const { return values_.at(i); }
     const std::string& name() const { return name_; }
 
     double first() const { return values_.empty() ? 0 : values_.front(); }
@@ -35,7 +36,9 @@ public:
     // One line: first, median, worst, and with a baseline the three ratios.
     void print(const Series* baseline = nullptr) const
     {
-        std::printf("  %-44s %9.1f %9.1f %9.1f %-3s", name_.c_str(), first(), median(), worst(), unit_.c_str());
+        const int digits = unit_ == "x" ? 2 : 1;  // ratios want two
+        std::printf("  %-44s %9.*f %9.*f %9.*f %-3s", name_.c_str(), digits, first(), digits, median(), digits,
+                    worst(), unit_.c_str());
         if (baseline && !baseline->empty())
             std::printf("  %6.2fx %6.2fx %6.2fx  (vs %s)", ratio(first(), baseline->first()),
                         ratio(median(), baseline->median()), ratio(worst(), baseline->worst()),

@@ -162,6 +162,12 @@ int main(int argc, char** argv)
     gridTime.print(&rawTime);
     rawCpu.print();
     gridCpu.print(&rawCpu);
+    // The two exports of one turn run a second apart and see nearly the same
+    // machine; their ratio moves less than the ratio of the medians when the
+    // machine's speed drifts.
+    vx::bench::Series turns("grid export / libxlsxwriter alone, per turn", "x");
+    for (size_t i = 0; i < gridTime.size(); ++i) turns.add(gridTime.at(i) / rawTime.at(i));
+    turns.print();
     rawPeak.print();
     gridPeak.print(&rawPeak);
     std::printf("  goal: grid export <= 1.1x libxlsxwriter alone, in constant memory\n");
