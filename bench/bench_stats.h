@@ -37,8 +37,8 @@ public:
     void print(const Series* baseline = nullptr) const
     {
         const int digits = unit_ == "x" ? 2 : 1;  // ratios want two
-        std::printf("  %-44s %9.*f %9.*f %9.*f %-3s", name_.c_str(), digits, first(), digits, median(), digits,
-                    worst(), unit_.c_str());
+        std::printf("  %-44s %9.*f %9.*f %9.*f %-3s", name_.c_str(), digits, first(), digits, median(), digits, worst(),
+                    unit_.c_str());
         if (baseline && !baseline->empty())
             std::printf("  %6.2fx %6.2fx %6.2fx  (vs %s)", ratio(first(), baseline->first()),
                         ratio(median(), baseline->median()), ratio(worst(), baseline->worst()),

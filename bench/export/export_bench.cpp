@@ -129,8 +129,9 @@ int main(int argc, char** argv)
     std::vector<RawRow> cells = rawRows(rows);
     // The workbooks go to memory where the machine has it, so that the disk's
     // own pauses (the same for both) don't drown the difference measured.
-    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/vx-export-XXXXXX")
-                                                                 : QDir::tempPath() + QStringLiteral("/vx-export-XXXXXX"));
+    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                          ? QStringLiteral("/dev/shm/vx-export-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/vx-export-XXXXXX"));
     const double before = vx::bench::rssMiB();
     vx::bench::Series rawTime("libxlsxwriter alone, constant memory"), gridTime("grid export");
     vx::bench::Series rawCpu("libxlsxwriter alone: CPU time"), gridCpu("grid export: CPU time");

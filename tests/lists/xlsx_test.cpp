@@ -8,9 +8,9 @@
 
 #include "memdata.h"
 #include "pg_env.h"
+#include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataset.h"
-#include "platform/core/error.h"
 #include "platform/export/gridexport.h"
 #include "platform/export/xlsxexport.h"
 #include "platform/ui/datagrid.h"
@@ -159,10 +159,12 @@ TEST(XlsxTexts, RowsReadFromTheServerAndEditedRowsWriteTheTextShown)
     con.setDatabase(QString::fromStdString(dbs.company()));
     con.setUsername("quv");
     con.setPassword("quv");
-    vx::test::sql(dbs.company(), "create table t (id int primary key, code char(5), name text, empty text, none text,"
-                                 " long text)");
-    vx::test::sql(dbs.company(), "insert into t values (1, 'ab', 'Șură 𝄞', '', null, repeat('x', 40000)),"
-                                 " (2, 'cd', 'doi', 'e', 'n', 'scurt')");
+    vx::test::sql(dbs.company(),
+                  "create table t (id int primary key, code char(5), name text, empty text, none text,"
+                  " long text)");
+    vx::test::sql(dbs.company(),
+                  "insert into t values (1, 'ab', 'Șură 𝄞', '', null, repeat('x', 40000)),"
+                  " (2, 'cd', 'doi', 'e', 'n', 'scurt')");
     std::unique_ptr<vx::data::Dataset> ds(vx::data::query(nullptr, "ds", &con, "select * from t order by id"));
     ds->setUpdateTable("t", {"id"});
     ds->open();
@@ -183,7 +185,7 @@ TEST(XlsxTexts, RowsReadFromTheServerAndEditedRowsWriteTheTextShown)
     EXPECT_EQ(held[2].type, "NoneType");  // an empty text is an empty cell, as null is
     EXPECT_EQ(held[3].type, "NoneType");
     EXPECT_EQ(held[4].text, QString(32767, QLatin1Char('x')));  // one cell's limit
-    const auto& edited = s.rows[2].cells;  // the edit buffer, not yet posted
+    const auto& edited = s.rows[2].cells;                       // the edit buffer, not yet posted
     EXPECT_EQ(edited[0].text, "cd");
     EXPECT_EQ(edited[1].text, QString("schimbat ț"));
     EXPECT_EQ(edited[2].text, "e");

@@ -1,12 +1,13 @@
 #include "platform/export/xlsxexport.h"
 
+#include <algorithm>
+#include <string>
+#include <xlsxwriter.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringEncoder>
-#include <string>
-#include <algorithm>
-#include <xlsxwriter.h>
 
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
@@ -39,10 +40,7 @@ bool isNumber(FieldType t)
 }
 
 // Written as text: the text the grid shows.
-bool isText(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Bytes;
-}
+bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Bytes; }
 
 class Writer {
 public:
@@ -197,7 +195,8 @@ private:
     void text(lxw_col_t col, OutColumn& c, const Dataset& ds, int dsRow)
     {
         const vx::data::FieldDef& def = ds.fieldAt(c.field).def();
-        const bool plain = (def.type == FieldType::String || def.type == FieldType::Memo) && def.displayFormat.isEmpty();
+        const bool plain =
+            (def.type == FieldType::String || def.type == FieldType::Memo) && def.displayFormat.isEmpty();
         QByteArrayView bytes;
         if (plain && ds.rawBytesAt(dsRow, c.field, bytes) && bytes.size() <= maxCellText) {
             if (bytes.isEmpty()) return;
@@ -209,7 +208,8 @@ private:
         const QVariant& v = value(ds, dsRow, c.field, read);
         if (!v.isValid() || v.isNull()) return;
         QString shown;
-        const QString* s = plain && v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+        const QString* s =
+            plain && v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
         if (!s) {
             shown = vx::data::formatValue(def.type, v, def.displayFormat);
             s = &shown;
