@@ -75,14 +75,16 @@ inline double statusMiB(const char* key)
 }
 inline double rssMiB() { return statusMiB("VmRSS:"); }
 inline double peakRssMiB() { return statusMiB("VmHWM:"); }
-// CPU time this process has used, in milliseconds: unlike the wall clock it
-// leaves out the time the machine ran something else or waited on the disk.
-inline double cpuMs()
+// CPU time in milliseconds, of this process or of the calling thread: unlike
+// the wall clock it leaves out the time the machine ran something else or
+// waited on the disk.
+inline double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+inline double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 inline void resetPeakRss()
 {

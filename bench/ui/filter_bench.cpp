@@ -5,7 +5,6 @@
 // a ratio against a repaint of the grid measured right after it. Prints
 // milliseconds; no pass/fail.
 #include <cstdio>
-#include <ctime>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,19 +13,11 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
 
+#include "bench_stats.h"
 #include "list_grid.h"
 #include "platform/ui/filtermodel.h"
 
 using namespace vx::data;
-
-// Processor time of this thread in milliseconds: less shaken than the clock
-// on a busy machine.
-static double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 int main(int argc, char** argv)
 {
@@ -35,24 +26,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
 
     MemTable t("dsBig");
-    t.addField("partener", FieldType::String, {.size = 100});
-    t.addField("nr_doc", FieldType::String, {.size = 15});
-    t.addField("valoare", FieldType::Float);
-    t.addField("data_doc", FieldType::Date);
-    t.open();
-    t.disableControls();
-    static const char* names[] = {"Alfa Trans SRL",      "Bucovina Logistic", "Carpati Impex",
-                                  "Dunarea Distributie", "Electro Sud",       "Făgăraș Marfă"};
-    for (int i = 0; i < rows; ++i) {
-        t.append();
-        t["partener"].setValue(QString("%1 %2").arg(names[i % 6]).arg(i % 997));
-        t["nr_doc"].setValue(QString("FCT%1").arg(i, 7, 10, QLatin1Char('0')));
-        t["valoare"].setValue(i * 1.25);
-        t["data_doc"].setValue(QDate(2024, 1, 1).addDays(i % 365));
-        t.post();
-    }
-    t.enableControls();
-    t.first();
+    fillListTable(t, rows, ListValues::InRowOrder);
 
     vx::ui::DataGrid grid;
     showListGrid(grid, &t);
@@ -60,10 +34,10 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     auto step = [&](const char* what, int col, const QString& text) {
         timer.start();
-        const double cpu0 = cpuMs();
+        const double cpu0 = vx::bench::threadCpuMs();
         grid.setFilterText(col, text);
         app.processEvents();  // the view paints the new rows
-        const double ms = timer.nsecsElapsed() / 1e6, cpu = cpuMs() - cpu0;
+        const double ms = timer.nsecsElapsed() / 1e6, cpu = vx::bench::threadCpuMs() - cpu0;
         timer.start();
         grid.view()->viewport()->repaint();
         const double paint = timer.nsecsElapsed() / 1e6;

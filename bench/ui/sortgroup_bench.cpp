@@ -64,24 +64,7 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? atoi(argv[2]) : 7;
 
     MemTable t("dsBig");
-    t.addField("partener", FieldType::String, {.size = 100});
-    t.addField("nr_doc", FieldType::String, {.size = 15});
-    t.addField("valoare", FieldType::Float);
-    t.addField("data_doc", FieldType::Date);
-    t.open();
-    t.disableControls();
-    static const char* names[] = {"Alfa Trans SRL",      "Bucovina Logistic", "Carpati Impex",
-                                  "Dunarea Distributie", "Electro Sud",       "Făgăraș Marfă"};
-    for (int i = 0; i < rows; ++i) {
-        t.append();
-        t["partener"].setValue(QString("%1 %2").arg(names[i % 6]).arg(i % 997));
-        t["nr_doc"].setValue(QString("FCT%1").arg((i * 7919) % rows, 7, 10, QLatin1Char('0')));
-        t["valoare"].setValue(double((i * 37) % 10007) * 1.25);
-        t["data_doc"].setValue(QDate(2024, 1, 1).addDays(i % 365));
-        t.post();
-    }
-    t.enableControls();
-    t.first();
+    fillListTable(t, rows, ListValues::Scattered);
 
     vx::ui::DataGrid grid;
     showListGrid(grid, &t);
