@@ -227,6 +227,9 @@ public:
     // added one) without a copy; null for a row still held as the server's
     // bytes (valueAt then) or out of range. Valid until the row changes.
     const QVariant* heldValueAt(int row, int field) const;
+    // valueAt for loops over many rows: the value the row holds without a
+    // copy, else the one read into `scratch`.
+    const QVariant& valueAt(int row, int field, QVariant& scratch) const;
 
     // ---- editing ----
     void edit();

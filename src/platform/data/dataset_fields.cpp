@@ -194,6 +194,14 @@ const QVariant* Dataset::heldValueAt(int row, int field) const
     return field < int(r.vals.size()) ? &r.vals[field] : nullptr;
 }
 
+const QVariant& Dataset::valueAt(int row, int field, QVariant& scratch) const
+{
+    if (const QVariant* held = heldValueAt(row, field))
+        return *held;
+    scratch = valueAt(row, field);
+    return scratch;
+}
+
 QVariant Dataset::currentValue(int field) const
 {
     checkActive();

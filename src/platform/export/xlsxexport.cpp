@@ -117,7 +117,7 @@ public:
                 continue;
             }
             QVariant read;
-            const QVariant& v = value(ds, dsRow, c.field, read);
+            const QVariant& v = ds.valueAt(dsRow, c.field, read);
             if (!v.isValid() || v.isNull()) continue;
             switch (c.type) {
                 case FieldType::Integer:
@@ -205,7 +205,7 @@ private:
             return;
         }
         QVariant read;
-        const QVariant& v = value(ds, dsRow, c.field, read);
+        const QVariant& v = ds.valueAt(dsRow, c.field, read);
         if (!v.isValid() || v.isNull()) return;
         QString shown;
         const QString* s =
@@ -218,14 +218,6 @@ private:
         buf_.resize(size_t(utf8_.requiredSpace(view.size())));
         buf_.resize(size_t(utf8_.appendToBuffer(buf_.data(), view) - buf_.data()));
         write(col, c, view.size());
-    }
-
-    // A cell's value: the one the row holds, else read into `read`.
-    static const QVariant& value(const Dataset& ds, int row, int field, QVariant& read)
-    {
-        if (const QVariant* held = ds.heldValueAt(row, field)) return *held;
-        read = ds.valueAt(row, field);
-        return read;
     }
 
     void write(lxw_col_t col, OutColumn& c, qsizetype length)

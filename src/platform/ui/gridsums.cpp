@@ -73,11 +73,12 @@ void DataGrid::computeSums() const
         if (const vx::data::Field* f = ds_->findField(sums_[i].field)) fields[i] = f->index();
     }
     const int rows = filter_->rowCount();
+    QVariant read;
     for (int p = 0; p < rows; ++p) {
         const int r = filter_->sourceRow(p);
         for (int i = 0; i < n; ++i) {
             if (fields[i] < 0) continue;
-            const QVariant v = ds_->valueAt(r, fields[i]);
+            const QVariant& v = ds_->valueAt(r, fields[i], read);
             if (!v.isValid() || v.isNull()) continue;
             footerValues_[i] += v.toDouble();
             footerAny_[i] = true;

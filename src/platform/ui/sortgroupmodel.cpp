@@ -227,10 +227,11 @@ void SortGroupModel::computeSums()
     }
     if (!ds || n == 0 || groups_.empty()) return;
     // Each group over its own rows.
+    QVariant read;
     for (Group& g : groups_) {
         for (int p = g.first; p < g.last; ++p) {
             for (int i = 0; i < n; ++i) {
-                const QVariant v = ds->valueAt(order_[p], sums_[i].field);
+                const QVariant& v = ds->valueAt(order_[p], sums_[i].field, read);
                 if (!v.isValid() || v.isNull()) continue;
                 g.sums[i] += v.toDouble();
                 g.any[i] = true;

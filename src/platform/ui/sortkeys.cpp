@@ -42,8 +42,9 @@ ColumnSortKeys::ColumnSortKeys(const vx::data::Dataset& ds, int field)
     text_ = type == FieldType::String || type == FieldType::Memo || type == FieldType::Bytes;
     if (!text_) {
         number_.assign(n, 0.0);
+        QVariant read;
         for (int r = 0; r < n; ++r) {
-            const QVariant v = ds.valueAt(r, field);
+            const QVariant& v = ds.valueAt(r, field, read);
             if (!v.isValid() || v.isNull()) {
                 isNull_[r] = 1;
                 continue;
