@@ -94,6 +94,6 @@ int main(int argc, char** argv)
             memo.print(&base);
         }
     std::printf("  goal: 1 MiB shown in <= 500 ms\n");
-    std::fflush(stdout);
-    std::_Exit(0);  // the windows' teardown is not measured
+    closeWorkspace(ws);
+    return 0;  // the databases are dropped, a cluster of this run's own stopped
 }

@@ -296,10 +296,6 @@ int main(int argc, char** argv)
         std::printf(" %s %.1f;", p.name, median(p.ms));
     std::printf("\n");
 
-    delete dmProcAnaf;
-    delete fTransportatori;
-    delete fLocalitateJudet;
-    delete ws;
-    delete dmCon;
+    closeWorkspace(ws);
     return 0;
 }

@@ -24,3 +24,13 @@ inline TfeTransp* showWorkspace(const std::string& companyDb)
     ws->show();
     return ws;
 }
+
+// Closes what showWorkspace opened, before the databases and the cluster go.
+inline void closeWorkspace(TfeTransp* ws)
+{
+    delete dmProcAnaf;
+    delete fTransportatori;
+    delete fLocalitateJudet;
+    delete ws;
+    delete dmCon;
+}
