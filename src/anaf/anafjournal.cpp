@@ -35,6 +35,7 @@ JsonValue toJson(const JournalEntry& e)
         o.members.push_back({name, valueOf(Kind::String, v.toStdString())});
     };
     put("id", e.id);
+    put("baza_date", e.database);
     put("action", e.action);
     put("data_doc", e.dataDoc.toString(Qt::ISODate));
     put("tip_doc", e.tipDoc);
@@ -55,6 +56,7 @@ JournalEntry fromJson(const JsonValue& o)
 {
     JournalEntry e;
     e.id = textOf(o, "id");
+    e.database = textOf(o, "baza_date");
     e.action = textOf(o, "action");
     e.dataDoc = QDate::fromString(textOf(o, "data_doc"), Qt::ISODate);
     e.tipDoc = textOf(o, "tip_doc");

@@ -13,6 +13,7 @@ namespace vx::anaf {
 
 struct JournalEntry {
     QString id = {};      // unique within the journal
+    QString database = {};  // the company database whose action log it belongs to
     QString action = {};  // "upload", "delete", "confirm", "vehicle"
     QDate dataDoc = {};
     QString tipDoc = {}, nrDoc = {};

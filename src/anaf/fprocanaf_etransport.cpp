@@ -181,13 +181,32 @@ TfProcAnaf::ActionInput inputOf(const vx::anaf::JournalEntry& e)
             .pObservatii = e.observatii};
 }
 
+// The company database the actions are logged in, as the journal names it.
+QString companyDatabase()
+{
+    const vx::data::Connection& c = *dmCon->conQuv;
+    return QStringLiteral("%1:%2/%3").arg(c.server()).arg(c.port()).arg(c.database());
+}
+
+// The journal's entries of that database: another company's answers wait
+// until the program works with that company again.
+QList<vx::anaf::JournalEntry> journalHere()
+{
+    QList<vx::anaf::JournalEntry> here;
+    const QString database = companyDatabase();
+    for (const vx::anaf::JournalEntry& e : vx::anaf::journal::entries())
+        if (e.database == database)
+            here << e;
+    return here;
+}
+
 }  // namespace
 
 void TfProcAnaf::recordJournal()
 {
-    if (!dmProcAnaf)
+    if (!dmProcAnaf || !dmCon)
         return;
-    for (const vx::anaf::JournalEntry& e : vx::anaf::journal::entries()) {
+    for (const vx::anaf::JournalEntry& e : journalHere()) {
         try {
             const Spec* spec = specNamed(e.action);
             const std::optional<vx::anaf::ActionAnswer> answer = vx::anaf::readAcceptedAnswer(e.body);
@@ -242,7 +261,7 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
     // would have ANAF issue a second UIT.
     recordJournal();
     if (spec.firstWord)
-        for (const vx::anaf::JournalEntry& e : vx::anaf::journal::entries())
+        for (const vx::anaf::JournalEntry& e : journalHere())
             if (e.dataDoc == in.pDataDoc && e.tipDoc == in.pTipDoc && e.nrDoc == in.pNrDoc && e.scv == in.pScv)
                 if (const std::optional<vx::anaf::ActionAnswer> a = vx::anaf::readAcceptedAnswer(e.body)) {
                     const QString uit = a->uit.value_or(e.uit);
@@ -285,7 +304,8 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
     // anything else can fail, and every later failure shows it.
     QString journalId;
     try {
-        journalId = vx::anaf::journal::add({.action = QLatin1String(spec.name),
+        journalId = vx::anaf::journal::add({.database = companyDatabase(),
+                                            .action = QLatin1String(spec.name),
                                             .dataDoc = in.pDataDoc,
                                             .tipDoc = in.pTipDoc,
                                             .nrDoc = in.pNrDoc,

@@ -196,6 +196,7 @@ void TfMenueTransp::FormShow()
     CheckBoxUseAPI->setChecked(dmCon->glUseAnafAPI);
     CheckBoxUseAPIClick();
     dmCon->dsOauth2Emitent->close();
+    emit loggedIn();
 }
 
 void TfMenueTransp::ButtonDocETranspClick() { vx::app::showWindow("feTransp"); }

@@ -38,6 +38,10 @@ public:
 
     const QStringList& arguments() const { return args_; }
 
+signals:
+    // The company database is open for the user who logged in.
+    void loggedIn();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

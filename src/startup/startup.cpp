@@ -46,8 +46,11 @@ const std::vector<ModuleSpec>& specs()
         {"dmProcAnaf",
          [](const QStringList&) {
              auto* dm = new TdmProcAnaf;
-             if (fProcAnaf)
-                 fProcAnaf->recordJournal();  // ANAF's answers that the last run could not record
+             // ANAF's answers that the last run could not record, once the
+             // company database they belong to is known and open.
+             if (fMenueTransp && fProcAnaf)
+                 QObject::connect(fMenueTransp, &TfMenueTransp::loggedIn, fProcAnaf,
+                                  [] { fProcAnaf->recordJournal(); });
              return dm;
          }},
         {"fCertifDigitale", [](const QStringList&) { return new TfCertifDigitale; }},

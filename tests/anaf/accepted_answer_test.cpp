@@ -124,6 +124,34 @@ TEST_F(AcceptedAnswer, TheNextStartRecordsWhatTheLastRunCouldNot)
     EXPECT_EQ(actions(k, "actiune").size(), 1u);
 }
 
+// The journal names the company database of each answer: working with
+// another company neither records it there nor holds that company's uploads.
+TEST_F(AcceptedAnswer, AnAnswerIsRecordedOnlyInTheCompanyDatabaseItCameFor)
+{
+    const DeclKey k = newDeclaration("T-DB");
+    refuseInserts(db());
+    script(200, accepted(kUit));
+    errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+    ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+    vx::test::sql(db(), "drop trigger t_refuz on anaf_e_transp_actiuni");
+
+    const vx::test::Databases other = vx::test::freshDatabases("anaf-other");
+    vx::test::sql(other.company(), "delete from anaf_e_transp_actiuni");
+    auto useDatabase = [&](const std::string& name) {
+        con_->conQuv->disconnect();
+        con_->conQuv->setDatabase(QString::fromStdString(name));
+    };
+    useDatabase(other.company());
+    proc_->recordJournal();
+    EXPECT_EQ(vx::test::sqlValue(other.company(), "select count(*) from anaf_e_transp_actiuni"), "0");
+    EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+
+    useDatabase(db());
+    proc_->recordJournal();
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", kUit}}));
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+}
+
 TEST_F(AcceptedAnswer, ARefusedAnswerIsNotKept)
 {
     const DeclKey k = newDeclaration("T-REF");

@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app_fixture.h"
@@ -62,6 +63,23 @@ TEST_F(AppFixture, RefusedLoginsKeepTheMenuHidden)
         EXPECT_TRUE(dmCon->dsEmitent->isActive());
         EXPECT_TRUE(dmCon->dsEmitent->isEmpty());
         EXPECT_TRUE(dmCon->glEuCuiNum.isEmpty());
+        menu.reset();
+    }
+}
+
+// What waits for the company database (ANAF answers the last run could not
+// record) starts on this signal: never before the database is known.
+TEST_F(AppFixture, OnlyASuccessfulLoginAnnouncesTheOpenCompanyDatabase)
+{
+    for (const char* password : {"gresit", "qpx"}) {
+        SCOPED_TRACE(password);
+        menu = std::make_unique<TfMenueTransp>(argsFor("QUV", password));
+        QSignalSpy spy(menu.get(), &TfMenueTransp::loggedIn);
+        int portAtSignal = 0;
+        QObject::connect(menu.get(), &TfMenueTransp::loggedIn, [&] { portAtSignal = dmCon->conQuv->port(); });
+        menu->show();
+        EXPECT_EQ(spy.count(), QString(password) == "qpx" ? 1 : 0);
+        if (spy.count()) EXPECT_EQ(portAtSignal, vx::test::PgEnv::get().port);
         menu.reset();
     }
 }
