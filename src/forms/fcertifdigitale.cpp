@@ -35,11 +35,7 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     dsDigitalCertif->beforePost = [this](Dataset&) { checkSerial(); };
 
     auto* v = new QVBoxLayout(this);
-    Label1 = vx::forms::label(this, "Label1", "Certificate Digitale de Securitate");
-    QFont f = Label1->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 4);
-    Label1->setFont(f);
+    Label1 = vx::forms::heading(vx::forms::label(this, "Label1", "Certificate Digitale de Securitate"), 4);
     v->addWidget(Label1);
     Label2 = vx::forms::label(this, "Label2", "SerialNumber acceptate pt. accesare ANAF e-factura");
     v->addWidget(Label2);
