@@ -24,9 +24,8 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     fCertifDigitale = this;
     setWindowTitle("fCertifDigitale");
 
-    dsDigitalCertif = new Dataset("dsDigitalCertif", this);
-    dsDigitalCertif->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    dsDigitalCertif->setSql("select *\nfrom digital_certif\norder by serial_no");
+    dsDigitalCertif = vx::data::query(this, "dsDigitalCertif", dmCon ? dmCon->conQuv : nullptr,
+                                      "select *\nfrom digital_certif\norder by serial_no");
     dsDigitalCertifserial_no =
         &vx::forms::field(dsDigitalCertif, "serial_no", FieldType::String, {.size = 100, .required = true});
     dsDigitalCertif->setUpdateTable("digital_certif", {"serial_no"});
