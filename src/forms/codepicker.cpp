@@ -25,11 +25,7 @@ CodePicker::CodePicker(const CodePickerDef& def, QWidget* parent) : QDialog(pare
         field(list_, f, vx::data::FieldType::Memo, {.readOnly = true});
 
     auto* v = new QVBoxLayout(this);
-    title_ = label(this, "Label1", QString::fromLatin1(def.title));
-    QFont f = title_->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    title_->setFont(f);
+    title_ = heading(label(this, "Label1", QString::fromLatin1(def.title)), 2);
     v->addWidget(title_);
 
     grid_ = make<vx::ui::DataGrid>(this, "cxGrid1");

@@ -185,11 +185,7 @@ TfArticole::TfArticole(QWidget* parent) : QWidget(parent)
     SaveDialog1->setObjectName("SaveDialog1");
 
     auto* v = new QVBoxLayout(this);
-    Label1 = vx::forms::label(this, "Label1", "Articole");
-    QFont f = Label1->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 4);
-    Label1->setFont(f);
+    Label1 = vx::forms::heading(vx::forms::label(this, "Label1", "Articole"), 4);
     v->addWidget(Label1);
 
     PageControl1 = make<QTabWidget>(this, "PageControl1");

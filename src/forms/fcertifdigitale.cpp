@@ -24,9 +24,8 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     fCertifDigitale = this;
     setWindowTitle("fCertifDigitale");
 
-    dsDigitalCertif = new Dataset("dsDigitalCertif", this);
-    dsDigitalCertif->setConnection(dmCon ? dmCon->conQuv : nullptr);
-    dsDigitalCertif->setSql("select *\nfrom digital_certif\norder by serial_no");
+    dsDigitalCertif = vx::data::query(this, "dsDigitalCertif", dmCon ? dmCon->conQuv : nullptr,
+                                      "select *\nfrom digital_certif\norder by serial_no");
     dsDigitalCertifserial_no =
         &vx::forms::field(dsDigitalCertif, "serial_no", FieldType::String, {.size = 100, .required = true});
     dsDigitalCertif->setUpdateTable("digital_certif", {"serial_no"});
@@ -35,11 +34,7 @@ TfCertifDigitale::TfCertifDigitale(QWidget* parent) : QWidget(parent)
     dsDigitalCertif->beforePost = [this](Dataset&) { checkSerial(); };
 
     auto* v = new QVBoxLayout(this);
-    Label1 = vx::forms::label(this, "Label1", "Certificate Digitale de Securitate");
-    QFont f = Label1->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 4);
-    Label1->setFont(f);
+    Label1 = vx::forms::heading(vx::forms::label(this, "Label1", "Certificate Digitale de Securitate"), 4);
     v->addWidget(Label1);
     Label2 = vx::forms::label(this, "Label2", "SerialNumber acceptate pt. accesare ANAF e-factura");
     v->addWidget(Label2);

@@ -13,7 +13,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 
-using vx::forms::bold;
+using vx::forms::heading;
 using vx::forms::label;
 using vx::forms::make;
 using vx::ui::DataGrid;
@@ -52,11 +52,8 @@ QWidget* TfeTransp::buildDocumentsTab()
     v->setSpacing(4);
 
     auto* head = new QHBoxLayout;
-    LabelTitlu = bold(label(tab, "LabelTitlu", "Documente e-Transport"));
+    LabelTitlu = heading(label(tab, "LabelTitlu", "Documente e-Transport"), 3);
     {
-        QFont f = LabelTitlu->font();
-        f.setPointSize(f.pointSize() + 3);
-        LabelTitlu->setFont(f);
         QPalette p = LabelTitlu->palette();
         p.setColor(QPalette::WindowText, Qt::red);
         LabelTitlu->setPalette(p);

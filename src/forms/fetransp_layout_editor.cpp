@@ -393,11 +393,9 @@ QWidget* TfeTransp::buildDeclarationEditor()
         cxDBDateEditDataIncarcare = edit(g, "cxDBDateEditDataIncarcare", "data_incarcare", Editor::ReadOnly);
         cxDBTextEditStare = edit(g, "cxDBTextEditStare", "stare", Editor::ReadOnly);
         cxDBDateEditDataStare = edit(g, "cxDBDateEditDataStare", "data_stare", Editor::ReadOnly);
-        cxDBMemoErrIncarcare = lines(make<DbMemo>(g, "cxDBMemoErrIncarcare"), 2);
-        cxDBMemoErrIncarcare->bind(ds, "err_incarcare");
+        cxDBMemoErrIncarcare = memo(g, "cxDBMemoErrIncarcare", "err_incarcare", 2);
         cxDBMemoErrIncarcare->setReadOnly(true);
-        cxDBMemoErrStare = lines(make<DbMemo>(g, "cxDBMemoErrStare"), 2);
-        cxDBMemoErrStare->bind(ds, "err_stare");
+        cxDBMemoErrStare = memo(g, "cxDBMemoErrStare", "err_stare", 2);
         cxDBMemoErrStare->setReadOnly(true);
         cxDBTextEditNrAutoModif = edit(g, "cxDBTextEditNrAutoModif", "nr_auto_modif_vehicul", Editor::ReadOnly);
         cxDBTextEditNrRem1Modif = edit(g, "cxDBTextEditNrRem1Modif", "nr_remorca_1_modif_vehicul", Editor::ReadOnly);

@@ -33,13 +33,7 @@ TfLocalitateJudet::TfLocalitateJudet(QWidget* parent) : QDialog(parent)
     dsLocalitateJudet->setUpdateTable(QString(), {"localitate", "judet"});
 
     auto* v = new QVBoxLayout(this);
-    LabelTitlu = vx::forms::label(this, "LabelTitlu", "Localitati si judete");
-    {
-        QFont f = LabelTitlu->font();
-        f.setBold(true);
-        f.setPointSize(f.pointSize() + 2);
-        LabelTitlu->setFont(f);
-    }
+    LabelTitlu = vx::forms::heading(vx::forms::label(this, "LabelTitlu", "Localitati si judete"), 2);
     v->addWidget(LabelTitlu);
     cxGrid1 = vx::forms::make<vx::ui::DataGrid>(this, "cxGrid1");
     vx::forms::setupListGrid(cxGrid1, dsLocalitateJudet, vx::forms::ListRows::BrowseOnly);

@@ -145,6 +145,15 @@ QLabel* bold(QLabel* l)
     return l;
 }
 
+QLabel* heading(QLabel* l, int pointsLarger)
+{
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + pointsLarger);
+    l->setFont(f);
+    return l;
+}
+
 void declareDeclarationColumns(vx::data::Dataset* ds)
 {
     using vx::data::FieldType;

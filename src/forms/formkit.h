@@ -72,6 +72,8 @@ QGridLayout* formGrid(QWidget* parent = nullptr);
 QVBoxLayout* column(int spacing = 4);
 // The label with a bold font.
 QLabel* bold(QLabel* l);
+// A window's title: bold, `pointsLarger` points above the label's own size.
+QLabel* heading(QLabel* l, int pointsLarger);
 
 // A memo as high as a few lines of its font. A one-line memo does not wrap:
 // a long value scrolls sideways instead of showing a sliver of its second line.

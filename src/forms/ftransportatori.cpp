@@ -56,13 +56,7 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
     dsNrRemorca2Transp = plates(this, "dsNrRemorca2Transp", dsTransportatori, "nr_remorca_transp", "nr_remorca");
 
     auto* v = new QVBoxLayout(this);
-    LabelTitlu = vx::forms::label(this, "LabelTitlu", "Transportatori");
-    {
-        QFont f = LabelTitlu->font();
-        f.setBold(true);
-        f.setPointSize(f.pointSize() + 2);
-        LabelTitlu->setFont(f);
-    }
+    LabelTitlu = vx::forms::heading(vx::forms::label(this, "LabelTitlu", "Transportatori"), 2);
     v->addWidget(LabelTitlu);
 
     cxGrid1 = make<vx::ui::DataGrid>(this, "cxGrid1");
