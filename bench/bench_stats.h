@@ -13,6 +13,14 @@
 
 namespace vx::bench {
 
+// The middle figure, or the mean of the two middle ones; 0 when there is none.
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 class Series {
 public:
     explicit Series(std::string name, std::string unit = "ms") : name_(std::move(name)), unit_(std::move(unit)) {}
@@ -25,13 +33,7 @@ public:
 
     double first() const { return values_.empty() ? 0 : values_.front(); }
     double worst() const { return values_.empty() ? 0 : *std::max_element(values_.begin(), values_.end()); }
-    double median() const
-    {
-        std::vector<double> v = values_;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
+    double median() const { return vx::bench::median(values_); }
 
     // One line: first, median, worst, and with a baseline the three ratios.
     void print(const Series* baseline = nullptr) const

@@ -38,12 +38,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using vx::bench::median;
 
 QString psqlProgram()
 {
@@ -202,15 +197,13 @@ int main(int argc, char** argv)
 
     // 4. Moves to the next document, the first one right after a search.
     search();
-    std::vector<double> moves;
-    vx::bench::Series moveSeries("move to the next document");
+    vx::bench::Series moves("move to the next document");
     for (int i = 0; i < std::max(30, reps * 5) && !ws->dsDocETransport->eof(); ++i) {
         QElapsedTimer m;
         m.start();
         QTest::keyClick(ws->cxGrid1->view(), Qt::Key_Down);
         settle();
-        moves.push_back(m.nsecsElapsed() / 1e6);
-        moveSeries.add(moves.back());
+        moves.add(m.nsecsElapsed() / 1e6);
         paintGrid();
     }
 
@@ -223,8 +216,7 @@ int main(int argc, char** argv)
     const double allSearch = all.nsecsElapsed() / 1e6;
     const int allRows = ws->dsDocETransport->recordCount();
     QLineEdit* filter = ws->cxGrid1->filterEditor(ws->cxGrid1->columnIndex("partener"));
-    std::vector<double> keys;
-    vx::bench::Series keySeries("filter-row keystroke");
+    vx::bench::Series keys("filter-row keystroke");
     const QString typed = "partener 0123";
     for (int round = 0; round < 2; ++round) {
         for (QChar c : typed) {
@@ -232,8 +224,7 @@ int main(int argc, char** argv)
             k.start();
             QTest::keyClick(filter, c.toLatin1());
             settle();
-            keys.push_back(k.nsecsElapsed() / 1e6);
-            keySeries.add(keys.back());
+            keys.add(k.nsecsElapsed() / 1e6);
             paintGrid();
         }
         const int shown = ws->cxGrid1->shownRowCount();
@@ -242,8 +233,7 @@ int main(int argc, char** argv)
             k.start();
             QTest::keyClick(filter, Qt::Key_Backspace);
             settle();
-            keys.push_back(k.nsecsElapsed() / 1e6);
-            keySeries.add(keys.back());
+            keys.add(k.nsecsElapsed() / 1e6);
             paintGrid();
         }
         if (round == 0)
@@ -275,15 +265,15 @@ int main(int argc, char** argv)
     std::printf("  search end to end, 30 days                 %8.1f ms\n", searchMs);
     std::printf("  ratio search / psql                        %8.2f      goal <= 1.15\n", searchMs / sqlMs);
     std::printf("  move to the next document (%zu moves)       %8.1f ms   goal <= 30 ms (max %.1f)\n", moves.size(),
-                median(moves), moves.empty() ? 0 : *std::max_element(moves.begin(), moves.end()));
+                moves.median(), moves.worst());
     std::printf("  filter-row keystroke on %d rows         %8.1f ms   goal <= 25 ms (max %.1f)\n", allRows,
-                median(keys), keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end()));
+                keys.median(), keys.worst());
     std::printf("  (search over two years, %d rows: %.0f ms)\n", allRows, allSearch);
     std::printf("\nFirst, median and worst figures; ratios against the baseline measured beside them\n");
     vx::bench::printHeader();
     gridPaint.print();
-    moveSeries.print(&gridPaint);
-    keySeries.print(&gridPaint);
+    moves.print(&gridPaint);
+    keys.print(&gridPaint);
     exportTime.print();
     rssBefore.print();
     rssPeak.print(&rssBefore);

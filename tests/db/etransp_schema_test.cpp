@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <pugixml.hpp>
@@ -15,6 +14,7 @@
 #include <set>
 
 #include "anaf-sandbox/etransportrules.h"
+#include "anaf-sandbox/schemavalidator.h"
 
 namespace {
 
@@ -23,82 +23,32 @@ using vx::test::sqlValue;
 
 std::string schemaPath() { return vx::test::sourceDir() + "/data/anaf/schema_ETR_v2.xsd"; }
 
-// ANAF's schema, parsed once; validate() gives the schema's complaints, empty
-// when the document is valid.
-class Schema {
-public:
-    static Schema& get()
-    {
-        static Schema s;
-        return s;
+// The codes a simple type of ANAF's schema enumerates.
+std::set<std::string> schemaEnumeration(const std::string& type)
+{
+    std::set<std::string> codes;
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlReadFile(schemaPath().c_str(), nullptr, XML_PARSE_NONET),
+                                                       xmlFreeDoc);
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xp(xmlXPathNewContext(doc.get()),
+                                                                       xmlXPathFreeContext);
+    xmlXPathRegisterNs(xp.get(), BAD_CAST "xs", BAD_CAST "http://www.w3.org/2001/XMLSchema");
+    const std::string path = "//xs:simpleType[@name='" + type + "']//xs:enumeration/@value";
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
+        xmlXPathEvalExpression(BAD_CAST path.c_str(), xp.get()), xmlXPathFreeObject);
+    for (int i = 0; r && r->nodesetval && i < r->nodesetval->nodeNr; ++i) {
+        xmlChar* v = xmlNodeGetContent(r->nodesetval->nodeTab[i]);
+        codes.insert(reinterpret_cast<const char*>(v));
+        xmlFree(v);
     }
-
-    std::string validate(const std::string& xml)
-    {
-        std::string errors;
-        std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-            xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "request.xml", nullptr, XML_PARSE_NONET),
-            xmlFreeDoc);
-        if (!doc)
-            return "not well-formed XML";
-        std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> ctx(xmlSchemaNewValidCtxt(schema_),
-                                                                                   xmlSchemaFreeValidCtxt);
-        xmlSchemaSetValidStructuredErrors(ctx.get(), collect, &errors);
-        if (xmlSchemaValidateDoc(ctx.get(), doc.get()) != 0 && errors.empty())
-            errors = "invalid";
-        return errors;
-    }
-
-    // The codes a simple type of the schema enumerates.
-    std::set<std::string> enumeration(const std::string& type) const
-    {
-        std::set<std::string> codes;
-        std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlReadFile(schemaPath().c_str(), nullptr, XML_PARSE_NONET),
-                                                           xmlFreeDoc);
-        std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xp(xmlXPathNewContext(doc.get()),
-                                                                           xmlXPathFreeContext);
-        xmlXPathRegisterNs(xp.get(), BAD_CAST "xs", BAD_CAST "http://www.w3.org/2001/XMLSchema");
-        const std::string path = "//xs:simpleType[@name='" + type + "']//xs:enumeration/@value";
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
-            xmlXPathEvalExpression(BAD_CAST path.c_str(), xp.get()), xmlXPathFreeObject);
-        for (int i = 0; r && r->nodesetval && i < r->nodesetval->nodeNr; ++i) {
-            xmlChar* v = xmlNodeGetContent(r->nodesetval->nodeTab[i]);
-            codes.insert(reinterpret_cast<const char*>(v));
-            xmlFree(v);
-        }
-        return codes;
-    }
-
-private:
-    Schema()
-    {
-        xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(schemaPath().c_str());
-        schema_ = xmlSchemaParse(p);
-        xmlSchemaFreeParserCtxt(p);
-        if (!schema_)
-            throw std::runtime_error("cannot read " + schemaPath());
-    }
-
-    static void collect(void* out, xmlErrorPtr e)
-    {
-        auto& s = *static_cast<std::string*>(out);
-        s += e->message ? e->message : "?";
-    }
-
-    xmlSchemaPtr schema_ = nullptr;
-};
+    return codes;
+}
 
 // A UIT as ANAF issues it: 14 characters without look-alike letters, then the
 // last two digits of the sum of their character codes.
 bool isAnafUit(const std::string& uit)
 {
     static const std::regex pattern("[0-9ACDEFHJKLMNPQRTUVWXY]{14}[0-9]{2}");
-    if (!std::regex_match(uit, pattern))
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 14; ++i)
-        sum += static_cast<unsigned char>(uit[i]);
-    return std::stoi(uit.substr(14)) == sum % 100;
+    return std::regex_match(uit, pattern) && vx::sandbox::hasValidCheckDigits(uit);
 }
 
 class EtranspSchemaTest : public DbTest {
@@ -110,8 +60,8 @@ protected:
     void expectValid(const std::string& what, const std::string& xml)
     {
         ++validated_;
-        const std::string errors = Schema::get().validate(xml);
-        EXPECT_EQ(errors, "") << what << "\n" << xml;
+        const std::vector<std::string> errors = vx::sandbox::eTransportSchema().validate(xml);
+        EXPECT_EQ(errors, std::vector<std::string>{}) << what << "\n" << xml;
         if (errors.empty()) {
             EXPECT_EQ(vx::sandbox::readDeclaration(xml, "12345678").faults, std::vector<std::string>{})
                 << what << "\n" << xml;
@@ -171,11 +121,10 @@ TEST_F(EtranspSchemaTest, NomenclaturesAreAnafsCodeLists)
             s.insert(r[0]);
         return s;
     };
-    auto& schema = Schema::get();
-    EXPECT_EQ(codes(dbs->general(), "select cod_ptf from e_transp_ptf"), schema.enumeration("CodPtfType"));
+    EXPECT_EQ(codes(dbs->general(), "select cod_ptf from e_transp_ptf"), schemaEnumeration("CodPtfType"));
     EXPECT_EQ(codes(dbs->general(), "select cod_birou_vamal from e_transp_birou_vamal"),
-              schema.enumeration("CodBirouVamalType"));
-    EXPECT_EQ(codes(db(), "select ltrim(cod_numeric_judet, '0') from judet"), schema.enumeration("CodJudetType"));
+              schemaEnumeration("CodBirouVamalType"));
+    EXPECT_EQ(codes(db(), "select ltrim(cod_numeric_judet, '0') from judet"), schemaEnumeration("CodJudetType"));
     // the names are ANAF's too: a user who picks a crossing declares that crossing
     const std::vector<std::pair<std::string, std::string>> names = {
         {"select den_ptf from e_transp_ptf where cod_ptf = '16'", "Carei (HU)"},

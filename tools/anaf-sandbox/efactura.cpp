@@ -1,10 +1,10 @@
 #include "anaf-sandbox/efactura.h"
 
 #include <nlohmann/json.hpp>
-#include <random>
 #include <regex>
 
 #include "anaf-sandbox/invoicerules.h"
+#include "anaf-sandbox/traceid.h"
 
 namespace vx::sandbox {
 
@@ -25,20 +25,6 @@ std::string xmlEscape(const std::string& text)
         }
     }
     return out;
-}
-
-std::string traceId()
-{
-    static std::mutex mutex;
-    static std::mt19937_64 rng{std::random_device{}()};
-    std::lock_guard lock(mutex);
-    std::uniform_int_distribution<unsigned> hex(0, 15);
-    std::string id = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
-    for (char& c : id) {
-        if (c == 'x') c = "0123456789abcdef"[hex(rng)];
-        if (c == 'y') c = "89ab"[hex(rng) % 4];
-    }
-    return id;
 }
 
 // The XML answer of an upload: the new index, or ExecutionStatus 1 with the faults.

@@ -8,6 +8,7 @@
 #include "anaf-sandbox/anafdate.h"
 #include "anaf-sandbox/etransportrules.h"
 #include "anaf-sandbox/schemavalidator.h"
+#include "anaf-sandbox/traceid.h"
 
 namespace vx::sandbox {
 
@@ -128,17 +129,6 @@ std::string ETransportService::newUit()
         bool used = std::any_of(uits_.begin(), uits_.end(), [&](const auto& e) { return e.first.second == u; });
         if (!used) return u;
     }
-}
-
-std::string ETransportService::traceId()
-{
-    std::uniform_int_distribution<unsigned> hex(0, 15);
-    std::string id = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
-    for (char& c : id) {
-        if (c == 'x') c = "0123456789abcdef"[hex(rng_)];
-        if (c == 'y') c = "89ab"[hex(rng_) % 4];
-    }
-    return id;
 }
 
 std::optional<HttpResponse> ETransportService::handle(const HttpRequest& req)

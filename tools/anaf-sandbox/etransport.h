@@ -97,7 +97,6 @@ public:
 
 private:
     std::string newUit();
-    std::string traceId();
     void applyScript(const std::string& index, const ScriptedState& answer);
     void process(UploadRecord& up, const std::vector<std::string>& documentFaults);
     nlohmann::ordered_json listEntry(const UploadRecord& u) const;
