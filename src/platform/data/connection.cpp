@@ -114,28 +114,19 @@ void Connection::connect()
     if (beforeConnect)
         beforeConnect(*this);
 
-    const QByteArray host = server_.toUtf8(), port = QByteArray::number(port_), db = database_.toUtf8(),
-                     user = user_.toUtf8(), pass = password_.toUtf8(), app = appName_.toUtf8(),
-                     ssl = (sslMode_.isEmpty() ? QStringLiteral("prefer") : sslMode_).toUtf8(),
-                     rootCert = sslRootCert_.toUtf8(), timeout = QByteArray::number(connectTimeout_),
-                     encoding = "UTF8";
+    std::vector<Parameter> params = parameters();
+    params.push_back({"sslrootcert", sslRootCert_});
+    params.push_back({"client_encoding", QStringLiteral("UTF8")});
+    std::vector<QByteArray> texts;
+    texts.reserve(params.size());
     std::vector<const char*> keys, values;
-    auto add = [&](const char* k, const QByteArray& v) {
-        if (!v.isEmpty()) {
-            keys.push_back(k);
-            values.push_back(v.constData());
-        }
-    };
-    add("host", host);
-    add("port", port);
-    add("dbname", db);
-    add("user", user);
-    add("password", pass);
-    add("application_name", app);
-    add("sslmode", ssl);
-    add("sslrootcert", rootCert);
-    add("connect_timeout", timeout);
-    add("client_encoding", encoding);
+    for (const auto& [key, value] : params) {
+        if (value.isEmpty())
+            continue;
+        texts.push_back(value.toUtf8());
+        keys.push_back(key);
+        values.push_back(texts.back().constData());
+    }
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
@@ -165,16 +156,9 @@ void Connection::connect()
     conn_ = c;
 }
 
-QString Connection::connectionString() const
+std::vector<Connection::Parameter> Connection::parameters() const
 {
-    // libpq's quoting: single quotes around the value, backslash before a
-    // quote or a backslash.
-    auto quoted = [](const QString& v) {
-        QString q = v;
-        q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-        return QLatin1Char('\'') + q + QLatin1Char('\'');
-    };
-    const std::pair<const char*, QString> items[] = {
+    return {
         {"host", server_},
         {"port", QString::number(port_)},
         {"dbname", database_},
@@ -184,8 +168,19 @@ QString Connection::connectionString() const
         {"sslmode", sslMode_.isEmpty() ? QStringLiteral("prefer") : sslMode_},
         {"connect_timeout", QString::number(connectTimeout_)},
     };
+}
+
+QString Connection::connectionString() const
+{
+    // libpq's quoting: single quotes around the value, backslash before a
+    // quote or a backslash.
+    auto quoted = [](const QString& v) {
+        QString q = v;
+        q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        return QLatin1Char('\'') + q + QLatin1Char('\'');
+    };
     QStringList parts;
-    for (const auto& [key, value] : items)
+    for (const auto& [key, value] : parameters())
         if (!value.isEmpty())
             parts << QLatin1String(key) + QLatin1Char('=') + quoted(value);
     return parts.join(QLatin1Char(' '));

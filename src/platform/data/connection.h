@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/core/error.h"
 #include "platform/data/params.h"
@@ -108,6 +110,10 @@ public:
     static QString errorText(pg_conn* conn);
 
 private:
+    // The settings as libpq's connection keywords and values (empty: not
+    // given), shared by connect() and connectionString().
+    using Parameter = std::pair<const char*, QString>;
+    std::vector<Parameter> parameters() const;
     bool isAlive();
     Result run(const QString& sql, const QVariantList& values, Access access);
     QString safeText(const QString& message) const;  // never shows the password

@@ -142,25 +142,13 @@ QString Dataset::displayTextAt(int row, int field) const
 
 QString Dataset::rawTextAt(int row, int field) const
 {
-    if (!st_ || row < 0 || row >= int(st_->rows.size()) || field < 0 || field >= fieldCount())
+    if (QByteArrayView bytes; rawBytesAt(row, field, bytes))
+        return QString::fromUtf8(bytes);
+    const QVariant* v = heldValueAt(row, field);
+    if (!v)
         return {};
-    const Row& r = st_->rows[row];
-    if ((isEditing() && row == st_->editRow) || !r.vals.empty() || r.src < 0) {
-        const QVariant* v = heldValueAt(row, field);
-        if (!v)
-            return {};
-        // a text is its own text form
-        return v->typeId() == QMetaType::QString ? v->toString() : detail::valueText(*v);
-    }
-    const int c = field < int(st_->col.size()) ? st_->col[field] : -1;
-    if (c < 0 || st_->res.isNullAt(r.src, c))
-        return {};
-    const char* p = st_->res.rawAt(r.src, c);
-    int len = st_->res.rawLength(r.src, c);
-    if (st_->oid[field] == detail::BpcharOid)
-        while (len > 0 && p[len - 1] == ' ')
-            --len;
-    return QString::fromUtf8(p, len);
+    // a text is its own text form
+    return v->typeId() == QMetaType::QString ? v->toString() : detail::valueText(*v);
 }
 
 bool Dataset::rawBytesAt(int row, int field, QByteArrayView& bytes) const
