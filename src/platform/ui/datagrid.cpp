@@ -523,12 +523,8 @@ void DataGrid::syncViewToDataset()
             nav_->refreshState();
             return;
         }
-        for (int g = order_->innermostGroup(ds_->recNo()); g >= 0 && row < 0;) {
+        for (int g = order_->innermostGroup(ds_->recNo()); g >= 0 && row < 0; g = order_->outerGroup(g))
             row = order_->groupRow(g);
-            const int level = order_->groupLevel(g);
-            while (g >= 0 && order_->groupLevel(g) >= level) --g;  // the outer group
-            if (level == 0) break;
-        }
     }
     if (row < 0) {
         sel->clear();

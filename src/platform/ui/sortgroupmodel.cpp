@@ -358,6 +358,15 @@ int SortGroupModel::innermostGroup(int datasetRow) const
     return isArranged() && p >= 0 && p < int(leafGroup_.size()) ? leafGroup_[p] : -1;
 }
 
+int SortGroupModel::outerGroup(int group) const
+{
+    // The nearest group before it with a lower level.
+    const int level = groups_.at(group).level;
+    for (int g = group - 1; g >= 0 && level > 0; --g)
+        if (groups_[g].level < level) return g;
+    return -1;
+}
+
 bool SortGroupModel::isGroupExpanded(int group) const
 {
     return group >= 0 && group < int(groups_.size()) && expanded_.contains(groups_[group].path);
@@ -387,16 +396,10 @@ void SortGroupModel::collapseAllGroups()
 
 bool SortGroupModel::reveal(int datasetRow)
 {
-    int g = innermostGroup(datasetRow);
-    if (g < 0) return false;
-    // The outer groups of a group are the nearest groups before it with a lower level.
     bool changed = false;
-    int level = groups_[g].level + 1;
-    for (int i = g; i >= 0 && level > 0; --i) {
-        if (groups_[i].level >= level) continue;
-        level = groups_[i].level;
-        if (!expanded_.contains(groups_[i].path)) {
-            expanded_.insert(groups_[i].path);
+    for (int g = innermostGroup(datasetRow); g >= 0; g = outerGroup(g)) {
+        if (!expanded_.contains(groups_[g].path)) {
+            expanded_.insert(groups_[g].path);
             changed = true;
         }
     }
