@@ -28,47 +28,32 @@ void SortGroupModel::setSourceModel(QAbstractItemModel* source)
     if (filter_) {
         // Arranged, every change of the rows arranges them again; otherwise
         // the filter's own notifications pass through.
+        using Begin = void (SortGroupModel::*)(const QModelIndex&, int, int);
+        using End = void (SortGroupModel::*)();
+        auto follow = [this](auto aboutToChange, auto changed, Begin begin, End end) {
+            connect(filter_, aboutToChange, this, [this, begin](const QModelIndex& p, int a, int b) {
+                if (isArranged())
+                    onAboutToChange();
+                else
+                    (this->*begin)(p, a, b);
+            });
+            connect(filter_, changed, this, [this, end] {
+                if (changing_)
+                    onChanged();
+                else
+                    (this->*end)();
+            });
+        };
         connect(filter_, &QAbstractItemModel::modelAboutToBeReset, this, &SortGroupModel::onAboutToChange);
         connect(filter_, &QAbstractItemModel::modelReset, this, &SortGroupModel::onChanged);
-        connect(filter_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex& p, int a, int b) {
-            if (isArranged())
-                onAboutToChange();
-            else
-                beginInsertRows(p, a, b);
-        });
-        connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
-            if (changing_)
-                onChanged();
-            else
-                endInsertRows();
-        });
-        connect(filter_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex& p, int a, int b) {
-            if (isArranged())
-                onAboutToChange();
-            else
-                beginRemoveRows(p, a, b);
-        });
-        connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] {
-            if (changing_)
-                onChanged();
-            else
-                endRemoveRows();
-        });
+        follow(&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsInserted,
+               &SortGroupModel::beginInsertRows, &SortGroupModel::endInsertRows);
+        follow(&QAbstractItemModel::rowsAboutToBeRemoved, &QAbstractItemModel::rowsRemoved,
+               &SortGroupModel::beginRemoveRows, &SortGroupModel::endRemoveRows);
         // A column added to the grid: the rows stay as they are (an arranged
         // grid is laid out again, its group rows span the new column too).
-        connect(filter_, &QAbstractItemModel::columnsAboutToBeInserted, this,
-                [this](const QModelIndex& p, int a, int b) {
-                    if (isArranged())
-                        onAboutToChange();
-                    else
-                        beginInsertColumns(p, a, b);
-                });
-        connect(filter_, &QAbstractItemModel::columnsInserted, this, [this] {
-            if (changing_)
-                onChanged();
-            else
-                endInsertColumns();
-        });
+        follow(&QAbstractItemModel::columnsAboutToBeInserted, &QAbstractItemModel::columnsInserted,
+               &SortGroupModel::beginInsertColumns, &SortGroupModel::endInsertColumns);
         connect(filter_, &QAbstractItemModel::dataChanged, this, &SortGroupModel::onDataChanged);
         connect(filter_, &QAbstractItemModel::headerDataChanged, this, &SortGroupModel::onHeaderDataChanged);
     }
