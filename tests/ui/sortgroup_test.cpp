@@ -295,6 +295,7 @@ TEST_F(SortGroupTest, DroppedTitlesGroupNestedRowsWithCountsAndFooters)
     QTest::mouseClick(box->findChild<QToolButton*>("group_0"), Qt::LeftButton);
     grid.collapseAllGroups();
     EXPECT_EQ(shownTexts(), QStringList({"\u25B6 Grupa: B (3)", "\u25B6 Grupa: A (3)"}));
+    EXPECT_EQ(view()->currentIndex().row(), 0);  // the outer group that hides the current row
     QTest::mouseClick(box->findChild<QToolButton*>("ungroup_0"), Qt::LeftButton);
     EXPECT_EQ(box->titles(), QStringList({"Activ"}));
     QTest::mouseClick(box->findChild<QToolButton*>("ungroup_0"), Qt::LeftButton);

@@ -210,9 +210,6 @@ DataGrid::DataGrid(QWidget* parent)
     footer_ = new ColumnStrip(view_, this);
     footer_->setObjectName("footer");
     footer_->hide();
-    groupFooter_ = new ColumnStrip(view_, this);
-    groupFooter_->setObjectName("groupFooter");
-    groupFooter_->hide();
     nav_ = new Navigator(this);
     nav_->setObjectName("navigator");
     nav_->setTarget(this);
@@ -228,7 +225,6 @@ DataGrid::DataGrid(QWidget* parent)
     lay->addWidget(filterRow_);
     lay->addWidget(view_, 1);
     lay->addWidget(footer_);
-    lay->addWidget(groupFooter_);
     lay->addWidget(nav_);
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onViewCurrentChanged);
@@ -352,7 +348,7 @@ int DataGrid::columnIndex(const QString& fieldName) const { return model_->colum
 
 // ---- layout of columns and strips ----
 
-// The strips' cells (a filter box and two footer labels per column) are made
+// The strips' cells (a filter box and a footer label per column) are made
 // when the grid is first shown or a cell is asked for: most grids of a window
 // are never shown at all, or only on a later page.
 void DataGrid::ensureStrips()
@@ -373,13 +369,12 @@ void DataGrid::rebuildStrips()
     userSized_.resize(cols, false);
     filterRow_->clearCells();
     footer_->clearCells();
-    groupFooter_->clearCells();
     for (int c = 0; c < cols; ++c) addStripCells(c);
     filterRow_->setVisible(filterRowVisible_ && cols > 0);
     markSumsDirty();
 }
 
-// The filter box and the two footer cells of one column.
+// The filter box and the footer cell of one column.
 void DataGrid::addStripCells(int c)
 {
     const GridColumn& col = model_->column(c);
@@ -405,12 +400,6 @@ void DataGrid::addStripCells(int c)
     f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     f->setContentsMargins(2, 2, 4, 2);
     footer_->setCell(c, f);
-
-    auto* g = new QLabel;
-    g->setObjectName(QStringLiteral("groupFooter_") + col.fieldName());
-    g->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    g->setContentsMargins(2, 2, 4, 2);
-    groupFooter_->setCell(c, g);
 }
 
 void DataGrid::applyColumnLayout() { layoutColumns(0); }
@@ -432,7 +421,6 @@ void DataGrid::layoutColumns(int first)
     }
     filterRow_->relayout();
     footer_->relayout();
-    groupFooter_->relayout();
 }
 
 void DataGrid::setFilterRowVisible(bool visible)
@@ -535,12 +523,8 @@ void DataGrid::syncViewToDataset()
             nav_->refreshState();
             return;
         }
-        for (int g = order_->innermostGroup(ds_->recNo()); g >= 0 && row < 0;) {
+        for (int g = order_->innermostGroup(ds_->recNo()); g >= 0 && row < 0; g = order_->outerGroup(g))
             row = order_->groupRow(g);
-            const int level = order_->groupLevel(g);
-            while (g >= 0 && order_->groupLevel(g) >= level) --g;  // the outer group
-            if (level == 0) break;
-        }
     }
     if (row < 0) {
         sel->clear();

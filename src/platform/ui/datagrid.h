@@ -207,7 +207,6 @@ private:
     GroupingBox* groupBox_;
     ColumnStrip* filterRow_;
     ColumnStrip* footer_;
-    ColumnStrip* groupFooter_;
     Navigator* nav_;
     bool readOnly_ = false;
     bool filterRowVisible_ = true;

@@ -246,38 +246,40 @@ QString DatasetModel::cellText(int row, int col) const
     return ds_->displayTextAt(r, c.fieldIndex_);
 }
 
-// A text field shown as it is, without a display format.
-bool DatasetModel::plainText(const GridColumn& c) const
+// A cell of a text field shown as it is, without a display format: its
+// dataset row and field.
+bool DatasetModel::plainTextCell(int row, int col, int& datasetRow, int& field) const
 {
+    const int r = dsRow(row);
+    if (r < 0 || col < 0 || col >= int(columns_.size())) return false;
+    const GridColumn& c = *columns_[col];
     const FieldType t = c.fieldType();
-    return (t == FieldType::String || t == FieldType::Memo) && c.options_.displayFormat.isEmpty() &&
-           ds_->fieldAt(c.fieldIndex_).def().displayFormat.isEmpty();
+    const bool plain = (t == FieldType::String || t == FieldType::Memo) && c.options_.displayFormat.isEmpty() &&
+                       ds_->fieldAt(c.fieldIndex_).def().displayFormat.isEmpty();
+    if (!plain) return false;
+    datasetRow = r;
+    field = c.fieldIndex_;
+    return true;
 }
 
 QString DatasetModel::filterText(int row, int col) const
 {
-    const int r = dsRow(row);
-    if (r < 0 || col < 0 || col >= int(columns_.size())) return {};
-    const GridColumn& c = *columns_[col];
-    if (plainText(c)) return ds_->rawTextAt(r, c.fieldIndex_);
+    int r, field;
+    if (plainTextCell(row, col, r, field)) return ds_->rawTextAt(r, field);
     return cellText(row, col);
 }
 
 bool DatasetModel::rawFilterBytes(int row, int col, QByteArrayView& bytes) const
 {
-    const int r = dsRow(row);
-    if (r < 0 || col < 0 || col >= int(columns_.size())) return false;
-    const GridColumn& c = *columns_[col];
-    return plainText(c) && ds_->rawBytesAt(r, c.fieldIndex_, bytes);
+    int r, field;
+    return plainTextCell(row, col, r, field) && ds_->rawBytesAt(r, field, bytes);
 }
 
 bool DatasetModel::heldFilterText(int row, int col, QStringView& text) const
 {
-    const int r = dsRow(row);
-    if (r < 0 || col < 0 || col >= int(columns_.size())) return false;
-    const GridColumn& c = *columns_[col];
-    if (!plainText(c)) return false;
-    const QVariant* v = ds_->heldValueAt(r, c.fieldIndex_);
+    int r, field;
+    if (!plainTextCell(row, col, r, field)) return false;
+    const QVariant* v = ds_->heldValueAt(r, field);
     if (!v || v->typeId() != QMetaType::QString) return false;
     text = *static_cast<const QString*>(v->constData());
     return true;

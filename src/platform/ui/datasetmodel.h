@@ -114,7 +114,7 @@ private:
     void resolveColumns();
     void autoColumns();
     int dsRow(int row) const;  // dataset row of a model row, -1 when none
-    bool plainText(const GridColumn& c) const;
+    bool plainTextCell(int row, int col, int& datasetRow, int& field) const;
     void resync();
 
     void onReset();

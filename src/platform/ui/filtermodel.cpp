@@ -77,35 +77,46 @@ void FilterModel::Texts::append(QStringView text)
     ends_.push_back(chars_.size());
 }
 
-void FilterModel::Texts::appendUtf8(QByteArrayView utf8)
+namespace {
+
+// A unit of a text as a code point: a byte of UTF-8, a UTF-16 unit.
+char16_t unit(char c) { return uchar(c); }
+char16_t unit(QChar c) { return c.unicode(); }
+
+// Appends a text to chars case-folded when it is all ASCII, which folds to
+// itself but for the capitals; false, with nothing appended, otherwise.
+template <class Text>
+bool appendFoldedAscii(QString& chars, Text text)
 {
     bool ascii = true;
-    for (char c : utf8) ascii = ascii && uchar(c) < 0x80;
-    if (!ascii) {
-        append(QString::fromUtf8(utf8).toCaseFolded());
-        return;
+    for (auto c : text) ascii = ascii && unit(c) < 0x80;
+    if (!ascii) return false;
+    const qsizetype at = chars.size();
+    chars.resize(at + text.size());
+    QChar* out = chars.data() + at;
+    for (auto c : text) {
+        const char16_t u = unit(c);
+        *out++ = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
     }
-    // ASCII folds to itself but for the capitals.
-    const qsizetype at = chars_.size();
-    chars_.resize(at + utf8.size());
-    QChar* out = chars_.data() + at;
-    for (char c : utf8) *out++ = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
-    ends_.push_back(chars_.size());
+    return true;
+}
+
+}  // namespace
+
+void FilterModel::Texts::appendUtf8(QByteArrayView utf8)
+{
+    if (appendFoldedAscii(chars_, utf8))
+        ends_.push_back(chars_.size());
+    else
+        append(QString::fromUtf8(utf8).toCaseFolded());
 }
 
 void FilterModel::Texts::appendFolded(QStringView text)
 {
-    bool ascii = true;
-    for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    if (!ascii) {
+    if (appendFoldedAscii(chars_, text))
+        ends_.push_back(chars_.size());
+    else
         append(text.toString().toCaseFolded());
-        return;
-    }
-    const qsizetype at = chars_.size();
-    chars_.resize(at + text.size());
-    QChar* out = chars_.data() + at;
-    for (QChar c : text) *out++ = c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() + 32) : c;
-    ends_.push_back(chars_.size());
 }
 
 void FilterModel::Texts::appendAll(const Texts& other)

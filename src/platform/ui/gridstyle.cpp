@@ -104,8 +104,6 @@ void applyGridStyle(DataGrid* grid, const QString& name, const QString& headerSt
     if (auto* f = grid->findChild<ColumnStrip*>("footer"))
         f->setStyleSheet(QStringLiteral("QLabel { %1 font-weight: bold; }")
                              .arg(strip.arg(css(s->footerBackground), css(s->footerText))));
-    if (auto* g = grid->findChild<ColumnStrip*>("groupFooter"))
-        g->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(strip.arg(css(s->footerBackground), css(s->footerText))));
     if (auto* r = grid->findChild<ColumnStrip*>("filterRow"))
         r->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(css(s->filterBackground)));
 }

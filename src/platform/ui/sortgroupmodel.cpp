@@ -28,47 +28,32 @@ void SortGroupModel::setSourceModel(QAbstractItemModel* source)
     if (filter_) {
         // Arranged, every change of the rows arranges them again; otherwise
         // the filter's own notifications pass through.
+        using Begin = void (SortGroupModel::*)(const QModelIndex&, int, int);
+        using End = void (SortGroupModel::*)();
+        auto follow = [this](auto aboutToChange, auto changed, Begin begin, End end) {
+            connect(filter_, aboutToChange, this, [this, begin](const QModelIndex& p, int a, int b) {
+                if (isArranged())
+                    onAboutToChange();
+                else
+                    (this->*begin)(p, a, b);
+            });
+            connect(filter_, changed, this, [this, end] {
+                if (changing_)
+                    onChanged();
+                else
+                    (this->*end)();
+            });
+        };
         connect(filter_, &QAbstractItemModel::modelAboutToBeReset, this, &SortGroupModel::onAboutToChange);
         connect(filter_, &QAbstractItemModel::modelReset, this, &SortGroupModel::onChanged);
-        connect(filter_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex& p, int a, int b) {
-            if (isArranged())
-                onAboutToChange();
-            else
-                beginInsertRows(p, a, b);
-        });
-        connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
-            if (changing_)
-                onChanged();
-            else
-                endInsertRows();
-        });
-        connect(filter_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex& p, int a, int b) {
-            if (isArranged())
-                onAboutToChange();
-            else
-                beginRemoveRows(p, a, b);
-        });
-        connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] {
-            if (changing_)
-                onChanged();
-            else
-                endRemoveRows();
-        });
+        follow(&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsInserted,
+               &SortGroupModel::beginInsertRows, &SortGroupModel::endInsertRows);
+        follow(&QAbstractItemModel::rowsAboutToBeRemoved, &QAbstractItemModel::rowsRemoved,
+               &SortGroupModel::beginRemoveRows, &SortGroupModel::endRemoveRows);
         // A column added to the grid: the rows stay as they are (an arranged
         // grid is laid out again, its group rows span the new column too).
-        connect(filter_, &QAbstractItemModel::columnsAboutToBeInserted, this,
-                [this](const QModelIndex& p, int a, int b) {
-                    if (isArranged())
-                        onAboutToChange();
-                    else
-                        beginInsertColumns(p, a, b);
-                });
-        connect(filter_, &QAbstractItemModel::columnsInserted, this, [this] {
-            if (changing_)
-                onChanged();
-            else
-                endInsertColumns();
-        });
+        follow(&QAbstractItemModel::columnsAboutToBeInserted, &QAbstractItemModel::columnsInserted,
+               &SortGroupModel::beginInsertColumns, &SortGroupModel::endInsertColumns);
         connect(filter_, &QAbstractItemModel::dataChanged, this, &SortGroupModel::onDataChanged);
         connect(filter_, &QAbstractItemModel::headerDataChanged, this, &SortGroupModel::onHeaderDataChanged);
     }
@@ -358,6 +343,15 @@ int SortGroupModel::innermostGroup(int datasetRow) const
     return isArranged() && p >= 0 && p < int(leafGroup_.size()) ? leafGroup_[p] : -1;
 }
 
+int SortGroupModel::outerGroup(int group) const
+{
+    // The nearest group before it with a lower level.
+    const int level = groups_.at(group).level;
+    for (int g = group - 1; g >= 0 && level > 0; --g)
+        if (groups_[g].level < level) return g;
+    return -1;
+}
+
 bool SortGroupModel::isGroupExpanded(int group) const
 {
     return group >= 0 && group < int(groups_.size()) && expanded_.contains(groups_[group].path);
@@ -387,16 +381,10 @@ void SortGroupModel::collapseAllGroups()
 
 bool SortGroupModel::reveal(int datasetRow)
 {
-    int g = innermostGroup(datasetRow);
-    if (g < 0) return false;
-    // The outer groups of a group are the nearest groups before it with a lower level.
     bool changed = false;
-    int level = groups_[g].level + 1;
-    for (int i = g; i >= 0 && level > 0; --i) {
-        if (groups_[i].level >= level) continue;
-        level = groups_[i].level;
-        if (!expanded_.contains(groups_[i].path)) {
-            expanded_.insert(groups_[i].path);
+    for (int g = innermostGroup(datasetRow); g >= 0; g = outerGroup(g)) {
+        if (!expanded_.contains(groups_[g].path)) {
+            expanded_.insert(groups_[g].path);
             changed = true;
         }
     }

@@ -83,6 +83,7 @@ public:
     QString groupCaption(int group) const;  // "<title>: <value> (<rows>)"
     int groupRow(int group) const;          // -1 when an outer group is collapsed
     int innermostGroup(int datasetRow) const;
+    int outerGroup(int group) const;  // the group holding it, -1 for an outermost group
     bool isGroupExpanded(int group) const;
     void setGroupExpanded(int group, bool expanded);
     void expandAllGroups();

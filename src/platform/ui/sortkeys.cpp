@@ -1,7 +1,6 @@
 #include "platform/ui/sortkeys.h"
 
 #include <cstring>
-#include <mutex>
 #include <unicode/ucol.h>
 
 #include "platform/core/error.h"

@@ -22,7 +22,7 @@ public:
     // <0, 0 or >0 as row a sorts before, with or after row b.
     int compare(int a, int b) const
     {
-        if (isNull_[a] || isNull_[b]) return int(isNull_[b]) - int(isNull_[a]) == 0 ? 0 : (isNull_[a] ? -1 : 1);
+        if (isNull_[a] || isNull_[b]) return int(isNull_[b]) - int(isNull_[a]);
         if (!text_) return number_[a] < number_[b] ? -1 : number_[b] < number_[a] ? 1 : 0;
         return compareBytes(a, b);
     }
