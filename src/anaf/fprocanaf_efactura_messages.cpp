@@ -131,18 +131,17 @@ QString TfProcAnaf::unixMillisText(const QDateTime& t)
 }
 
 void TfProcAnaf::runListaMesaje(const EFactTwin& twin, const QString& urlMod, const QString& resource,
-                                const Params& query, int& statusCode, QString& statusText, QString& content)
+                                const std::function<Params()>& query, int& statusCode, QString& statusText,
+                                QString& content)
 {
     vx::BusyCursor busy;
     statusText.clear();
     content.clear();
     const std::optional<QString> token = eFactBearer(twin);
-    // Times are converted (and may fail) before anything is sent.
-    Params params;
-    for (const auto& [name, value] : query)
-        params.append(qMakePair(name, value));
+    // The query is made after the token (an operator without a client fails
+    // first) and before anything is sent: its times may fail to convert.
     const AnafReply reply = eFactSend(
-        twin, {.path = "/" + urlMod + "/FCTEL/rest/" + resource, .params = params, .accept = kJson, .bearer = token});
+        twin, {.path = "/" + urlMod + "/FCTEL/rest/" + resource, .params = query(), .accept = kJson, .bearer = token});
     statusCode = reply.statusCode;
     if (reply.statusCode == 200) {
         statusText = reply.statusText;
@@ -150,45 +149,52 @@ void TfProcAnaf::runListaMesaje(const EFactTwin& twin, const QString& urlMod, co
     }
 }
 
+namespace {
+
+std::function<Params()> daysQuery(const QString& nrZile, const QString& cif)
+{
+    return [=] { return Params{{"zile", nrZile}, {"cif", cif}}; };
+}
+
+std::function<Params()> pageQuery(const QDateTime& startTime, const QDateTime& endTime, const QString& cif,
+                                  const QString& nrPag)
+{
+    return [=] {
+        return Params{{"startTime", TfProcAnaf::unixMillisText(startTime)},
+                      {"endTime", TfProcAnaf::unixMillisText(endTime)},
+                      {"cif", cif},
+                      {"pagina", nrPag}};
+    };
+}
+
+}  // namespace
+
 void TfProcAnaf::GetListaMesaje(const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
                                 QString& statusText, QString& content)
 {
-    runListaMesaje(kListaCert, urlMod, "listaMesajeFactura", {{"zile", nrZile}, {"cif", cif}}, statusCode,
-                   statusText, content);
+    runListaMesaje(kListaCert, urlMod, "listaMesajeFactura", daysQuery(nrZile, cif), statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesajeApi(const QString& urlMod, const QString& nrZile, const QString& cif,
                                    int& statusCode, QString& statusText, QString& content)
 {
-    runListaMesaje(kListaApi, urlMod, "listaMesajeFactura", {{"zile", nrZile}, {"cif", cif}}, statusCode,
-                   statusText, content);
+    runListaMesaje(kListaApi, urlMod, "listaMesajeFactura", daysQuery(nrZile, cif), statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesajeCuPag(const QString& urlMod, const QDateTime& startTime, const QDateTime& endTime,
                                      const QString& cif, const QString& nrPag, int& statusCode,
                                      QString& statusText, QString& content)
 {
-    statusText.clear();
-    content.clear();
-    const Params q{{"startTime", unixMillisText(startTime)},
-                   {"endTime", unixMillisText(endTime)},
-                   {"cif", cif},
-                   {"pagina", nrPag}};
-    runListaMesaje(kListaCert, urlMod, "listaMesajePaginatieFactura", q, statusCode, statusText, content);
+    runListaMesaje(kListaCert, urlMod, "listaMesajePaginatieFactura", pageQuery(startTime, endTime, cif, nrPag),
+                   statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesajeCuPagApi(const QString& urlMod, const QDateTime& startTime,
                                         const QDateTime& endTime, const QString& cif, const QString& nrPag,
                                         int& statusCode, QString& statusText, QString& content)
 {
-    statusText.clear();
-    content.clear();
-    eFactBearer(kListaApi);  // an operator without a client fails before the times are read
-    const Params q{{"startTime", unixMillisText(startTime)},
-                   {"endTime", unixMillisText(endTime)},
-                   {"cif", cif},
-                   {"pagina", nrPag}};
-    runListaMesaje(kListaApi, urlMod, "listaMesajePaginatieFactura", q, statusCode, statusText, content);
+    runListaMesaje(kListaApi, urlMod, "listaMesajePaginatieFactura", pageQuery(startTime, endTime, cif, nrPag),
+                   statusCode, statusText, content);
 }
 
 void TfProcAnaf::ListaMesajeToDs(const QString& strListaMesaje, const QString& pClientFurn, vx::data::MemTable& ds)
