@@ -46,6 +46,18 @@ const Twin kStareCert{.name = "GetStare_eFact", .route = {.carrier = C::Direct, 
 const Twin kValidApi{.name = "Validare_xml_eFactApi", .route = {.carrier = C::RestAnaf, .host = H::Api}};
 const Twin kValidPublic{.name = "Validare_xml_eFact", .route = {.carrier = C::Direct, .host = H::Public}};
 
+// Opens the anaf_e_fact row of a document (none when it was never uploaded).
+vx::data::Dataset& openDocumentRow(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
+{
+    vx::data::Dataset& ds = *dmCon->dsAnaf_eFact;
+    ds.close();
+    ds.paramByName("pDataDoc").setDate(pDataDoc);
+    ds.paramByName("pTipDoc").setString(pTipDoc);
+    ds.paramByName("pNrDoc").setString(pNrDoc);
+    ds.open();
+    return ds;
+}
+
 void runXmlFunction(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
 {
     vx::data::StoredFunc& f = *dmCon->o_gen_xml_efactura;
@@ -194,12 +206,7 @@ void TfProcAnaf::runStare(const EFactTwin& twin, const QString& urlMod, const QD
 {
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
-    vx::data::Dataset& ds = *dmCon->dsAnaf_eFact;
-    ds.close();
-    ds.paramByName("pDataDoc").setDate(pDataDoc);
-    ds.paramByName("pTipDoc").setString(pTipDoc);
-    ds.paramByName("pNrDoc").setString(pNrDoc);
-    ds.open();
+    vx::data::Dataset& ds = openDocumentRow(pDataDoc, pTipDoc, pNrDoc);
     if (ds.isEmpty())
         throw Error(tag(twin) + " Factura netransmisa la ANAF. ");
     vx::data::Field& index = ds.fieldByName("index_incarcare");
@@ -289,12 +296,7 @@ void TfProcAnaf::Anaf_eFact_upsert(const QDate& pDataDoc, const QString& pTipDoc
                                    const QString& pDataIncarcare, const QString& pIndexIncarcare,
                                    const QString& pErrIncarcare)
 {
-    vx::data::Dataset& ds = *dmCon->dsAnaf_eFact;
-    ds.close();
-    ds.paramByName("pDataDoc").setDate(pDataDoc);
-    ds.paramByName("pTipDoc").setString(pTipDoc);
-    ds.paramByName("pNrDoc").setString(pNrDoc);
-    ds.open();
+    vx::data::Dataset& ds = openDocumentRow(pDataDoc, pTipDoc, pNrDoc);
     try {
         if (!ds.isEmpty()) {
             ds.edit();
