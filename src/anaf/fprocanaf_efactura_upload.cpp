@@ -58,13 +58,15 @@ vx::data::Dataset& openDocumentRow(const QDate& pDataDoc, const QString& pTipDoc
     return ds;
 }
 
-void runXmlFunction(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
+// The invoice's XML, built by the database.
+QString invoiceXml(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
 {
     vx::data::StoredFunc& f = *dmCon->o_gen_xml_efactura;
     f.paramByName("pdatadoc").setDate(pDataDoc);
     f.paramByName("ptipdoc").setString(pTipDoc);
     f.paramByName("pnrdoc").setString(pNrDoc);
     f.execute();
+    return f.outValue();
 }
 
 }  // namespace
@@ -122,8 +124,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
 {
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
-    runXmlFunction(pDataDoc, pTipDoc, pNrDoc);
-    const QString xml = dmCon->o_gen_xml_efactura->outValue();
+    const QString xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
 
     Params params{{"standard", "UBL"}, {"cif", cif}};
     if (pExtern)
@@ -256,8 +257,7 @@ void TfProcAnaf::runValidare(const EFactTwin& twin, const QString& urlMod, const
     err.clear();
     const std::optional<QString> token = eFactBearer(twin);
     validat = false;
-    runXmlFunction(pDataDoc, pTipDoc, pNrDoc);
-    const QString xml = dmCon->o_gen_xml_efactura->outValue();
+    const QString xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
 
     const AnafReply reply = eFactSend(twin, {.method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/validare/FACT1",
