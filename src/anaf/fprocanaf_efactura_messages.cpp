@@ -303,16 +303,14 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
     statusCode = reply.statusCode;
     statusText = reply.statusText;
     raiseLimits(twin, statusCode);
-    QString content = reply.content;
     const QString& mediaType = reply.mediaType;
     const QByteArray& archive = reply.raw;
     if (statusCode != 200)
         return;
     if (mediaType == kJson)
-        throw Error(tag(twin) + " Content = " + content);
+        throw Error(tag(twin) + " Content = " + reply.content);
     if (mediaType != QLatin1String("application/zip"))
         throw Error(tag(twin) + " ContentType necunoscut. ContentType= " + mediaType);
-    content.clear();
 
     if (!in.numeFisier.isEmpty())
         writeFile(in.numeFisier, archive);
