@@ -200,22 +200,16 @@ void TfProcAnaf::recordJournal()
                     else
                         st.paramByName(name).setString(v);
                 };
-                auto moment = [&](const char* name, const QDateTime& v) {
-                    if (v.isValid())
-                        st.paramByName(name).setDateTime(v);
-                    else
-                        st.paramByName(name).clear();
-                };
                 st.paramByName("pDataDoc").setDate(e.dataDoc);
                 text("pTipDoc", e.tipDoc);
                 text("pNrDoc", e.nrDoc);
                 st.paramByName("pScv").setInteger(e.scv);
                 text("pActiune", row.actiune);
-                moment("pDataIncarcare", row.dataIncarcare);
+                st.paramByName("pDataIncarcare").setDateTime(row.dataIncarcare);
                 text("pIndexIncarcare", row.indexIncarcare);
                 text("pUit", row.uit);
                 text("pXml", row.xml);
-                moment("pDataModifVehicul", row.vehicle ? e.dataModificare : QDateTime());
+                st.paramByName("pDataModifVehicul").setDateTime(row.vehicle ? e.dataModificare : QDateTime());
                 text("pNrAuto", row.vehicle ? e.nrVehicul : QString());
                 text("pNrRemorca1", row.vehicle ? e.nrRemorca1 : QString());
                 text("pNrRemorca2", row.vehicle ? e.nrRemorca2 : QString());
