@@ -10,6 +10,7 @@
 #include "platform/core/error.h"
 
 using vx::Error;
+using vx::anaf::setTextOrNull;
 using vx::anaf::XmlAnswer;
 using namespace vx::anaf::efact;
 using Params = QList<QPair<QString, QString>>;
@@ -18,14 +19,6 @@ namespace {
 
 const QString kEFact = QStringLiteral("eFact");
 
-// anaf_e_fact holds no empty texts: an empty one is stored as null.
-void setText(vx::data::Field& f, const QString& v)
-{
-    if (v.isEmpty())
-        f.clear();
-    else
-        f.setString(v);
-}
 const char* const k403 = "Eroare : Apelul nu a fost autorizat de catre ANAF";
 const char* const k429 =
     "Eroare : S-a depasit limita maxima de 100 de apeluri pe minut, stabilita de catre ANAF. Reluati ";
@@ -229,7 +222,7 @@ void TfProcAnaf::runStare(const EFactTwin& twin, const QString& urlMod, const QD
         stare = answer.errors("errorMessage");
     ds.edit();
     try {
-        setText(ds.fieldByName("stare"), stare);
+        setTextOrNull(ds.fieldByName("stare"), stare);
         ds.post();
     } catch (...) {
         if (ds.isEditing())
@@ -306,9 +299,9 @@ void TfProcAnaf::Anaf_eFact_upsert(const QDate& pDataDoc, const QString& pTipDoc
             ds.fieldByName("tip_doc").setString(pTipDoc);
             ds.fieldByName("nr_doc").setString(pNrDoc);
         }
-        setText(ds.fieldByName("data_incarcare"), pDataIncarcare);
-        setText(ds.fieldByName("index_incarcare"), pIndexIncarcare);
-        setText(ds.fieldByName("err_incarcare"), pErrIncarcare);
+        setTextOrNull(ds.fieldByName("data_incarcare"), pDataIncarcare);
+        setTextOrNull(ds.fieldByName("index_incarcare"), pIndexIncarcare);
+        setTextOrNull(ds.fieldByName("err_incarcare"), pErrIncarcare);
         ds.post();
     } catch (...) {
         if (ds.isEditing())
