@@ -282,8 +282,6 @@ const DS kGetMesajToate{
 const DS kGetMesajToateApi{
     .twin = &kMesajToateApi, .members = M::InvoiceAndSignature, .signature = Sig::Read, .store = DS::Store::Toate};
 
-void setText(vx::data::Field& f, const QString& v) { f.setString(v); }
-
 }  // namespace
 
 void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, int& statusCode,
@@ -348,12 +346,12 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
     auto appendRow = [&](vx::data::Dataset& ds, const std::function<void()>& fill, Then then) {
         ds.append();
         try {
-            setText(ds.fieldByName("msg_data_creare"), in.mesajData);
-            setText(ds.fieldByName("msg_id"), in.idMesaj);
-            setText(ds.fieldByName("msg_cif"), in.mesajCif);
-            setText(ds.fieldByName("msg_index_incarcare"), in.indexIncarcare);
-            setText(ds.fieldByName("msg_detalii"), in.mesajDetalii);
-            setText(ds.fieldByName("msg_tip"), in.mesajTip);
+            ds.fieldByName("msg_data_creare").setString(in.mesajData);
+            ds.fieldByName("msg_id").setString(in.idMesaj);
+            ds.fieldByName("msg_cif").setString(in.mesajCif);
+            ds.fieldByName("msg_index_incarcare").setString(in.indexIncarcare);
+            ds.fieldByName("msg_detalii").setString(in.mesajDetalii);
+            ds.fieldByName("msg_tip").setString(in.mesajTip);
             fill();
             ds.fieldByName("msg_zip").setValue(archive);
             ds.post();
