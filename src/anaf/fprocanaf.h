@@ -360,8 +360,8 @@ private:
     void runPdf(const EFactTwin& twin, const QString& pXml, const QString& pIndexIncarcare,
                 const QString& pTipDocXml, QString& pFisier);
     void runListaMesaje(const EFactTwin& twin, const QString& urlMod, const QString& resource,
-                        const QList<QPair<QString, QString>>& query, int& statusCode, QString& statusText,
-                        QString& content);
+                        const std::function<QList<QPair<QString, QString>>()>& query, int& statusCode,
+                        QString& statusText, QString& content);
     void runDownload(const DownloadSpec& spec, const DownloadInput& in, int& statusCode, QString& statusText,
                      QString* errLaINS);
 

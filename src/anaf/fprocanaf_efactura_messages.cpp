@@ -131,18 +131,17 @@ QString TfProcAnaf::unixMillisText(const QDateTime& t)
 }
 
 void TfProcAnaf::runListaMesaje(const EFactTwin& twin, const QString& urlMod, const QString& resource,
-                                const Params& query, int& statusCode, QString& statusText, QString& content)
+                                const std::function<Params()>& query, int& statusCode, QString& statusText,
+                                QString& content)
 {
     vx::BusyCursor busy;
     statusText.clear();
     content.clear();
     const std::optional<QString> token = eFactBearer(twin);
-    // Times are converted (and may fail) before anything is sent.
-    Params params;
-    for (const auto& [name, value] : query)
-        params.append(qMakePair(name, value));
+    // The query is made after the token (an operator without a client fails
+    // first) and before anything is sent: its times may fail to convert.
     const AnafReply reply = eFactSend(
-        twin, {.path = "/" + urlMod + "/FCTEL/rest/" + resource, .params = params, .accept = kJson, .bearer = token});
+        twin, {.path = "/" + urlMod + "/FCTEL/rest/" + resource, .params = query(), .accept = kJson, .bearer = token});
     statusCode = reply.statusCode;
     if (reply.statusCode == 200) {
         statusText = reply.statusText;
@@ -150,45 +149,52 @@ void TfProcAnaf::runListaMesaje(const EFactTwin& twin, const QString& urlMod, co
     }
 }
 
+namespace {
+
+std::function<Params()> daysQuery(const QString& nrZile, const QString& cif)
+{
+    return [=] { return Params{{"zile", nrZile}, {"cif", cif}}; };
+}
+
+std::function<Params()> pageQuery(const QDateTime& startTime, const QDateTime& endTime, const QString& cif,
+                                  const QString& nrPag)
+{
+    return [=] {
+        return Params{{"startTime", TfProcAnaf::unixMillisText(startTime)},
+                      {"endTime", TfProcAnaf::unixMillisText(endTime)},
+                      {"cif", cif},
+                      {"pagina", nrPag}};
+    };
+}
+
+}  // namespace
+
 void TfProcAnaf::GetListaMesaje(const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
                                 QString& statusText, QString& content)
 {
-    runListaMesaje(kListaCert, urlMod, "listaMesajeFactura", {{"zile", nrZile}, {"cif", cif}}, statusCode,
-                   statusText, content);
+    runListaMesaje(kListaCert, urlMod, "listaMesajeFactura", daysQuery(nrZile, cif), statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesajeApi(const QString& urlMod, const QString& nrZile, const QString& cif,
                                    int& statusCode, QString& statusText, QString& content)
 {
-    runListaMesaje(kListaApi, urlMod, "listaMesajeFactura", {{"zile", nrZile}, {"cif", cif}}, statusCode,
-                   statusText, content);
+    runListaMesaje(kListaApi, urlMod, "listaMesajeFactura", daysQuery(nrZile, cif), statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesajeCuPag(const QString& urlMod, const QDateTime& startTime, const QDateTime& endTime,
                                      const QString& cif, const QString& nrPag, int& statusCode,
                                      QString& statusText, QString& content)
 {
-    statusText.clear();
-    content.clear();
-    const Params q{{"startTime", unixMillisText(startTime)},
-                   {"endTime", unixMillisText(endTime)},
-                   {"cif", cif},
-                   {"pagina", nrPag}};
-    runListaMesaje(kListaCert, urlMod, "listaMesajePaginatieFactura", q, statusCode, statusText, content);
+    runListaMesaje(kListaCert, urlMod, "listaMesajePaginatieFactura", pageQuery(startTime, endTime, cif, nrPag),
+                   statusCode, statusText, content);
 }
 
 void TfProcAnaf::GetListaMesajeCuPagApi(const QString& urlMod, const QDateTime& startTime,
                                         const QDateTime& endTime, const QString& cif, const QString& nrPag,
                                         int& statusCode, QString& statusText, QString& content)
 {
-    statusText.clear();
-    content.clear();
-    eFactBearer(kListaApi);  // an operator without a client fails before the times are read
-    const Params q{{"startTime", unixMillisText(startTime)},
-                   {"endTime", unixMillisText(endTime)},
-                   {"cif", cif},
-                   {"pagina", nrPag}};
-    runListaMesaje(kListaApi, urlMod, "listaMesajePaginatieFactura", q, statusCode, statusText, content);
+    runListaMesaje(kListaApi, urlMod, "listaMesajePaginatieFactura", pageQuery(startTime, endTime, cif, nrPag),
+                   statusCode, statusText, content);
 }
 
 void TfProcAnaf::ListaMesajeToDs(const QString& strListaMesaje, const QString& pClientFurn, vx::data::MemTable& ds)
@@ -276,8 +282,6 @@ const DS kGetMesajToate{
 const DS kGetMesajToateApi{
     .twin = &kMesajToateApi, .members = M::InvoiceAndSignature, .signature = Sig::Read, .store = DS::Store::Toate};
 
-void setText(vx::data::Field& f, const QString& v) { f.setString(v); }
-
 }  // namespace
 
 void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, int& statusCode,
@@ -297,16 +301,14 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
     statusCode = reply.statusCode;
     statusText = reply.statusText;
     raiseLimits(twin, statusCode);
-    QString content = reply.content;
     const QString& mediaType = reply.mediaType;
     const QByteArray& archive = reply.raw;
     if (statusCode != 200)
         return;
     if (mediaType == kJson)
-        throw Error(tag(twin) + " Content = " + content);
+        throw Error(tag(twin) + " Content = " + reply.content);
     if (mediaType != QLatin1String("application/zip"))
         throw Error(tag(twin) + " ContentType necunoscut. ContentType= " + mediaType);
-    content.clear();
 
     if (!in.numeFisier.isEmpty())
         writeFile(in.numeFisier, archive);
@@ -344,12 +346,12 @@ void TfProcAnaf::runDownload(const DownloadSpec& spec, const DownloadInput& in, 
     auto appendRow = [&](vx::data::Dataset& ds, const std::function<void()>& fill, Then then) {
         ds.append();
         try {
-            setText(ds.fieldByName("msg_data_creare"), in.mesajData);
-            setText(ds.fieldByName("msg_id"), in.idMesaj);
-            setText(ds.fieldByName("msg_cif"), in.mesajCif);
-            setText(ds.fieldByName("msg_index_incarcare"), in.indexIncarcare);
-            setText(ds.fieldByName("msg_detalii"), in.mesajDetalii);
-            setText(ds.fieldByName("msg_tip"), in.mesajTip);
+            ds.fieldByName("msg_data_creare").setString(in.mesajData);
+            ds.fieldByName("msg_id").setString(in.idMesaj);
+            ds.fieldByName("msg_cif").setString(in.mesajCif);
+            ds.fieldByName("msg_index_incarcare").setString(in.indexIncarcare);
+            ds.fieldByName("msg_detalii").setString(in.mesajDetalii);
+            ds.fieldByName("msg_tip").setString(in.mesajTip);
             fill();
             ds.fieldByName("msg_zip").setValue(archive);
             ds.post();

@@ -10,6 +10,7 @@
 #include "platform/core/error.h"
 
 using vx::Error;
+using vx::anaf::setTextOrNull;
 using vx::anaf::XmlAnswer;
 using namespace vx::anaf::efact;
 using Params = QList<QPair<QString, QString>>;
@@ -18,14 +19,6 @@ namespace {
 
 const QString kEFact = QStringLiteral("eFact");
 
-// anaf_e_fact holds no empty texts: an empty one is stored as null.
-void setText(vx::data::Field& f, const QString& v)
-{
-    if (v.isEmpty())
-        f.clear();
-    else
-        f.setString(v);
-}
 const char* const k403 = "Eroare : Apelul nu a fost autorizat de catre ANAF";
 const char* const k429 =
     "Eroare : S-a depasit limita maxima de 100 de apeluri pe minut, stabilita de catre ANAF. Reluati ";
@@ -46,13 +39,27 @@ const Twin kStareCert{.name = "GetStare_eFact", .route = {.carrier = C::Direct, 
 const Twin kValidApi{.name = "Validare_xml_eFactApi", .route = {.carrier = C::RestAnaf, .host = H::Api}};
 const Twin kValidPublic{.name = "Validare_xml_eFact", .route = {.carrier = C::Direct, .host = H::Public}};
 
-void runXmlFunction(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
+// Opens the anaf_e_fact row of a document (none when it was never uploaded).
+vx::data::Dataset& openDocumentRow(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
+{
+    vx::data::Dataset& ds = *dmCon->dsAnaf_eFact;
+    ds.close();
+    ds.paramByName("pDataDoc").setDate(pDataDoc);
+    ds.paramByName("pTipDoc").setString(pTipDoc);
+    ds.paramByName("pNrDoc").setString(pNrDoc);
+    ds.open();
+    return ds;
+}
+
+// The invoice's XML, built by the database.
+QString invoiceXml(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc)
 {
     vx::data::StoredFunc& f = *dmCon->o_gen_xml_efactura;
     f.paramByName("pdatadoc").setDate(pDataDoc);
     f.paramByName("ptipdoc").setString(pTipDoc);
     f.paramByName("pnrdoc").setString(pNrDoc);
     f.execute();
+    return f.outValue();
 }
 
 }  // namespace
@@ -110,8 +117,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
 {
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
-    runXmlFunction(pDataDoc, pTipDoc, pNrDoc);
-    const QString xml = dmCon->o_gen_xml_efactura->outValue();
+    const QString xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
 
     Params params{{"standard", "UBL"}, {"cif", cif}};
     if (pExtern)
@@ -194,12 +200,7 @@ void TfProcAnaf::runStare(const EFactTwin& twin, const QString& urlMod, const QD
 {
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
-    vx::data::Dataset& ds = *dmCon->dsAnaf_eFact;
-    ds.close();
-    ds.paramByName("pDataDoc").setDate(pDataDoc);
-    ds.paramByName("pTipDoc").setString(pTipDoc);
-    ds.paramByName("pNrDoc").setString(pNrDoc);
-    ds.open();
+    vx::data::Dataset& ds = openDocumentRow(pDataDoc, pTipDoc, pNrDoc);
     if (ds.isEmpty())
         throw Error(tag(twin) + " Factura netransmisa la ANAF. ");
     vx::data::Field& index = ds.fieldByName("index_incarcare");
@@ -221,7 +222,7 @@ void TfProcAnaf::runStare(const EFactTwin& twin, const QString& urlMod, const QD
         stare = answer.errors("errorMessage");
     ds.edit();
     try {
-        setText(ds.fieldByName("stare"), stare);
+        setTextOrNull(ds.fieldByName("stare"), stare);
         ds.post();
     } catch (...) {
         if (ds.isEditing())
@@ -249,8 +250,7 @@ void TfProcAnaf::runValidare(const EFactTwin& twin, const QString& urlMod, const
     err.clear();
     const std::optional<QString> token = eFactBearer(twin);
     validat = false;
-    runXmlFunction(pDataDoc, pTipDoc, pNrDoc);
-    const QString xml = dmCon->o_gen_xml_efactura->outValue();
+    const QString xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
 
     const AnafReply reply = eFactSend(twin, {.method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/validare/FACT1",
@@ -289,12 +289,7 @@ void TfProcAnaf::Anaf_eFact_upsert(const QDate& pDataDoc, const QString& pTipDoc
                                    const QString& pDataIncarcare, const QString& pIndexIncarcare,
                                    const QString& pErrIncarcare)
 {
-    vx::data::Dataset& ds = *dmCon->dsAnaf_eFact;
-    ds.close();
-    ds.paramByName("pDataDoc").setDate(pDataDoc);
-    ds.paramByName("pTipDoc").setString(pTipDoc);
-    ds.paramByName("pNrDoc").setString(pNrDoc);
-    ds.open();
+    vx::data::Dataset& ds = openDocumentRow(pDataDoc, pTipDoc, pNrDoc);
     try {
         if (!ds.isEmpty()) {
             ds.edit();
@@ -304,9 +299,9 @@ void TfProcAnaf::Anaf_eFact_upsert(const QDate& pDataDoc, const QString& pTipDoc
             ds.fieldByName("tip_doc").setString(pTipDoc);
             ds.fieldByName("nr_doc").setString(pNrDoc);
         }
-        setText(ds.fieldByName("data_incarcare"), pDataIncarcare);
-        setText(ds.fieldByName("index_incarcare"), pIndexIncarcare);
-        setText(ds.fieldByName("err_incarcare"), pErrIncarcare);
+        setTextOrNull(ds.fieldByName("data_incarcare"), pDataIncarcare);
+        setTextOrNull(ds.fieldByName("index_incarcare"), pIndexIncarcare);
+        setTextOrNull(ds.fieldByName("err_incarcare"), pErrIncarcare);
         ds.post();
     } catch (...) {
         if (ds.isEditing())

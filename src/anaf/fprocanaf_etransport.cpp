@@ -10,6 +10,7 @@
 #include "platform/core/error.h"
 
 using vx::Error;
+using vx::anaf::setTextOrNull;
 using vx::data::Timestamp;
 
 namespace {
@@ -21,14 +22,6 @@ const QString kETransp = QStringLiteral("eTransp");
 QString uploadResource(const QString& urlMod, const QString& cif)
 {
     return "/" + urlMod + "/ETRANSPORT/ws/v1/upload/ETRANSP/" + cif + "/2";
-}
-
-void setText(vx::data::Field* f, const QString& v)
-{
-    if (v.isEmpty())
-        f->clear();
-    else
-        f->setString(v);
 }
 
 }  // namespace
@@ -213,28 +206,17 @@ void TfProcAnaf::recordJournal()
             if (spec && answer) {
                 const ActionRow row = actionRow(*spec, inputOf(e), e.xml, *answer);
                 vx::data::Statement& st = *dmProcAnaf->insertEtranspActiune;
-                auto text = [&](const char* name, const QString& v) {
-                    if (v.isEmpty())
-                        st.paramByName(name).clear();
-                    else
-                        st.paramByName(name).setString(v);
-                };
-                auto moment = [&](const char* name, const QDateTime& v) {
-                    if (v.isValid())
-                        st.paramByName(name).setDateTime(v);
-                    else
-                        st.paramByName(name).clear();
-                };
+                auto text = [&](const char* name, const QString& v) { setTextOrNull(st.paramByName(name), v); };
                 st.paramByName("pDataDoc").setDate(e.dataDoc);
                 text("pTipDoc", e.tipDoc);
                 text("pNrDoc", e.nrDoc);
                 st.paramByName("pScv").setInteger(e.scv);
                 text("pActiune", row.actiune);
-                moment("pDataIncarcare", row.dataIncarcare);
+                st.paramByName("pDataIncarcare").setDateTime(row.dataIncarcare);
                 text("pIndexIncarcare", row.indexIncarcare);
                 text("pUit", row.uit);
                 text("pXml", row.xml);
-                moment("pDataModifVehicul", row.vehicle ? e.dataModificare : QDateTime());
+                st.paramByName("pDataModifVehicul").setDateTime(row.vehicle ? e.dataModificare : QDateTime());
                 text("pNrAuto", row.vehicle ? e.nrVehicul : QString());
                 text("pNrRemorca1", row.vehicle ? e.nrRemorca1 : QString());
                 text("pNrRemorca2", row.vehicle ? e.nrRemorca2 : QString());
@@ -334,22 +316,22 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
         ds.append();
         try {
             dm.dsAnafETranspActiunidata_doc->setDate(in.pDataDoc);
-            setText(dm.dsAnafETranspActiunitip_doc, in.pTipDoc);
-            setText(dm.dsAnafETranspActiuninr_doc, in.pNrDoc);
+            setTextOrNull(*dm.dsAnafETranspActiunitip_doc, in.pTipDoc);
+            setTextOrNull(*dm.dsAnafETranspActiuninr_doc, in.pNrDoc);
             dm.dsAnafETranspActiuniscv->setInteger(in.pScv);
             dm.dsAnafETranspActiunidata_incarcare->setDateTime(row.dataIncarcare);
-            setText(dm.dsAnafETranspActiuniuit, row.uit);
+            setTextOrNull(*dm.dsAnafETranspActiuniuit, row.uit);
             dm.dsAnafETranspActiuniactiune->setString(row.actiune);
-            setText(dm.dsAnafETranspActiuniindex_incarcare, row.indexIncarcare);
-            setText(dm.dsAnafETranspActiunixml_e_transp, row.xml);
+            setTextOrNull(*dm.dsAnafETranspActiuniindex_incarcare, row.indexIncarcare);
+            setTextOrNull(*dm.dsAnafETranspActiunixml_e_transp, row.xml);
             if (!row.errIncarcare.isEmpty())
                 dm.dsAnafETranspActiunierr_incarcare->setString(row.errIncarcare);
             if (row.vehicle) {
                 dm.dsAnafETranspActiunidata_modif_vehicul->setDateTime(in.pDataModificare);
-                setText(dm.dsAnafETranspActiuninr_auto, in.pNrVehicul);
-                setText(dm.dsAnafETranspActiuninr_remorca_1, in.pNrRemorca1);
-                setText(dm.dsAnafETranspActiuninr_remorca_2, in.pNrRemorca2);
-                setText(dm.dsAnafETranspActiuniobs_modif_vehicul, in.pObservatii.left(kObservatiiWidth));
+                setTextOrNull(*dm.dsAnafETranspActiuninr_auto, in.pNrVehicul);
+                setTextOrNull(*dm.dsAnafETranspActiuninr_remorca_1, in.pNrRemorca1);
+                setTextOrNull(*dm.dsAnafETranspActiuninr_remorca_2, in.pNrRemorca2);
+                setTextOrNull(*dm.dsAnafETranspActiuniobs_modif_vehicul, in.pObservatii.left(kObservatiiWidth));
             }
             ds.post();
         } catch (...) {

@@ -31,10 +31,7 @@ void TfProcAnaf::runState(ETranspTwin twin, const QString& urlMod, const QString
                                           : QStringLiteral("(PreluareStare_eTrans) Eroare la parsare Json"));
 
     vx::data::Statement& st = *dmProcAnaf->updateEtranspActiuneStare;
-    if (answer.errStare.isEmpty())
-        st.paramByName("pErrStare").clear();
-    else
-        st.paramByName("pErrStare").setString(answer.errStare);
+    vx::anaf::setTextOrNull(st.paramByName("pErrStare"), answer.errStare);
     st.paramByName("pDataStare").setDateTime(answer.dataStare);
     st.paramByName("pStare").setString(answer.stare);
     st.paramByName("pDataDoc").setDateTime(QDateTime(pDataDoc, QTime(0, 0), Qt::UTC));

@@ -43,4 +43,15 @@ namespace vx::anaf {
 // The parse message of an operation: "(<tag>) Eroare la parsare Json".
 QString parseMessage(const QString& tag);
 
+// Stores a text of an answer in a field or a statement's parameter; the
+// tables ANAF's answers go to hold no empty texts, so an empty one is null.
+template <class Target>
+void setTextOrNull(Target& target, const QString& text)
+{
+    if (text.isEmpty())
+        target.clear();
+    else
+        target.setString(text);
+}
+
 }  // namespace vx::anaf

@@ -118,6 +118,28 @@ TEST_F(EFactList, RequestsAndAnswers)
     EXPECT_EQ(received().back().query, "startTime=1705269600000&endTime=1705392930000&cif=12345678&pagina=abc");
 }
 
+TEST_F(EFactList, PagedListsFailBeforeSending)
+{
+    const QDateTime start(QDate(2024, 3, 30), QTime(10, 0), Qt::LocalTime);
+    const QDateTime missing(QDate(2024, 3, 31), QTime(3, 30), Qt::LocalTime);  // the clock jumps over it
+    for (auto list : {&TfProcAnaf::GetListaMesajeCuPag, &TfProcAnaf::GetListaMesajeCuPagApi}) {
+        int code = -1;
+        QString text = "x", content = "x";
+        EXPECT_EQ(errorOf([&] { (proc_.get()->*list)("prod", start, missing, kCif, "1", code, text, content); }),
+                  "Ora locala 31.03.2024 03:30:00 nu exista (trecerea la ora de vara)");
+        EXPECT_EQ(code, -1);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(content, "");
+    }
+    // An operator without a client of "eFact" is told so first.
+    con_->glUser = "ANA";
+    int code = -1;
+    QString text, content;
+    EXPECT_EQ(errorOf([&] { proc_->GetListaMesajeCuPagApi("prod", start, missing, kCif, "1", code, text, content); }),
+              "Userul \"ANA\", nu are drepturi de acces la serviciul = \"eFact\" (tabela oauth2_client_serviciu_em)");
+    EXPECT_TRUE(received().empty());
+}
+
 TEST(UnixMillis, LocalTimesOfBucharest)
 {
     auto at = [](int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
