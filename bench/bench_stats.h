@@ -78,8 +78,9 @@ inline double statusMiB(const char* key)
 inline double rssMiB() { return statusMiB("VmRSS:"); }
 inline double peakRssMiB() { return statusMiB("VmHWM:"); }
 // CPU time in milliseconds, of this process or of the calling thread: unlike
-// the wall clock it leaves out the time the machine ran something else or
-// waited on the disk.
+// the wall clock it leaves out the time other processes ran and waits on the
+// disk. In a virtual machine, time the host takes the processor away still
+// counts.
 inline double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t{};
