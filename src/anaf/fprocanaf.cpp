@@ -230,8 +230,6 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
             query << name + "=" + value;
         if (!query.isEmpty())
             url += "?" + query.join('&');
-        // ANAF's resources answer for themselves: a redirect is never followed.
-        NetHTTPClient1->setRedirects(vx::net::HttpClient::Redirects::Returned);
         NetHTTPClient1->setUserAgent(QString());
         NetHTTPClient1->setContentType(q.bodyType);
         NetHTTPRequest1->setMethod(q.method);

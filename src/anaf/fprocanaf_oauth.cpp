@@ -93,7 +93,7 @@ void TfProcAnaf::resetRest1()
     RESTClient1->setContentType(QString());
     RESTClient1->setAccept(QString());
     RESTClient1->setUserAgent(vx::net::HttpClient::defaultUserAgent());
-    RESTClient1->http().setRedirects(vx::net::HttpClient::Redirects::Followed);
+    RESTClient1->http().setRedirects(vx::net::HttpClient::Redirects::Returned);
     RESTRequest1->setClient(RESTClient1);
     RESTRequest1->setResponse(RESTResponse1);
     RESTRequest1->setMethod(RestMethod::Get);
@@ -133,7 +133,6 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     // The callback server must answer before ANAF is asked.
     resetRest1();
     RestCall probe;
-    probe.redirects = vx::net::HttpClient::Redirects::Followed;
     probe.baseUrl = cbu;
     vx::net::RestResponse* r = &execRest(*RESTRequest1, probe);
     if (r->statusCode() != 200)
@@ -141,6 +140,8 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
                     ", content = " + r->content());
 
     resetRest1();
+    // The only request that follows redirects: ANAF sends the browser on to
+    // the callback address, whose page carries the code.
     RestCall authorize;
     authorize.redirects = vx::net::HttpClient::Redirects::Followed;
     authorize.baseUrl = vx::Settings::anafOAuthBaseUrl();
@@ -164,7 +165,6 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     }
 
     RestCall token;
-    token.redirects = vx::net::HttpClient::Redirects::Followed;
     token.baseUrl = vx::Settings::anafOAuthBaseUrl();
     token.resource = "/anaf-oauth2/v1/token";
     token.method = RestMethod::Post;

@@ -89,6 +89,26 @@ TEST_F(OAuth, RenewalThatStoresNothing)
     EXPECT_TRUE(received().empty());
 }
 
+TEST_F(OAuth, OnlyTheAuthorizationFollowsARedirect)
+{
+    // The callback probe and the token request take a redirect as their answer.
+    answer("/AnafApi/v1/CallBack", 302, "", "text/plain", "", {{"Location", cbu + "?alt=1"}});
+    EXPECT_EQ(renew(), "(GenerareTokenAnaf) - EROARE - Nu functioneaza CallBack URL. Status Code = 302, content = ");
+    EXPECT_EQ(received().size(), 1u);
+    sandbox().reset();
+    answer("/AnafApi/v1/CallBack", 200, "callback activ", "text/plain");
+    answer("/anaf-oauth2/v1/authorize", 302, "", "text/plain", "", {{"Location", cbu + "?code=C1"}});
+    answer("/AnafApi/v1/CallBack", 200, "code=C1", "text/plain");
+    answer("/anaf-oauth2/v1/token", 307, "", "text/plain", "", {{"Location", "/anaf-oauth2/v1/altundeva"}});
+    EXPECT_EQ(renew(),
+              "(GenerareTokenAnaf) - EROARE obtinere AccessToken si RefreshToken. Status Code = 307, content = ");
+    const auto all = received();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2].query, "code=C1");  // the authorization's redirect was followed
+    EXPECT_EQ(all[3].path, "/anaf-oauth2/v1/token");
+    EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
+}
+
 TEST_F(OAuth, RefreshGrant)
 {
     int code = -1;
@@ -240,6 +260,15 @@ TEST_F(Taxpayer, BodyAndAnswer)
     EXPECT_EQ(text, "");
     EXPECT_EQ(content, "");
     EXPECT_TRUE(received().empty());
+}
+
+TEST_F(Taxpayer, ARedirectIsTheAnswerNotAWayOn)
+{
+    answer("*", 302, "mutat", "text/plain", "", {{"Location", "/api/PlatitorTvaRest/v9/altundeva"}});
+    EXPECT_EQ(ask("12345678"), "<no error>");
+    EXPECT_EQ(code, 302);
+    EXPECT_EQ(content, "mutat");
+    EXPECT_EQ(received().size(), 1u);
 }
 
 TEST(IsoToUtc, Conversions)

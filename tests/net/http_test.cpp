@@ -94,18 +94,19 @@ TEST(HttpClientHeaders, ReceivedHeadersKeepTheFinalAnswerOnly)
     EXPECT_FALSE(net::headerValue(r.headers, "X-Interim"));
 }
 
-TEST(HttpClientRedirects, FollowedUnlessTheCallerWantsThemReturned)
+TEST(HttpClientRedirects, ReturnedUnlessACallAsksForThemToBeFollowed)
 {
     RawServer target("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\ntinta");
     RawServer moved(("HTTP/1.1 302 Found\r\nLocation: " + target.url("/aici") + "\r\nContent-Length: 5\r\n\r\nmutat")
                         .toUtf8());
     HttpClient http;
-    EXPECT_EQ(http.redirects(), HttpClient::Redirects::Followed);
+    for (const auto& [method, body] : {std::pair{"GET", ""}, std::pair{"POST", "x"}}) {
+        const HttpResponse r = http.request(method, moved.url(), {}, body);
+        EXPECT_EQ(r.status, 302) << method;
+        EXPECT_EQ(r.body, "mutat") << method;
+    }
+    http.setRedirects(HttpClient::Redirects::Followed);
     EXPECT_EQ(http.get(moved.url()).body, "tinta");
-    http.setRedirects(HttpClient::Redirects::Returned);
-    const HttpResponse r = http.get(moved.url());
-    EXPECT_EQ(r.status, 302);
-    EXPECT_EQ(r.body, "mutat");
 }
 
 class HttpClientTest : public NetTest {

@@ -116,8 +116,9 @@ public:
     int timeoutMs() const { return timeoutMs_; }
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
-    // What becomes of a redirect answer: followed (at most 10, never from
-    // https to http; the default) or returned as the answer.
+    // What becomes of a redirect answer: returned as the answer (the
+    // default: a POST must not go on as a GET to an address nobody chose)
+    // or, when a call asks, followed (at most 10, never from https to http).
     enum class Redirects { Followed, Returned };
     Redirects redirects() const { return redirects_; }
     void setRedirects(Redirects r) { redirects_ = r; }
@@ -147,7 +148,7 @@ private:
     std::optional<QString> certFolder_;
     int connectTimeoutMs_ = 30000;
     int timeoutMs_ = 120000;
-    Redirects redirects_ = Redirects::Followed;
+    Redirects redirects_ = Redirects::Returned;
 };
 
 }  // namespace vx::net
