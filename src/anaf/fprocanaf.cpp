@@ -192,7 +192,7 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
     if (call.bearer)
         request.addHeader("Authorization", "Bearer " + *call.bearer);
     for (const auto& [name, value] : call.params)
-        request.addParam(vx::net::RestParam::GetOrPost, name, value, true);
+        request.addParam(vx::net::RestParam::GetOrPost, name, value, call.values == RestCall::Values::AsGiven);
     request.clearBody();
     if (call.body)
         request.setBody(*call.body, call.bodyType);

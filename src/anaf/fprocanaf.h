@@ -323,7 +323,12 @@ private:
         vx::net::RestMethod method = vx::net::RestMethod::Get;
         QString resource;
         std::optional<QString> bearer;          // token of the Authorization header
-        QList<QPair<QString, QString>> params;  // sent unencoded, in this order
+        QList<QPair<QString, QString>> params;  // in this order, as `values` says
+        // How the parameters' names and values travel: as given, or
+        // percent-encoded, so that a secret or a code holding '&', '+' or '='
+        // reaches the server unchanged (the OAuth2 requests).
+        enum class Values { AsGiven, Encoded };
+        Values values = Values::AsGiven;
         std::optional<QByteArray> body;
         QString bodyType;
         std::optional<QString> accept;

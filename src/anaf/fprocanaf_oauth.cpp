@@ -51,7 +51,8 @@ std::optional<QString> simpleValue(const vx::net::RestResponse& r, const QString
     if (type == QLatin1String("application/json")) {
         const std::optional<vx::anaf::JsonValue> j = vx::anaf::readJson(body.toStdString());
         const vx::anaf::JsonValue* v = j ? j->member(name.toStdString()) : nullptr;
-        if (!v)
+        // A null is no value: never the text "null" stored as a token.
+        if (!v || v->kind == vx::anaf::JsonValue::Kind::Null)
             return std::nullopt;
         return v->asText();
     }
@@ -146,6 +147,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     authorize.redirects = vx::net::HttpClient::Redirects::Followed;
     authorize.baseUrl = vx::Settings::anafOAuthBaseUrl();
     authorize.resource = "/anaf-oauth2/v1/authorize";
+    authorize.values = RestCall::Values::Encoded;
     authorize.params = {{"response_type", "code"},
                         {"token_content_type", "jwt"},
                         {"client_id", pClientId},
@@ -168,6 +170,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     token.baseUrl = vx::Settings::anafOAuthBaseUrl();
     token.resource = "/anaf-oauth2/v1/token";
     token.method = RestMethod::Post;
+    token.values = RestCall::Values::Encoded;
     token.params = {{"response_type", "token"}, {"token_content_type", "jwt"}, {"code", *code},
                     {"client_id", pClientId},   {"client_secret", pClientSecret}, {"redirect_uri", cbu},
                     {"grant_type", "authorization_code"}};
@@ -219,6 +222,7 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
     call.baseUrl = vx::Settings::anafOAuthBaseUrl();
     call.resource = "/anaf-oauth2/v1/token";
     call.method = RestMethod::Post;
+    call.values = RestCall::Values::Encoded;
     call.params = {{"response_type", "token"},
                    {"client_id", c.cid},
                    {"client_secret", c.cs},

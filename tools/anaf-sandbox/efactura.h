@@ -48,7 +48,7 @@ private:
     int serial_ = 1;
 };
 
-// name=value pairs of a query string or form body, percent-decoded.
+// name=value pairs of a query string or form body, decoded as a servlet does: '+' is a blank, %XX a byte.
 std::map<std::string, std::string> parseForm(const std::string& text);
 
 }  // namespace vx::sandbox
