@@ -26,22 +26,34 @@ namespace vx::anaf {
 
 QString parseMessage(const QString& tag) { return QStringLiteral("(%1) Eroare la parsare Json").arg(tag); }
 
+QString hostUrl(TfProcAnaf::Route::Host host)
+{
+    using Host = TfProcAnaf::Route::Host;
+    const auto [url, key] = [host]() -> std::pair<QString, const char*> {
+        switch (host) {
+        case Host::Api:
+            return {vx::Settings::anafApiBaseUrl(), "anaf/apiBaseUrl"};
+        case Host::Cert:
+            return {vx::Settings::anafCertBaseUrl(), "anaf/certBaseUrl"};
+        case Host::Public:
+            return {vx::Settings::anafPublicBaseUrl(), "anaf/publicBaseUrl"};
+        case Host::OAuth:
+            break;
+        }
+        return {vx::Settings::anafOAuthBaseUrl(), "anaf/oauthBaseUrl"};
+    }();
+    if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw Error(QStringLiteral("Adresa ANAF \"%1\" din setari (%2) nu foloseste https: cererea nu a fost "
+                                   "trimisa, pentru ca ar fi trecut necriptata.")
+                        .arg(url, QLatin1String(key)));
+    return url;
+}
+
 }  // namespace vx::anaf
 
 namespace {
 
-QString hostUrl(TfProcAnaf::Route::Host host)
-{
-    switch (host) {
-    case TfProcAnaf::Route::Host::Api:
-        return vx::Settings::anafApiBaseUrl();
-    case TfProcAnaf::Route::Host::Cert:
-        return vx::Settings::anafCertBaseUrl();
-    case TfProcAnaf::Route::Host::Public:
-        return vx::Settings::anafPublicBaseUrl();
-    }
-    return {};
-}
+using vx::anaf::hostUrl;
 
 // The media type of a Content-Type value: without parameters, lower case.
 QString mediaTypeOf(const QString& contentType) { return contentType.section(';', 0, 0).trimmed().toLower(); }
@@ -201,18 +213,27 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
+    using vx::net::TransportError;
+    const bool submission = q.effect == AnafRequest::Effect::Submission;
     try {
-        return exchange(q);
-    } catch (const vx::net::TransportError& e) {
-        if (q.effect != AnafRequest::Effect::Submission ||
-            e.delivery() != vx::net::TransportError::Delivery::SentWithoutAnswer)
+        AnafReply reply = exchange(q);
+        // The direct path hands back every status: a gateway's word that
+        // ANAF's answer was lost is no answer to a submission.
+        if (submission && vx::net::answerLostAtGateway(reply.statusCode))
+            throw TransportError(reply.statusLine, TransportError::Delivery::SentWithoutAnswer);
+        return reply;
+    } catch (const TransportError& e) {
+        if (!submission || e.delivery() != TransportError::Delivery::SentWithoutAnswer)
             throw;
         // ANAF may have taken it: sending it again could give a second UIT or index.
-        throw vx::net::TransportError(
-            e.message() +
-                "\nCererea a fost trimisa, dar raspunsul ANAF nu a sosit: este posibil ca ANAF sa o fi acceptat. "
-                "Verificati lista \"Mesaje ANAF\" inainte de a trimite din nou.",
-            e.delivery());
+        const QString where = q.service == AnafRequest::Service::EFactura
+                                  ? QStringLiteral("mesajele e-Factura ale firmei (lista mesajelor din SPV)")
+                                  : QStringLiteral("lista \"Mesaje ANAF\"");
+        throw TransportError(e.message() +
+                                 "\nCererea a fost trimisa, dar raspunsul complet al ANAF nu a sosit: este posibil "
+                                 "ca ANAF sa o fi acceptat. Verificati " +
+                                 where + " inainte de a trimite din nou.",
+                             e.delivery());
     }
 }
 
@@ -237,6 +258,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         const vx::net::HttpResponse r = NetHTTPRequest1->execute(post ? q.body : QByteArray());
         a.statusCode = r.status;
         a.statusText = r.statusText;
+        a.statusLine = r.statusLine();
         a.content = QString::fromUtf8(r.body);
         a.raw = r.body;
         a.mediaType = mediaTypeOf(r.contentType);
@@ -257,6 +279,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         execRest(q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1, call);
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();
+    a.statusLine = r.statusLine();
     a.content = r.content();
     a.raw = r.rawBytes();
     a.mediaType = mediaTypeOf(r.contentType());

@@ -289,7 +289,7 @@ public:
     // host it is sent to.
     struct Route {
         enum class Carrier { RestAnaf, Rest1, Direct };  // RESTRequestAnaf, RESTRequest1, NetHTTPRequest1
-        enum class Host { Api, Cert, Public };
+        enum class Host { Api, Cert, Public, OAuth };    // OAuth: the authorization server
         Carrier carrier = Carrier::Direct;
         Host host = Host::Cert;
     };
@@ -310,9 +310,11 @@ public:
 private:
     // Sends one request to ANAF on its route. Every status comes back; the
     // REST carriers raise the status line of a status of 500 or above.
-    // A submission whose request went out whole but whose answer never came
-    // raises the transport error followed by the advice to look at the
-    // "Mesaje ANAF" list before sending again.
+    // A submission whose request went out whole but whose complete answer
+    // never came (none, one cut short, a gateway's 502 or 504, on either
+    // path) raises the transport error or status line followed by the advice
+    // to look at ANAF's messages (e-Transport's "Mesaje ANAF" list, or
+    // e-Factura's) before sending again.
     AnafReply send(const AnafRequest& request);
     AnafReply exchange(const AnafRequest& request);
 

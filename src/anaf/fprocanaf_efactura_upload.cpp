@@ -91,6 +91,7 @@ std::optional<QString> TfProcAnaf::eFactBearer(const EFactTwin& twin)
 TfProcAnaf::AnafReply TfProcAnaf::eFactSend(const EFactTwin& twin, AnafRequest request)
 {
     request.route = twin.route;
+    request.service = AnafRequest::Service::EFactura;
     return send(request);
 }
 

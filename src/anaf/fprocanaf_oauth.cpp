@@ -5,7 +5,6 @@
 #include "app/dmcon.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
-#include "platform/core/settings.h"
 
 using vx::Error;
 using vx::net::RestMethod;
@@ -109,7 +108,7 @@ void TfProcAnaf::TestOAuthAnaf(const QString& pServiciu)
     vx::BusyCursor busy;
     RestCall call;
     call.bearer = GetUserAccessToken(dmCon->glUser, pServiciu);
-    call.baseUrl = vx::Settings::anafApiBaseUrl() + "/TestOauth/jaxrs/hello";
+    call.baseUrl = vx::anaf::hostUrl(Route::Host::Api) + "/TestOauth/jaxrs/hello";
     call.params = {{"name", "Test Hello App!"}};
     vx::net::RestResponse& r = execRest(*RESTRequest1, call);
     if (r.statusCode() != 200)
@@ -121,6 +120,8 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
                                    QString& pRefreshToken)
 {
     vx::BusyCursor busy;
+    // An address the token would travel to in clear stops the grant before the callback is probed.
+    const QString oauthBase = vx::anaf::hostUrl(Route::Host::OAuth);
     QString cbu;
     {
         vx::data::Dataset* ds = dmCon->dsOauth2ApiAnafQuv;
@@ -145,7 +146,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     // the callback address, whose page carries the code.
     RestCall authorize;
     authorize.redirects = vx::net::HttpClient::Redirects::Followed;
-    authorize.baseUrl = vx::Settings::anafOAuthBaseUrl();
+    authorize.baseUrl = oauthBase;
     authorize.resource = "/anaf-oauth2/v1/authorize";
     authorize.values = RestCall::Values::Encoded;
     authorize.params = {{"response_type", "code"},
@@ -167,7 +168,7 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     }
 
     RestCall token;
-    token.baseUrl = vx::Settings::anafOAuthBaseUrl();
+    token.baseUrl = oauthBase;
     token.resource = "/anaf-oauth2/v1/token";
     token.method = RestMethod::Post;
     token.values = RestCall::Values::Encoded;
@@ -219,7 +220,7 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
     if (const auto kept = unsavedTokens_.find(c.cid); kept != unsavedTokens_.end())
         c.rt = kept->second.refreshToken;  // ANAF takes a refresh token once: the newest one
     RestCall call;
-    call.baseUrl = vx::Settings::anafOAuthBaseUrl();
+    call.baseUrl = vx::anaf::hostUrl(Route::Host::OAuth);
     call.resource = "/anaf-oauth2/v1/token";
     call.method = RestMethod::Post;
     call.values = RestCall::Values::Encoded;

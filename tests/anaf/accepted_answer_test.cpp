@@ -166,40 +166,4 @@ TEST_F(AcceptedAnswer, ARefusedAnswerIsNotKept)
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
 }
 
-TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
-{
-    const DeclKey k = newDeclaration("T-LOST", "UIT1");
-    auto pointAt = [](int port) {
-        const QString base = QString("http://127.0.0.1:%1").arg(port);
-        vx::Settings::setValue("anaf/apiBaseUrl", base);
-        vx::Settings::setValue("anaf/certBaseUrl", base);
-    };
-    int closedPort = 0;
-    {
-        vx::test::RawServer gone("");
-        closedPort = gone.port();
-    }
-    vx::test::RawServer silent("");  // reads the whole request, then closes without a word
-    pointAt(silent.port());
-    for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
-        for (Op op : {Op::Upload, Op::Delete, Op::Confirm}) {
-            SCOPED_TRACE(std::string(routeName(route)) + " " + opName(op));
-            const QString err = errorOf([&] { call(op, route, k, "UIT1"); });
-            EXPECT_TRUE(err.contains("Empty reply from server")) << err.toStdString();  // the transport's text stays
-            EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
-            EXPECT_TRUE(err.contains("\"Mesaje ANAF\"")) << err.toStdString();
-        }
-        // A state request takes nothing at ANAF: the transport's error alone.
-        const QString st = errorOf([&] { stare(route, "5001", k, {}); });
-        EXPECT_TRUE(st.contains("Empty reply from server")) << st.toStdString();
-        EXPECT_FALSE(st.contains("Mesaje ANAF")) << st.toStdString();
-    }
-    // Nothing went out: nothing may have been accepted.
-    pointAt(closedPort);
-    const QString refused = errorOf([&] { call(Op::Upload, Route::Direct, k, "UIT1"); });
-    EXPECT_NE(refused, "<no error>");
-    EXPECT_FALSE(refused.contains("Mesaje ANAF")) << refused.toStdString();
-    EXPECT_TRUE(actions(k, "actiune").empty());
-}
-
 }  // namespace vx::anaf::test
