@@ -255,6 +255,7 @@ private:
     bool declarationConfirmed() const;
     bool declarationHasUit() const;
     void requireSavedDeclaration() const;
+    void requireDocumentRow() const;  // also for the UIT e-mail
     void actionStateGate() const;
 
     RouteEnd start_{};

@@ -13,6 +13,7 @@
 #include "forms/fmodifvehicul.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
+#include "platform/ui/datagrid.h"
 
 using vx::data::Dataset;
 
@@ -103,6 +104,13 @@ void TfeTransp::requireSavedDeclaration() const
         throw vx::Error("tastati commit !");
 }
 
+void TfeTransp::requireDocumentRow() const
+{
+    // A group row of the documents grid stands for no document.
+    if (cxGrid1->isOnGroupRow())
+        throw vx::Error(kNoDeclaration);
+}
+
 void TfeTransp::actionStateGate() const
 {
     // ANAF has judged the last accepted action: processed ("ok"), refused in
@@ -133,6 +141,7 @@ void TfeTransp::rereadDocuments()
 void TfeTransp::runAnafAction(const AnafAction& a)
 {
     vx::BusyCursor busy;
+    requireDocumentRow();
     if (a.row == AnafAction::Row::Saved)
         requireSavedDeclaration();
     rereadDeclarations();
@@ -241,6 +250,7 @@ void TfeTransp::ButtonPreluareStareClick()
 
 void TfeTransp::ButtonModifVehiculClick()
 {
+    requireDocumentRow();
     {
         vx::BusyCursor busy;
         rereadDeclarations();

@@ -8,6 +8,7 @@
 
 void TfeTransp::ButtonSendMailClick()
 {
+    requireDocumentRow();
     if (!dsDocETransport->isActive())
         throw vx::Error("Apasati butonul Cauta.");
     rereadDeclarations();

@@ -86,6 +86,17 @@ public:
         }
     }
 
+    // Writes the open cell editor's text into its row and closes it, whatever
+    // the editor: rows laid out anew would close it and drop what it holds.
+    void commitOpenEditor()
+    {
+        if (state() != EditingState) return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -386,6 +397,7 @@ void DataGrid::addStripCells(int c)
     if (col.fieldType() == FieldType::Boolean) e->setEnabled(false);
     connect(e, &QLineEdit::textChanged, this, [this, c](const QString& t) {
         try {
+            commitCellEditor();
             filter_->setFilterText(c, t);
         } catch (...) {
             handleCurrentException(this);
@@ -450,6 +462,7 @@ QString DataGrid::filterText(int col) const { return filter_->filterText(col); }
 
 void DataGrid::clearFilter()
 {
+    commitCellEditor();
     for (int c = 0; stripsBuilt_ && c < model_->columnCount(); ++c) {
         if (QLineEdit* e = filterEditor(c)) {
             const QSignalBlocker block(e);
@@ -503,26 +516,44 @@ void DataGrid::navigateTo(int position)
 
 void DataGrid::onCurrentMoved()
 {
+    if (syncing_) return;
     // A data row made current by the program or the navigator is shown,
     // inside collapsed groups too.
-    if (ds_ && ds_->isActive() && order_->isArranged() && !syncing_) order_->reveal(ds_->recNo());
-    syncViewToDataset();
+    if (ds_ && ds_->isActive() && order_->isArranged()) order_->reveal(ds_->recNo());
+    syncViewToDataset(CurrentGroupRow::Leave);
 }
 
-void DataGrid::syncViewToDataset()
+bool DataGrid::isOnGroupRow() const
+{
+    const QModelIndex cur = view_->currentIndex();
+    return cur.isValid() && order_->rowKind(cur.row()) != RowKind::Data;
+}
+
+// The dataset row that a shown row stands for: a data row its own; a group
+// row or a group's footer row the dataset's row when that lies in the group,
+// else the group's first row.
+int DataGrid::recordFor(int shownRow) const
+{
+    const int g = order_->groupOfRow(shownRow);
+    if (g < 0) return order_->datasetRow(shownRow);
+    return order_->groupHolds(g, ds_->recNo()) ? ds_->recNo() : order_->groupFirstRow(g);
+}
+
+void DataGrid::syncViewToDataset(CurrentGroupRow groupRow)
 {
     if (syncing_) return;
     QScopedValueRollback guard(syncing_, true);
     QItemSelectionModel* sel = view_->selectionModel();
-    int row = ds_ && ds_->isActive() ? order_->rowOf(ds_->recNo()) : -1;
-    if (row < 0 && ds_ && ds_->isActive() && order_->orderPosition(ds_->recNo()) >= 0) {
-        // The current data row lies in a collapsed group: a group row that
-        // is current stays so, else the row of the group that hides it.
-        const QModelIndex cur = view_->currentIndex();
-        if (cur.isValid() && order_->rowKind(cur.row()) != RowKind::Data) {
-            nav_->refreshState();
-            return;
-        }
+    const bool active = ds_ && ds_->isActive();
+    if (active && groupRow == CurrentGroupRow::Keep && isOnGroupRow() &&
+        recordFor(view_->currentIndex().row()) == ds_->recNo()) {
+        nav_->refreshState();
+        return;
+    }
+    int row = active ? order_->rowOf(ds_->recNo()) : -1;
+    if (row < 0 && active && order_->orderPosition(ds_->recNo()) >= 0) {
+        // The current data row lies in a collapsed group: the row of the
+        // group that hides it.
         for (int g = order_->innermostGroup(ds_->recNo()); g >= 0 && row < 0; g = order_->outerGroup(g))
             row = order_->groupRow(g);
     }
@@ -562,12 +593,13 @@ void DataGrid::moveDatasetTo(int row)
 void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
     if (syncing_ || !ds_ || !ds_->isActive() || !current.isValid() || model_->isChanging()) return;
-    // A group or footer row made current leaves the dataset where it is.
-    const int r = order_->datasetRow(current.row());
+    const int r = recordFor(current.row());
     if (r < 0 || r == ds_->recNo()) return;
     moveDatasetTo(r);
     nav_->refreshState();
 }
+
+void DataGrid::commitCellEditor() { view_->commitOpenEditor(); }
 
 void DataGrid::cancelEdit()
 {
@@ -581,18 +613,14 @@ void DataGrid::cancelEdit()
 
 void DataGrid::onFilterApplied()
 {
-    // Keep the dataset on a shown row: the next shown one, else the last.
-    if (ds_ && ds_->isActive() && filter_->rowCount() > 0 && filter_->proxyRow(ds_->recNo()) < 0) {
-        int target = filter_->rowCount() - 1;
-        for (int p = 0; p < filter_->rowCount(); ++p) {
-            if (filter_->sourceRow(p) > ds_->recNo()) {
-                target = p;
-                break;
-            }
-        }
+    // Keep the dataset on a shown row: the one shown after the place of the
+    // row the filter hid, else the last.
+    const int shown = order_->dataRowCount();
+    if (ds_ && ds_->isActive() && ds_->recNo() >= 0 && shown > 0 && order_->orderPosition(ds_->recNo()) < 0) {
+        const int target = order_->orderedRow(std::min(order_->placeInOrder(ds_->recNo()), shown - 1));
         try {
             QScopedValueRollback guard(syncing_, true);
-            ds_->moveTo(filter_->sourceRow(target));
+            ds_->moveTo(target);
         } catch (...) {
             handleCurrentException(this);
         }
