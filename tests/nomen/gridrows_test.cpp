@@ -1,6 +1,6 @@
 // Through the certificates list and the articles window: the text of an open
-// cell editor survives whatever re-arranges the grid, and after a delete or a
-// filter the row next on screen is the current one.
+// cell editor survives whatever re-arranges or re-reads the grid, and after a
+// delete or a filter the row next on screen is the current one.
 #include <functional>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "nomen_fixture.h"
 #include "platform/ui/datagrid.h"
@@ -119,6 +120,8 @@ TEST_F(NomenTest, TextTypedIntoAnOpenCellSurvivesWhateverRearrangesTheGrid)
          }},
         {"ZA5 alt control", "cod_nc", none,
          [this](DataGrid*) { QTest::mouseClick(art->ButtonCautaArtToate, Qt::LeftButton); }},
+        {"ZA6 navigator", "cod_cpv", none,
+         [](DataGrid* g) { QTest::mouseClick(g->navigator()->button(Navigator::Refresh), Qt::LeftButton); }},
     };
     for (const Case& c : cases) article(c.articol, "03222220-2", "08051022");
     exec("update articol set um = 'zq' where articol = 'ZA4 restrangere'");  // alone in its group

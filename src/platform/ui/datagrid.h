@@ -21,8 +21,8 @@
 //    a double click, the row indicator or the keys "+", "-", Right and Left.
 //    Group sums show in a footer row under each expanded group. A saved row
 //    goes to its place by the order; values edited in a row move it only then.
-//    Sorting, grouping, filtering and folding first write an open cell
-//    editor's text into its row.
+//    Sorting, grouping, filtering, folding and the navigator's buttons first
+//    write an open cell editor's text into its row.
 //  - The navigator counts and moves over the data rows in the order shown;
 //    after a delete, the row shown after the deleted one is current (the one
 //    before it when it was the last).
@@ -169,6 +169,7 @@ private:
     int navigationCount() const override;
     int navigationPosition() const override;
     void navigateTo(int position) override;
+    void commitTyping() override { commitCellEditor(); }
 
     void ensureStrips();
     void rebuildStrips();

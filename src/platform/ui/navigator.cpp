@@ -160,6 +160,7 @@ void Navigator::refreshState()
 void Navigator::trigger(Button b)
 {
     try {
+        if (target_ && ds_ && button(b)->isEnabled()) target_->commitTyping();
         act(b);
     } catch (...) {
         handleCurrentException(this);
