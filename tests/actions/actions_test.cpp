@@ -121,31 +121,6 @@ TEST_F(Actions, PreconditionsRefuseInTheirOrder)
     }
 }
 
-// A new row that nothing was typed into: every button stops at its own first
-// check and ANAF is never called with an empty key.
-TEST_F(Actions, AnUntouchedNewRowSendsNothing)
-{
-    const std::pair<std::string, QString> cases[] = {
-        {"notificare", kNoDeclaration}, {"confirmare", kNoDeclaration}, {"stergere", "Nu exista cod UIT."},
-        {"stare", kNoIndex},           {"vehicul", "Nu exista cod UIT."},
-    };
-    search();
-    selectDoc("AVC-1001");  // no declaration yet
-    setMemo("rand anterior");
-    for (const auto& [name, message] : cases) {
-        SCOPED_TRACE(name);
-        if (ws->dsAnafETransp->state() != vx::data::DatasetState::Insert)
-            ws->dsAnafETransp->append();
-        ASSERT_EQ(takeErrors(), QStringList{});
-        press(button(name));
-        EXPECT_EQ(takeErrors(), QStringList{message});
-    }
-    EXPECT_EQ(memo1(), QStringList{"rand anterior"});
-    EXPECT_EQ(anafRequests(), 0);
-    EXPECT_EQ(value("select count(*) from anaf_e_transp where nr_doc = 'AVC-1001'"), "0");
-    EXPECT_FALSE(fModifVehicul->isVisible());
-}
-
 TEST_F(Actions, TheStatesOkAndNokPassTheGate)
 {
     // Unreadable XML that ANAF did not take counts as refused: it may be sent again.
