@@ -24,16 +24,6 @@ const char* const kUit = "5A7C9E1H3J5L7N74";
 
 class Actions : public ActionsTest {
 protected:
-    // The buttons by the name the cases use.
-    QPushButton* button(const std::string& name) const
-    {
-        if (name == "notificare") return ws->ButtonTrimiteXml;
-        if (name == "confirmare") return ws->ButtonTrimiteConfirmare;
-        if (name == "stergere") return ws->ButtonStergere;
-        if (name == "stare") return ws->ButtonPreluareStare;
-        return ws->ButtonModifVehicul;
-    }
-
     // AVC-1003 with the state of its notification (a SQL literal) and a confirmation type, current.
     void declared(const std::string& stare)
     {

@@ -21,15 +21,6 @@ const QString kGate = "Starea nu este \"ok\". Apasati butonul \"Preluare stare\"
 
 class ChosenDeclaration : public ActionsTest {
 protected:
-    QPushButton* button(const std::string& name) const
-    {
-        if (name == "notificare") return ws->ButtonTrimiteXml;
-        if (name == "confirmare") return ws->ButtonTrimiteConfirmare;
-        if (name == "stergere") return ws->ButtonStergere;
-        if (name == "stare") return ws->ButtonPreluareStare;
-        if (name == "vehicul") return ws->ButtonModifVehicul;
-        return ws->ButtonSendMail;
-    }
     static std::vector<std::string> allButtons()
     {
         return {"notificare", "confirmare", "stergere", "stare", "vehicul", "e-mail"};
@@ -54,15 +45,6 @@ protected:
         exec("update anaf_e_transp_actiuni set stare = 'ok' where nr_doc = 'FCE-3001'");
         search();
         selectDoc("FCE-3001");
-    }
-
-    // The bodies of the uploads ANAF received, oldest first.
-    std::vector<std::string> uploads() const
-    {
-        std::vector<std::string> out;
-        for (const auto& r : received())
-            if (r.method == "POST") out.push_back(r.body);
-        return out;
     }
 };
 
@@ -199,7 +181,7 @@ create trigger t_refuz before insert on anaf_e_transp_actiuni for each row execu
     EXPECT_EQ(takeErrors(), QStringList{});
     EXPECT_EQ(actions("BC-5001"), (vx::test::Rows{{"notificare", uit, "ok"}, {"corectie", uit, ""}}));
     EXPECT_EQ(decl("uit"), QString::fromStdString(uit));
-    const std::vector<std::string> sent = uploads();
+    const std::vector<std::string> sent = postedBodies();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].find("<corectie"), std::string::npos) << sent[0];
     EXPECT_NE(sent[1].find("<corectie uit=\"" + uit + "\""), std::string::npos) << sent[1];
