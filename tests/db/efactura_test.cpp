@@ -116,9 +116,22 @@ TEST_F(EfacturaTest, DemoInvoicesPassTheRomanianRules)
     EXPECT_GE(intraCommunity, 8);
     EXPECT_GE(bucharest, 1);
 
+    // addresses that need no more than they have (changes rolled back with the connection)
+    const std::pair<const char*, const char*> variants[] = {
+        {"FCE-3007 buyer outside the EU without a region",
+         "update partener set judet = null where partener = 'MOLDOVA IMPEX SRL'"},
+        {"FCI-2003 county in capitals without diacritics",
+         "update partener set judet = 'IASI' where partener = 'AGRO FRUCT SRL'"},
+    };
+    for (const auto& [name, change] : variants)
+        invoices[name] = sqlValue(dbs->company(), std::string("begin; ") + change +
+                                                      "; select o_gen_xml_efactura(data_doc, tip_doc, nr_doc) "
+                                                      "from doc where nr_doc = '" +
+                                                      std::string(name, 8) + "'");
+
     // ANAF's own rules, one Java process for every invoice
     const auto refusals = vx::test::fatalRuleFailures(ciusRo(), invoices);
-    ASSERT_EQ(refusals.size(), 27u);
+    ASSERT_EQ(refusals.size(), 29u);
     for (const auto& [nr, failed] : refusals)
         EXPECT_EQ(failed, std::vector<std::string>{}) << nr << "\n" << invoices[nr];
     RecordProperty("invoices_validated", int(refusals.size()));
@@ -130,14 +143,14 @@ TEST_F(EfacturaTest, DemoInvoicesPassTheRomanianRules)
 }
 
 // An address ANAF would refuse raises an error that names whose it is and
-// what it lacks; what it needs no more of still passes CIUS-RO.
-TEST_F(EfacturaTest, AddressesAreWholeOrRefusedByName)
+// what it lacks.
+TEST_F(EfacturaTest, IncompleteAddressesAreRefusedByName)
 {
     struct Case {
         const char* name;
         std::string change;  // rolled back with the connection
         const char* nrDoc;
-        const char* refused;  // nullptr: built, and CIUS-RO accepts it
+        const char* refused;
     };
     const std::string partner = "update partener set ";
     const Case cases[] = {
@@ -152,20 +165,11 @@ TEST_F(EfacturaTest, AddressesAreWholeOrRefusedByName)
          "Partenerul \"MAGAZIN CENTRAL SRL\": adresa incompleta, lipseste sectorul localitatii \"Bucuresti\""},
         {"company without a city", "update eu set localit = null", "FCI-2001",
          "Firma \"DEMO TRANS SRL\": adresa incompleta, lipseste localitatea"},
-        {"buyer outside the EU without a region", partner + "judet = null where partener = 'MOLDOVA IMPEX SRL'",
-         "FCE-3007", nullptr},
-        {"county in capitals without diacritics", partner + "judet = 'IASI' where partener = 'AGRO FRUCT SRL'",
-         "FCI-2003", nullptr},
     };
-    std::map<std::string, std::string> built;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string call = "begin; " + c.change + "; select o_gen_xml_efactura(data_doc, tip_doc, nr_doc) " +
                                  "from doc where nr_doc = '" + c.nrDoc + "'";
-        if (!c.refused) {
-            built[c.name] = sqlValue(dbs->company(), call);
-            continue;
-        }
         try {
             sqlValue(dbs->company(), call);
             ADD_FAILURE() << "built";
@@ -173,8 +177,6 @@ TEST_F(EfacturaTest, AddressesAreWholeOrRefusedByName)
             EXPECT_NE(std::string(e.what()).find(c.refused), std::string::npos) << e.what();
         }
     }
-    for (const auto& [name, failed] : vx::test::fatalRuleFailures(ciusRo(), built))
-        EXPECT_EQ(failed, std::vector<std::string>{}) << name << "\n" << built[name];
 }
 
 TEST_F(EfacturaTest, AddressAndVatHelpers)
