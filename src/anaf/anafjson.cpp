@@ -115,27 +115,53 @@ private:
         return true;
     }
 
-    bool object(JsonValue& v, int depth)
+    // The items of an object or array that starts at i_, each read by item()
+    // after the blanks before it, up to the closing character.
+    template <class Item>
+    bool items(char close, Item item)
     {
-        v.kind = JsonValue::Kind::Object;
         ++i_;
         blanks();
-        if (at('}')) {
+        if (at(close)) {
             ++i_;
             return true;
         }
         for (;;) {
             blanks();
-            std::string name;
-            if (!at('"') || !string(name))
+            if (!item())
                 return false;
             blanks();
-            if (!at(':'))
+            if (at(',')) {
+                ++i_;
+                continue;
+            }
+            if (!at(close))
                 return false;
             ++i_;
-            blanks();
+            return true;
+        }
+    }
+
+    // A member's name and the colon after it, with the blanks around.
+    bool memberName(std::string& name)
+    {
+        if (!at('"') || !string(name))
+            return false;
+        blanks();
+        if (!at(':'))
+            return false;
+        ++i_;
+        blanks();
+        return true;
+    }
+
+    bool object(JsonValue& v, int depth)
+    {
+        v.kind = JsonValue::Kind::Object;
+        return items('}', [&] {
+            std::string name;
             JsonValue member;
-            if (!value(member, depth + 1))
+            if (!memberName(name) || !value(member, depth + 1))
                 return false;
             JsonValue* same = nullptr;
             if (depth > 1)
@@ -146,16 +172,20 @@ private:
                 *same = std::move(member);
             else
                 v.members.push_back({std::move(name), std::move(member)});
-            blanks();
-            if (at(',')) {
-                ++i_;
-                continue;
-            }
-            if (!at('}'))
-                return false;
-            ++i_;
             return true;
-        }
+        });
+    }
+
+    bool array(JsonValue& v, int depth)
+    {
+        v.kind = JsonValue::Kind::Array;
+        return items(']', [&] {
+            JsonValue element;
+            if (!value(element, depth + 1))
+                return false;
+            v.elements.push_back(std::move(element));
+            return true;
+        });
     }
 
     // Checks one value as value() would read it, building nothing.
@@ -165,44 +195,20 @@ private:
             return false;
         switch (s_[i_]) {
         case '{':
-        case '[': {
             if (depth > kMaxDepth) {
                 tooDeep_ = true;
                 return false;
             }
-            const bool isObject = s_[i_] == '{';
-            const char close = isObject ? '}' : ']';
-            ++i_;
-            blanks();
-            if (at(close)) {
-                ++i_;
-                return true;
+            return items('}', [&] {
+                scratch_.clear();
+                return memberName(scratch_) && skip(depth + 1);
+            });
+        case '[':
+            if (depth > kMaxDepth) {
+                tooDeep_ = true;
+                return false;
             }
-            for (;;) {
-                blanks();
-                if (isObject) {
-                    scratch_.clear();
-                    if (!at('"') || !string(scratch_))
-                        return false;
-                    blanks();
-                    if (!at(':'))
-                        return false;
-                    ++i_;
-                    blanks();
-                }
-                if (!skip(depth + 1))
-                    return false;
-                blanks();
-                if (at(',')) {
-                    ++i_;
-                    continue;
-                }
-                if (!at(close))
-                    return false;
-                ++i_;
-                return true;
-            }
-        }
+            return items(']', [&] { return skip(depth + 1); });
         case '"':
             scratch_.clear();
             return string(scratch_);
@@ -213,33 +219,6 @@ private:
             return word("null");
         default:
             return number();
-        }
-    }
-
-    bool array(JsonValue& v, int depth)
-    {
-        v.kind = JsonValue::Kind::Array;
-        ++i_;
-        blanks();
-        if (at(']')) {
-            ++i_;
-            return true;
-        }
-        for (;;) {
-            blanks();
-            JsonValue element;
-            if (!value(element, depth + 1))
-                return false;
-            v.elements.push_back(std::move(element));
-            blanks();
-            if (at(',')) {
-                ++i_;
-                continue;
-            }
-            if (!at(']'))
-                return false;
-            ++i_;
-            return true;
         }
     }
 
