@@ -5,7 +5,8 @@
 // short warnings. Measured from the press until the window has painted the
 // answer in its memo: the wall time (the window is blocked all along) and the
 // resident memory the press adds at its peak; and the same for the client's
-// operation alone (sent, answer read, journalled and recorded, nothing shown).
+// operation alone (sent, answer read, journalled and recorded, nothing shown),
+// the answer's reading alone and the memo alone.
 // Beside them, the baseline: the
 // same body read by a bare HTTP client from the same server. Prints the first,
 // median and worst figure of each; no pass/fail.
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include "anaf-sandbox/sandbox.h"
+#include "anaf/anafanswer.h"
 #include "anaf/fprocanaf.h"
 #include "app/dmcon.h"
 #include "bench_stats.h"
@@ -159,6 +161,11 @@ int main(int argc, char** argv)
         callPeak("Upload_eTranspApi: added peak RSS", "MiB"), pressPeak("Notificare/Corectie: added peak RSS", "MiB");
     vx::bench::Series callPerBody("Upload_eTranspApi: added peak / body", "x"),
         pressPerBody("Notificare/Corectie: added peak / body", "x");
+    // Two of the press's parts alone: the answer read as the operation reads
+    // it, and the answer line shown in the memo.
+    vx::bench::Series readTime("  the answer read (readActionAnswer)"), memoTime("  the answer line shown in the memo");
+    vx::bench::Series readPeak("  the answer read: added peak RSS", "MiB"),
+        memoPeak("  the memo: added peak RSS", "MiB");
     const double bodyMiB = bodySize / 1048576.0;
     vx::data::Dataset* decl = ws->dsAnafETransp;
     const QDate dataDoc = decl->fieldByName("data_doc").asDate();
@@ -206,6 +213,36 @@ int main(int argc, char** argv)
             }
         }
 
+        {
+            const QString content = QString::fromStdString(acceptedAnswer(bytes));
+            releaseFreedMemory();
+            vx::bench::resetPeakRss();
+            const double rss = vx::bench::rssMiB();
+            QElapsedTimer t;
+            t.start();
+            const vx::anaf::ActionAnswer a =
+                vx::anaf::readActionAnswer(content, "(Upload_eTransp) Eroare la parsare Json", true);
+            readTime.add(t.nsecsElapsed() / 1e6);
+            readPeak.add(vx::bench::peakRssMiB() - rss);
+            if (!a.accepted) return 1;
+        }
+        {
+            const QString line = "nrDoc=AVC-1003, scv. 1, content=" + QString::fromStdString(acceptedAnswer(bytes));
+            ws->Memo1->clear();
+            QApplication::processEvents();
+            releaseFreedMemory();
+            vx::bench::resetPeakRss();
+            const double rss = vx::bench::rssMiB();
+            QElapsedTimer t;
+            t.start();
+            ws->Memo1->appendPlainText(line);
+            QApplication::processEvents();
+            ws->Memo1->viewport()->repaint();
+            QApplication::processEvents();
+            memoTime.add(t.nsecsElapsed() / 1e6);
+            memoPeak.add(vx::bench::peakRssMiB() - rss);
+        }
+
         ws->Memo1->clear();
         QApplication::processEvents();
         releaseFreedMemory();
@@ -230,9 +267,13 @@ int main(int argc, char** argv)
     bareTime.print();
     callTime.print(&bareTime);
     pressTime.print(&bareTime);
+    readTime.print(&bareTime);
+    memoTime.print(&bareTime);
     barePeak.print();
     callPeak.print(&barePeak);
     pressPeak.print(&barePeak);
+    readPeak.print(&barePeak);
+    memoPeak.print(&barePeak);
     callPerBody.print();
     pressPerBody.print();
     std::printf("  goal: added peak <= about 2x the body\n");
