@@ -5,7 +5,6 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringEncoder>
 
@@ -276,12 +275,10 @@ public:
 
 QString xlsxFileName(const QString& chosen)
 {
-    const QFileInfo fi(chosen);
-    const QString name = fi.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString dir = chosen.left(chosen.size() - name.size());
-    return dir + base + QStringLiteral(".xlsx");
+    // The name stays as typed: a dot in it ("declaratii 28.10.2024",
+    // "raport.v2") is part of the name, not an extension to replace.
+    if (chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) return chosen;
+    return chosen + QStringLiteral(".xlsx");
 }
 
 QString excelFormat(const QString& displayFormat)

@@ -126,8 +126,9 @@ public:
     DetailLevel* detailLevel() const { return detail_; }
     bool isExpanded(int datasetRow) const;
     void setExpanded(int datasetRow, bool expanded);
-    void expandAll();    // every group and master row (shown or filtered out)
-    void collapseAll();  // every group and master row
+    void expandAll();        // every group and master row (shown or filtered out)
+    void collapseAll();      // every group and master row
+    void collapseDetails();  // every master row; the groups stay open or closed as they are
     int expandedCount() const { return int(expanded_.size()); }
     // The nested view drawn for a master row; nullptr when the row is not
     // expanded or not scrolled into sight.

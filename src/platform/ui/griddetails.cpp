@@ -115,6 +115,11 @@ void DataGrid::expandAll()
 void DataGrid::collapseAll()
 {
     if (!order_->groupColumns().empty()) order_->collapseAllGroups();
+    collapseDetails();
+}
+
+void DataGrid::collapseDetails()
+{
     expanded_.clear();
     layoutDetails();
 }
