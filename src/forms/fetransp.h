@@ -183,11 +183,11 @@ public:
     void ButtonLocIncDescClick();
     // The UIT e-mail of the current declaration.
     void ButtonSendMailClick();
-    // The declarations list on the current declaration; the positions' export
-    // and its path label; the help links.
-    void Button4Click();
+    // The positions' export and its path label.
     void ButtonExportExcelClick();
     void LabelPathSaveClick();
+    // The declarations list on the current declaration; the help links.
+    void Button4Click();
     void Label28Click();
     void Label30Click();
     void Label31Click();

@@ -211,6 +211,48 @@ TEST_F(NomenTest, CancelledOrEmptyPickChangesNothing)
     }
 }
 
+// A double click chooses the code of the row clicked, whatever row the list
+// stood on, and closes the picker as its OK does.
+TEST_F(NomenTest, DoubleClickChoosesTheCodeClicked)
+{
+    article("Z articol", "03212100-1", "07019050");
+    art->ButtonCautaArtToateClick();
+    select(art->dsArticole, "Z articol");
+    struct Case {
+        const char* name;
+        const char* code;
+        std::function<void(vx::ui::DataGrid*, int)> doubleClick;
+    };
+    const Case cases[] = {
+        {"with the mouse", "02013000",
+         [](vx::ui::DataGrid* g, int row) {
+             QTableView* v = g->view();
+             const QPoint at = v->visualRect(v->model()->index(g->shownRow(row), 0)).center();
+             QTest::mousePress(v->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"a row the list does not stand on", "04072100",
+         [](vx::ui::DataGrid* g, int row) { emit g->rowActivated(row); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withModal([&] { art->cxGrid2DBTableView1cod_ncPropertiesButtonClick(); },
+                  [&](QWidget*) {
+                      ASSERT_TRUE(nc->dsNc->locate({"cod_nc"}, {"07019050"}));
+                      const vx::data::Field& code = nc->dsNc->fieldByName("cod_nc");
+                      int row = -1;
+                      for (int r = 0; r < nc->dsNc->recordCount() && row < 0; ++r)
+                          if (nc->dsNc->valueAt(r, code.index()).toString() == c.code) row = r;
+                      ASSERT_GE(row, 0);
+                      c.doubleClick(nc->cxGrid1, row);
+                  });
+        EXPECT_FALSE(nc->isVisible());
+        EXPECT_EQ(art->dsArticole->fieldByName("cod_nc").asString(), c.code);
+        art->dsArticole->cancel();
+    }
+}
+
 TEST_F(NomenTest, PickerReadsItsListOnceAndReopensOnTheLastChoice)
 {
     art->ButtonCautaArtToateClick();
