@@ -1,13 +1,15 @@
 // Pictures of the workspace and of both pickers at their working size, saved
 // for review, and a check that no shown control is cut off or overlaps its
 // neighbours.
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -124,6 +126,35 @@ TEST_F(ScreenshotTest, WorkspaceAfterASearch)
     settle(ws);
     EXPECT_TRUE(ws->grab().save(shotPath("workspace-messages")));
     EXPECT_EQ(layoutProblems(ws), QStringList());
+}
+
+// The one-line memos of the declaration editor show their text: no scroll
+// bar lies over the line and the line has room, also for a value wider than
+// its box.
+TEST_F(ScreenshotTest, OneLineMemosShowTheirText)
+{
+    exec(
+        "update anaf_e_transp set ld_localit = 'Bucuresti Sector 3', ld_judet = 'Municipiul Bucuresti',"
+        " tr_den = 'TRANSPORTURI INTERNATIONALE RAPIDE SI SIGURE SRL' where nr_doc = 'BC-5001'");
+    ws->resize(1280, 800);
+    settle(ws);
+    search(30);
+    ASSERT_TRUE(selectDoc("BC-5001"));
+    settle(ws);
+    ASSERT_TRUE(ws->GroupBoxLocDescarcare->isVisible());
+    QStringList checked;
+    for (QPlainTextEdit* m : ws->findChildren<QPlainTextEdit*>()) {
+        if (!m->isVisible() || m->lineWrapMode() != QPlainTextEdit::NoWrap || m->toPlainText().isEmpty()) continue;
+        SCOPED_TRACE(m->objectName().toStdString());
+        checked << m->objectName();
+        EXPECT_FALSE(m->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(m->verticalScrollBar()->isVisible());
+        const QRect line = m->cursorRect(QTextCursor(m->document()));
+        EXPECT_TRUE(m->viewport()->rect().contains(line))
+            << "line " << line.top() << ".." << line.bottom() << " in " << m->viewport()->height() << " pixels";
+    }
+    EXPECT_TRUE(checked.contains("cxDBMemoLdLocalit")) << checked.join(", ").toStdString();
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-one-line-memos")));
 }
 
 TEST_F(ScreenshotTest, PositionsGroupedByArticleWithGroupFooters)
