@@ -42,7 +42,6 @@ void TfeTransp::FormCreate()
 {
     v_eTranspMod = "prod";
     cxDateEditCautaDoc->setValue(QDate::currentDate().addDays(-30));
-    hideAllRouteEditors();
-    ButtonLocIncDesc->hide();
+    showNoDeclaration();
     vx::guard([this] { dseTranspTipOp->open(); });
 }

@@ -237,7 +237,8 @@ private:
     void operationTypeRule(const QString& text);
     QString operationText() const;
     // fetransp_editstate.cpp
-    void applyEditState(vx::forms::DeclarationEditState s);
+    void applyEditState(std::optional<vx::forms::DeclarationEditState> s);  // none: every control enabled
+    void showNoDeclaration();                                               // the document has no declaration
     bool fieldFilled(const char* name) const;
     // The numbers (scv) of a document's declarations that have actions in the
     // log, also of declarations deleted since.
