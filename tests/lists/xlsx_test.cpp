@@ -124,7 +124,7 @@ TEST_F(XlsxTest, RowsComeInTheOrderShownGroupedWithTheirFootersAndDetails)
         {{"Name", "Id", "Amount", "Day", "At", "Ok"}, 0},
         {{"Ok: False (1)"}, 0},
         {{"beta", "2", "-2.25", "2026-03-02 00:00:00.000", "", "False"}, 1},
-        {{"", "", "-2.25"}, 1},
+        {{"Total Ok: False", "", "-2.25"}, 1},
         {{"Ok: True (2)"}, 0},
         {{"gamma", "3", "0", "", "", "True"}, 1},
         {{"", "Line", "Qty"}, 2},
@@ -133,7 +133,7 @@ TEST_F(XlsxTest, RowsComeInTheOrderShownGroupedWithTheirFootersAndDetails)
         {{"", "Line", "Qty"}, 2},
         {{"", "bolts", "10"}, 2},
         {{"", "screws", "5"}, 2},
-        {{"", "", "1234.5"}, 1},
+        {{"Total Ok: True", "", "1234.5"}, 1},
     };
     ASSERT_EQ(s.rows.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -160,10 +160,14 @@ public:
         ++row_;
     }
 
-    // A group footer row: the group's sums in their columns, as numbers.
+    // A group footer row: the group's sums in their columns, as numbers,
+    // after the caption that says which group they sum when the first column
+    // holds no sum.
     void sums(const std::vector<OutColumn>& cols, const vx::ui::SortGroupModel& order, int group, int level)
     {
         outline(level);
+        if (order.footerCaptionColumn() >= 0 && !cols.empty())
+            worksheet_write_string(ws_, row_, 0, order.footerCaption(group).toUtf8().constData(), bold_);
         for (int i = 0; i < int(cols.size()); ++i) {
             if (const std::optional<double> v = order.groupSum(group, cols[i].field))
                 worksheet_write_number(ws_, row_, lxw_col_t(i), *v, cols[i].format);

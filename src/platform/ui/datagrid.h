@@ -195,6 +195,7 @@ private:
     void markSumsDirty();
     void computeSums() const;
     void showSums();
+    void fitSumColumns();
     void syncGroupSums();
     int currentGroup() const;
     QString formatSum(const Sum& s, double value, bool any) const;

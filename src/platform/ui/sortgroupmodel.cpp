@@ -326,10 +326,38 @@ QString SortGroupModel::groupValue(int group) const { return groups_.at(group).v
 QString SortGroupModel::groupCaption(int group) const
 {
     const Group& g = groups_.at(group);
+    return QStringLiteral("%1: %2 (%3)").arg(levelTitle(g.level), g.value).arg(g.last - g.first);
+}
+
+QString SortGroupModel::footerCaption(int group) const
+{
+    const Group& g = groups_.at(group);
+    return QStringLiteral("Total %1: %2").arg(levelTitle(g.level), g.value);
+}
+
+QString SortGroupModel::levelTitle(int level) const
+{
     const DatasetModel* m = dsModel();
-    const int column = group_[g.level].column;
-    const QString title = m && column >= 0 && column < m->columnCount() ? m->column(column).caption() : QString();
-    return QStringLiteral("%1: %2 (%3)").arg(title, g.value).arg(g.last - g.first);
+    const int column = group_[level].column;
+    return m && column >= 0 && column < m->columnCount() ? m->column(column).caption() : QString();
+}
+
+bool SortGroupModel::showsGroupSum(int column) const
+{
+    const DatasetModel* m = dsModel();
+    if (!m || column < 0 || column >= m->columnCount()) return false;
+    const int field = m->column(column).fieldIndex();
+    for (const GroupSumColumn& s : sums_)
+        if (s.field == field && field >= 0) return true;
+    return false;
+}
+
+int SortGroupModel::footerCaptionColumn() const
+{
+    const DatasetModel* m = dsModel();
+    for (int c = 0; m && c < m->columnCount(); ++c)
+        if (m->column(c).options().visible) return showsGroupSum(c) ? -1 : c;
+    return -1;
 }
 
 int SortGroupModel::groupRow(int group) const
@@ -484,6 +512,8 @@ QVariant SortGroupModel::data(const QModelIndex& index, int role) const
     const RowKind kind = rowKind(index.row());
     if (kind == RowKind::Data) return filter_->data(mapToSource(index), role);
     const int g = rows_[index.row()].index;
+    // A footer's caption says which group it sums, under the nested groups too.
+    const bool footerCaptionCell = kind == RowKind::Footer && index.column() == footerCaptionColumn();
     switch (role) {
         case Qt::DisplayRole:
             if (kind == RowKind::Group) {
@@ -491,13 +521,18 @@ QVariant SortGroupModel::data(const QModelIndex& index, int role) const
                 if (index.column() != 0) return {};
                 return QString(groups_[g].level * 4, QLatin1Char(' ')) +
                        (isGroupExpanded(g) ? QStringLiteral("\u25BC ") : QStringLiteral("\u25B6 ")) + groupCaption(g);
+            } else if (footerCaptionCell) {
+                return QString(groups_[g].level * 4 + 2, QLatin1Char(' ')) + footerCaption(g);
             } else {
                 const DatasetModel* m = dsModel();
                 const int field = m->column(index.column()).fieldIndex();
                 return groupSumText(g, field);
             }
+        case Qt::ToolTipRole:
+            return kind == RowKind::Footer ? QVariant(footerCaption(g)) : QVariant();
         case Qt::TextAlignmentRole:
-            if (kind == RowKind::Group) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            if (kind == RowKind::Group || footerCaptionCell)
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         case Qt::FontRole: {
             QFont f;
