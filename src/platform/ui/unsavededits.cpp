@@ -1,8 +1,6 @@
 #include "platform/ui/unsavededits.h"
 
-#include <QAbstractItemView>
 #include <QStringList>
-#include <QTableView>
 #include <QWidget>
 
 #include "platform/data/dataset.h"
@@ -11,15 +9,6 @@
 
 namespace vx::ui {
 namespace {
-
-// Writes the text of an open cell editor into its row, as leaving the cell
-// would.
-void commitCellEditor(DataGrid& grid)
-{
-    QTableView* view = grid.view();
-    if (QWidget* editor = view->indexWidget(view->currentIndex()))
-        QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-}
 
 // An open window comes to the front. A hidden one stays hidden: showing it
 // would run its showing's own work (a list read again, which saves the
@@ -38,7 +27,7 @@ enum Answer { Save, Discard, Stay };
 
 std::vector<vx::data::Dataset*> unsavedRows(QWidget* window)
 {
-    for (DataGrid* grid : window->findChildren<DataGrid*>()) commitCellEditor(*grid);
+    for (DataGrid* grid : window->findChildren<DataGrid*>()) grid->commitCellEditor();
     std::vector<vx::data::Dataset*> out;
     for (vx::data::Dataset* ds : window->findChildren<vx::data::Dataset*>())
         if (ds->isEditing() && ds->isModified()) out.push_back(ds);
