@@ -36,18 +36,6 @@ public:
     }
 };
 
-std::vector<std::string> errorTexts(const json& answer)
-{
-    std::vector<std::string> out;
-    for (const json& e : answer.value("Errors", json::array())) out.push_back(e.value("errorMessage", ""));
-    return out;
-}
-
-bool anyContains(const std::vector<std::string>& texts, const std::string& part)
-{
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != t.npos; });
-}
-
 TEST_F(UploadTest, FirstNotificationGetsUitIndexAndDate)
 {
     json a = upload(Declaration::notification().xml());
@@ -359,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                         .set("dateTransport", "codOrgTransport", "RO11223344")
                         .xml();
                 },
-                "codOrgTransport=RO11223344"},
+                "[BR-043]-"},
         NokCase{"RomanianOrganiserWithLowerCasePrefix",
                 [](UploadTest&) {
                     return notif()
@@ -367,13 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
                         .set("dateTransport", "codOrgTransport", "ro11223344")
                         .xml();
                 },
-                "codOrgTransport"},
+                "(codOrgTransport = ro11223344)"},
         NokCase{"DeclarantOfAnotherCompany",
                 [](UploadTest&) { return notif().set("eTransport", "codDeclarant", "99887766").xml(); },
                 "nu corespunde"},
         NokCase{"RouteEndWithAddressAndBorderPoint",
-                [](UploadTest&) { return notif().set("locFinalTraseuRutier", "codPtf", "4").xml(); },
-                "exact unul dintre"},
+                [](UploadTest&) { return notif().set("locFinalTraseuRutier", "codPtf", "4").xml(); }, "[BR-211]-"},
         NokCase{"CorrectionOfAnUnknownUit", [](UploadTest&) { return notif().correction("ACDEFHJKLMNPQR34").xml(); },
                 kNotValid},
         NokCase{"DeletionOfAnUnknownUit",
