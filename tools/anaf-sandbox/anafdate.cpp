@@ -46,4 +46,25 @@ std::string anafDateTime(system_clock::time_point t)
     return anafDate(t) + buf;
 }
 
+std::string anafTimestamp(system_clock::time_point t)
+{
+    const std::string d = anafDateTime(t);  // YYYYMMDDhhmmss
+    return d.substr(6, 2) + "-" + d.substr(4, 2) + "-" + d.substr(0, 4) + " " + d.substr(8, 2) + ":" + d.substr(10, 2) +
+           ":" + d.substr(12, 2);
+}
+
+std::string utcTimestamp(system_clock::time_point t)
+{
+    auto ms = floor<milliseconds>(t);
+    auto day = floor<days>(ms);
+    year_month_day ymd{day};
+    hh_mm_ss hms{ms - day};
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ld+00:00", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<long>(hms.hours().count()), static_cast<long>(hms.minutes().count()),
+                  static_cast<long>(hms.seconds().count()), static_cast<long>(hms.subseconds().count()));
+    return buf;
+}
+
 }  // namespace vx::sandbox
