@@ -86,10 +86,38 @@ public:
     // A UIT of a first notification the sandbox took as valid, for the actions on a UIT.
     std::string liveUit()
     {
-        json a = upload(Declaration::notification().xml());
-        EXPECT_EQ(stare(indexOf(a))["stare"], "ok") << "the notification that gives a UIT";
+        json a = send(Declaration::notification().xml());
+        EXPECT_EQ(a["ExecutionStatus"], 0) << "the notification that gives a UIT";
         return a.value("UIT", "");
     }
+
+    // Upload and state call on one connection kept open: many documents go through this test.
+    json send(const std::string& xml, const std::string& cif = kCif)
+    {
+        return answer(api().Post(("/prod/ETRANSPORT/ws/v1/upload/ETRANSP/" + cif + "/2").c_str(), auth(), xml,
+                                 "application/xml"));
+    }
+    json state(const json& uploaded)
+    {
+        return answer(api().Get(("/prod/ETRANSPORT/ws/v1/stareMesaj/" + indexOf(uploaded)).c_str(), auth()));
+    }
+
+private:
+    static httplib::Headers auth() { return {{"Authorization", std::string("Bearer ") + kToken}}; }
+    static json answer(const httplib::Result& r)
+    {
+        if (!r || r->status != 200) throw std::runtime_error("the sandbox did not answer 200");
+        return json::parse(r->body);
+    }
+    httplib::SSLClient& api()
+    {
+        if (!api_) {
+            api_ = client(Listener::Api);
+            api_->set_keep_alive(true);
+        }
+        return *api_;
+    }
+    std::unique_ptr<httplib::SSLClient> api_;
 };
 
 struct RuleCase {
@@ -339,9 +367,9 @@ TEST_F(BusinessRulesTest, SandboxAnswersEveryDocumentAsAnafsCompiledRules)
     int refused = 0;
     for (const RuleCase& c : all) {
         const std::string xml = c.xml(*this);
-        json a = upload(xml, c.cif);
+        json a = send(xml, c.cif);
         ASSERT_EQ(a["ExecutionStatus"], 0) << c.name << ": the schema refuses it\n" << a.dump() << "\n" << xml;
-        states.push_back(stare(indexOf(a)));
+        states.push_back(state(a));
         docs.push_back({c.name, xml});
         refused += std::string(c.rule).empty() ? 0 : 1;
     }

@@ -51,6 +51,7 @@ std::unique_ptr<httplib::SSLClient> SandboxTest::client(Listener which, const Is
     c->enable_server_certificate_verification(true);
     c->set_connection_timeout(10);
     c->set_read_timeout(30);
+    c->set_tcp_nodelay(true);  // headers and body in separate writes would each wait for the delayed ACK
     return c;
 }
 
