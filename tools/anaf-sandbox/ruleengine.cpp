@@ -168,14 +168,14 @@ std::vector<std::vector<Rule>> rulesByPattern(const std::vector<Assertion>& tabl
 
 struct Walker {
     const std::vector<Rule>& rules;
-    const char* ns;
+    const Document& doc;
     Outcome& outcome;
 
     void check(pugi::xml_node element, pugi::xml_attribute attribute) const
     {
         for (const Rule& rule : rules) {
-            if (!contextMatches(rule.context, element, attribute, ns)) continue;
-            const Node node(element, attribute, ns);
+            if (!contextMatches(rule.context, element, attribute, doc.ns)) continue;
+            const Node node(element, attribute, doc);
             for (const Assertion* a : rule.assertions)
                 if (!a->test(node)) outcome.failures.push_back({a->id, a->flag, filledText(node, a->text)});
             return;  // the first rule whose context matches is the only one
@@ -284,40 +284,35 @@ std::string Node::attr(const char* attr) const { return element_.attribute(attr)
 bool Node::hasChild(const char* element) const
 {
     for (pugi::xml_node c : element_.children())
-        if (isElement(c, element, ns_)) return true;
+        if (isElement(c, element, doc_.ns)) return true;
     return false;
 }
 
 std::optional<std::string> Node::childAttr(const char* element, const char* attr) const
 {
     for (pugi::xml_node c : element_.children())
-        if (isElement(c, element, ns_))
+        if (isElement(c, element, doc_.ns))
             if (pugi::xml_attribute a = c.attribute(attr)) return std::string(a.value());
     return std::nullopt;
 }
 
-std::vector<pugi::xml_attribute> Node::all(const char* attr) const
+const std::vector<pugi::xml_attribute>& Node::all(const char* attr) const
 {
-    std::vector<pugi::xml_attribute> out;
-    auto collect = [&](auto& self, pugi::xml_node n) -> void {
-        if (pugi::xml_attribute a = n.attribute(attr)) out.push_back(a);
-        for (pugi::xml_node c : n.children())
-            if (c.type() == pugi::node_element) self(self, c);
-    };
-    collect(collect, element_.root());
-    return out;
+    static const std::vector<pugi::xml_attribute> none;
+    const auto it = doc_.attributes.find(std::string_view(attr));
+    return it == doc_.attributes.end() ? none : it->second;
 }
 
 std::string Node::single(const char* attr) const
 {
-    const auto found = all(attr);
+    const auto& found = all(attr);
     if (found.size() > 1) throw EvaluationError(std::string("several attributes ") + attr + " where one is read");
     return found.empty() ? std::string() : normalizeSpace(found.front().value());
 }
 
 bool Node::anyEquals(const char* attr, const char* value) const
 {
-    const auto found = all(attr);
+    const auto& found = all(attr);
     return std::any_of(found.begin(), found.end(),
                        [&](pugi::xml_attribute a) { return std::strcmp(a.value(), value) == 0; });
 }
@@ -325,7 +320,7 @@ bool Node::anyEquals(const char* attr, const char* value) const
 bool Node::exists(const char* element, const char* attr) const
 {
     pugi::xml_node hit = element_.root().find_node(
-        [&](pugi::xml_node n) { return isElement(n, element, ns_) && (!attr || n.attribute(attr)); });
+        [&](pugi::xml_node n) { return isElement(n, element, doc_.ns) && (!attr || n.attribute(attr)); });
     return bool(hit);
 }
 
@@ -345,9 +340,12 @@ Outcome evaluate(const std::vector<Assertion>& table, const char* ns, const std:
         outcome.error = "the document is not well-formed XML";
         return outcome;
     }
+    Document index{ns, {}};
+    for (pugi::xpath_node n : doc.select_nodes("//@*"))
+        if (!isNamespaceDeclaration(n.attribute())) index.attributes[n.attribute().name()].push_back(n.attribute());
     try {
         for (const std::vector<Rule>& rules : rulesByPattern(table))
-            Walker{rules, ns, outcome}.visit(doc.document_element());
+            Walker{rules, index, outcome}.visit(doc.document_element());
     } catch (const EvaluationError& e) {
         outcome.failures.clear();
         outcome.error = e.what();

@@ -7,6 +7,7 @@
 // XPath 2.0 does (normalize-space, general comparisons, xs:decimal, regular expressions).
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <pugixml.hpp>
 #include <regex>
@@ -22,11 +23,17 @@ struct EvaluationError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The document the rules read: its elements' namespace, and its attributes by name (for "//@a").
+struct Document {
+    const char* ns;
+    std::map<std::string, std::vector<pugi::xml_attribute>, std::less<>> attributes;
+};
+
 // The node a rule is about: an element, or one attribute of that element.
 class Node {
 public:
-    Node(pugi::xml_node element, pugi::xml_attribute attribute, const char* ns)
-        : element_(element), attribute_(attribute), ns_(ns)
+    Node(pugi::xml_node element, pugi::xml_attribute attribute, const Document& doc)
+        : element_(element), attribute_(attribute), doc_(doc)
     {
     }
 
@@ -44,7 +51,7 @@ public:
     // The whole document. all: every //@a in document order. single: normalize-space(//@a), "" when there is none;
     // several raise EvaluationError. anyEquals: //@a = 'v' (as written, not normalized). exists: exists(//xx:e),
     // or exists(//xx:e/@a) with an attribute.
-    std::vector<pugi::xml_attribute> all(const char* attr) const;
+    const std::vector<pugi::xml_attribute>& all(const char* attr) const;
     std::string single(const char* attr) const;
     bool anyEquals(const char* attr, const char* value) const;
     bool exists(const char* element, const char* attr = nullptr) const;
@@ -55,7 +62,7 @@ public:
 private:
     pugi::xml_node element_;
     pugi::xml_attribute attribute_;
-    const char* ns_;  // namespace of the elements the rules name
+    const Document& doc_;
 };
 
 // XPath's string functions, counting characters (not bytes) of UTF-8 text.
