@@ -337,10 +337,12 @@ std::vector<RuleCase> cases()
     };
 }
 
+// The failed assertions (the reports of the Typemodel pattern are warnings the table leaves out).
 std::multiset<std::pair<std::string, std::string>> flaggedTexts(const std::vector<vx::test::SvrlFailure>& svrl)
 {
     std::multiset<std::pair<std::string, std::string>> out;
-    for (const auto& f : svrl) out.insert({f.flag, f.text});
+    for (const auto& f : svrl)
+        if (!f.report) out.insert({f.flag, f.text});
     return out;
 }
 

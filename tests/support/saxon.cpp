@@ -119,14 +119,16 @@ std::vector<SvrlFailure> svrlFailures(const std::string& svrl)
     pugi::xml_document doc;
     if (!doc.load_string(svrl.c_str())) throw std::runtime_error("the SVRL report is not XML");
     std::vector<SvrlFailure> out;
-    for (pugi::xpath_node n : doc.select_nodes("//*[local-name()='failed-assert']")) {
-        pugi::xml_node fa = n.node();
+    for (pugi::xpath_node n :
+         doc.select_nodes("//*[local-name()='failed-assert' or local-name()='successful-report']")) {
+        pugi::xml_node found = n.node();
         std::string text;
-        for (pugi::xml_node c : fa.children())
+        for (pugi::xml_node c : found.children())
             if (c.type() == pugi::node_element && localName(c.name()) == "text")
                 for (pugi::xml_node t : c.children())
                     if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) text += t.value();
-        out.push_back({fa.attribute("id").value(), fa.attribute("flag").value(), normalized(text)});
+        out.push_back({found.attribute("id").value(), found.attribute("flag").value(), normalized(text),
+                       localName(found.name()) == "successful-report"});
     }
     return out;
 }
@@ -136,6 +138,23 @@ std::vector<std::string> fatalTexts(const std::vector<SvrlFailure>& failures)
     std::vector<std::string> out;
     for (const SvrlFailure& f : failures)
         if (f.flag == "fatal") out.push_back(f.text);
+    return out;
+}
+
+std::map<std::string, std::vector<std::string>> fatalRuleFailures(const std::string& stylesheet,
+                                                                  const std::map<std::string, std::string>& documents)
+{
+    std::vector<XsltDocument> docs;
+    for (const auto& [name, text] : documents) docs.push_back({name, text});
+    std::string log;
+    const auto reports = runSaxon(stylesheet, docs, &log);
+    std::map<std::string, std::vector<std::string>> out;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (!reports[i]) throw std::runtime_error("Saxon could not evaluate " + docs[i].name + ":\n" + log);
+        auto& refusals = out[docs[i].name];
+        for (const SvrlFailure& f : svrlFailures(*reports[i]))
+            if (f.flag == "fatal") refusals.push_back(f.id + ": " + f.text);
+    }
     return out;
 }
 

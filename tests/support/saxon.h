@@ -2,9 +2,9 @@
 // ANAF's published rules run as ANAF publishes them: its compiled XSLT 2.0 stylesheets (data/anaf/) with Saxon-HE
 // from Debian (scripts/setup installs libsaxonhe-java and default-jre-headless), and their SVRL reports read back.
 
+#include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace vx::test {
@@ -24,17 +24,23 @@ struct XsltDocument {
 std::vector<std::optional<std::string>> runSaxon(const std::string& stylesheet, const std::vector<XsltDocument>& docs,
                                                  std::string* log = nullptr);
 
-// A failed assertion of an SVRL report; `flag` is empty when the assertion has none.
+// What an SVRL report finds: a failed assertion, or a rule's report that fired (`report`); `flag` is empty when the
+// rule has none.
 struct SvrlFailure {
     std::string id, flag;
     std::string text;  // blanks normalized
+    bool report = false;
     bool operator==(const SvrlFailure&) const = default;
-    bool operator<(const SvrlFailure& o) const { return std::tie(id, flag, text) < std::tie(o.id, o.flag, o.text); }
 };
 
 std::vector<SvrlFailure> svrlFailures(const std::string& svrl);
 
-// The texts of the failures flagged "fatal": what makes ANAF refuse a document.
+// The texts of the findings flagged "fatal": what makes ANAF refuse a document.
 std::vector<std::string> fatalTexts(const std::vector<SvrlFailure>& failures);
+
+// For each document, by the caller's name, its fatal findings as "<rule id>: <text>"; empty when the rules take it.
+// Throws, with Saxon's messages, when a document cannot be evaluated.
+std::map<std::string, std::vector<std::string>> fatalRuleFailures(const std::string& stylesheet,
+                                                                  const std::map<std::string, std::string>& documents);
 
 }  // namespace vx::test
