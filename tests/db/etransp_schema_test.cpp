@@ -309,6 +309,14 @@ TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
         {"update doc set moneda = 'EUR', curs = 0", "FactCI nr. T-1 din 2026-03-10: completati cursul monedei EUR"},
         {"update doc_poz set pret = -1", "Cartofi albi\": valoarea -1000.00 lei este negativa"},
         {"update anaf_e_transp set nr_auto = 'X'", "\"X\""},
+        // A Romanian organiser of a transport that is not national needs a Romanian fiscal code.
+        {"update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; "
+         "update anaf_e_transp set cod_tip_op_transp = '20', tr_cod = 'PF'",
+         "Organizatorul transportului: codul \"PF\" nu este un cod fiscal romanesc valid (CUI sau CNP), cerut pentru "
+         "operatiunea 20"},
+        {"update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; "
+         "update anaf_e_transp set cod_tip_op_transp = '20', tr_cod = 'RO 0123'",
+         "codul \"RO 0123\""},
         {"update anaf_e_transp set nr_remorca_1 = 'CJ 10 ABC 1234567890 XYZW'", "CJ 10 ABC 1234567890 XYZW"},
     };
     for (const auto& [change, named] : cases) {
