@@ -367,21 +367,22 @@ TEST_F(DatasetDb, EditingOrDeletingARowWhoseKeyIsNotUniqueTouchesThatRowOnly)
 // or deleting one leaves the other as it was.
 TEST_F(DatasetDb, RowsWithOneKeyAreToldApartByAColumnOfAnyType)
 {
-    struct Case {
+    // A column type and two values of it; the second, the row changed,
+    // sorts after the first as text.
+    struct Alike {
         const char* type;
-        const char* first;
-        const char* second;  // the row changed; sorts after the first as text
+        const char* values[2];
     };
-    const Case cases[] = {
-        {"numeric(18,2)", "15241577.12", "15241577.13"},
-        {"double precision", "0.1", "0.30000000000000004"},
-        {"real", "1.5", "2.5"},
-        {"timestamptz", "2026-01-10 10:00:00.123456+00", "2026-01-10 10:00:00.123457+00"},
-        {"timestamp", "2026-01-10 10:00:00.5", "2026-01-10 10:00:00.6"},
-        {"time", "10:00:00", "11:00:00"},
-        {"interval", "1 day", "2 days"},
-        {"json", "{\"a\": 1}", "{\"a\": 2}"},
-        {"bytea", "\\x01", "\\x02"},
+    const Alike cases[] = {
+        {"numeric(18,2)", {"15241577.12", "15241577.13"}},
+        {"double precision", {"0.1", "0.30000000000000004"}},
+        {"real", {"1.5", "2.5"}},
+        {"timestamptz", {"2026-01-10 10:00:00.123456+00", "2026-01-10 10:00:00.123457+00"}},
+        {"timestamp", {"2026-01-10 10:00:00.5", "2026-01-10 10:00:00.6"}},
+        {"time", {"10:00:00", "11:00:00"}},
+        {"interval", {"1 day", "2 days"}},
+        {"json", {"{\"a\": 1}", "{\"a\": 2}"}},
+        {"bytea", {"\\x01", "\\x02"}},
     };
     const std::pair<const char*, std::function<void(Dataset&)>> changes[] = {
         {"edit",
@@ -392,13 +393,13 @@ TEST_F(DatasetDb, RowsWithOneKeyAreToldApartByAColumnOfAnyType)
          }},
         {"delete", [](Dataset& d) { d.deleteRecord(); }},
     };
-    for (const Case& c : cases) {
+    for (const Alike& c : cases) {
         for (const auto& [what, change] : changes) {
             SCOPED_TRACE(std::string(c.type) + " " + what);
             vxtest::runSql("drop table if exists alike");
             vxtest::runSql(QString("create table alike (serial_no varchar(100) not null, v %1, obs text)").arg(c.type));
             vxtest::runSql(
-                QString("insert into alike values ('K', '%1', 'a'), ('K', '%2', 'a')").arg(c.first, c.second));
+                QString("insert into alike values ('K', '%1', 'a'), ('K', '%2', 'a')").arg(c.values[0], c.values[1]));
             const QString kept = one("select v::text || ':a' from alike order by v::text limit 1");
             const QString changed = one("select v::text || ':schimbat' from alike order by v::text desc limit 1");
             Dataset d("dsAlike");

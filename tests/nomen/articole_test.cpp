@@ -268,39 +268,30 @@ TEST_F(NomenTest, DoubleClickChoosesTheCodeClicked)
     article("Z articol", "03212100-1", "07019050");
     art->ButtonCautaArtToateClick();
     select(art->dsArticole, "Z articol");
-    struct Case {
-        const char* name;
-        const char* code;
-        std::function<void(vx::ui::DataGrid*, int)> doubleClick;
-    };
-    const Case cases[] = {
-        {"with the mouse", "02013000",
-         [](vx::ui::DataGrid* g, int row) {
-             QTableView* v = g->view();
-             const QPoint at = v->visualRect(v->model()->index(g->shownRow(row), 0)).center();
-             QTest::mousePress(v->viewport(), Qt::LeftButton, {}, at);
-             QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
-             QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
-         }},
-        {"a row the list does not stand on", "04072100",
-         [](vx::ui::DataGrid* g, int row) { emit g->rowActivated(row); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    auto pick = [this](const QString& code, const std::function<void(int)>& doubleClick) {
+        SCOPED_TRACE(code.toStdString());
         withModal([&] { art->cxGrid2DBTableView1cod_ncPropertiesButtonClick(); },
                   [&](QWidget*) {
                       ASSERT_TRUE(nc->dsNc->locate({"cod_nc"}, {"07019050"}));
-                      const vx::data::Field& code = nc->dsNc->fieldByName("cod_nc");
-                      int row = -1;
-                      for (int r = 0; r < nc->dsNc->recordCount() && row < 0; ++r)
-                          if (nc->dsNc->valueAt(r, code.index()).toString() == c.code) row = r;
-                      ASSERT_GE(row, 0);
-                      c.doubleClick(nc->cxGrid1, row);
+                      const int field = nc->dsNc->fieldByName("cod_nc").index();
+                      for (int r = 0; r < nc->dsNc->recordCount(); ++r)
+                          if (nc->dsNc->valueAt(r, field).toString() == code) return doubleClick(r);
+                      FAIL() << "no such code";
                   });
         EXPECT_FALSE(nc->isVisible());
-        EXPECT_EQ(art->dsArticole->fieldByName("cod_nc").asString(), c.code);
+        EXPECT_EQ(art->dsArticole->fieldByName("cod_nc").asString(), code);
         art->dsArticole->cancel();
-    }
+    };
+    // With the mouse: the row pressed, then double-clicked.
+    pick("02013000", [this](int row) {
+        QTableView* v = nc->cxGrid1->view();
+        const QPoint at = v->visualRect(v->model()->index(nc->cxGrid1->shownRow(row), 0)).center();
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    });
+    // A double click reported for a row the list does not stand on.
+    pick("04072100", [this](int row) { emit nc->cxGrid1->rowActivated(row); });
 }
 
 TEST_F(NomenTest, PickerReadsItsListOnceAndReopensOnTheLastChoice)
