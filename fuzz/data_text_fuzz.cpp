@@ -68,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const FieldType type : kTypes)
         for (const unsigned oid : kOids) checkType(type, decodeText(type, oid, p, len));
     (void)decodeText(typeForOid(TimeOid), TimeOid, p, len);
+    // Text and bytes that need no reading come back as the server wrote them.
+    if (decodeText(FieldType::Memo, TextOid, p, len).toString() != QString::fromUtf8(p, len) ||
+        decodeText(FieldType::Bytes, TextOid, p, len).toByteArray() != QByteArray(p, len))
+        std::abort();
 
     const Timestamp raw = parseTimestamp(p, len);
     const QString text = QString::fromUtf8(p, len);
