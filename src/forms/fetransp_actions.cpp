@@ -12,6 +12,7 @@
 #include "forms/fmodifvehicul.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
+#include "platform/ui/datagrid.h"
 
 using vx::data::Dataset;
 using vx::forms::ChosenDeclaration;
@@ -75,10 +76,11 @@ bool TfeTransp::declarationHasUit() const { return !dsAnafETransp->fieldByName("
 
 ChosenDeclaration TfeTransp::chosenDeclaration() const
 {
-    // A new row that nothing was typed into is no declaration yet.
+    // A new row that nothing was typed into is no declaration yet, nor is a
+    // group row of the documents grid.
     const bool untouchedNewRow =
         dsAnafETransp->state() == vx::data::DatasetState::Insert && !dsAnafETransp->isModified();
-    if (!dsAnafETransp->isActive() || dsAnafETransp->recNo() < 0 || untouchedNewRow)
+    if (cxGrid1->isOnGroupRow() || !dsAnafETransp->isActive() || dsAnafETransp->recNo() < 0 || untouchedNewRow)
         throw vx::Error(kNoDeclaration);
     return ChosenDeclaration::current(*dsAnafETransp);
 }
