@@ -192,11 +192,11 @@ public:
     void ButtonLocIncDescClick();
     // The UIT e-mail of the current declaration.
     void ButtonSendMailClick();
-    // The declarations list on the current declaration; the positions' export
-    // and its path label; the help links.
-    void Button4Click();
+    // The positions' export and its path label.
     void ButtonExportExcelClick();
     void LabelPathSaveClick();
+    // The declarations list on the current declaration; the help links.
+    void Button4Click();
     void Label28Click();
     void Label30Click();
     void Label31Click();
@@ -246,7 +246,8 @@ private:
     void operationTypeRule(const QString& text);
     QString operationText() const;
     // fetransp_editstate.cpp
-    void applyEditState(vx::forms::DeclarationEditState s);
+    void applyEditState(std::optional<vx::forms::DeclarationEditState> s);  // none: every control enabled
+    void showNoDeclaration();                                               // the document has no declaration
     bool fieldFilled(const char* name) const;
     // The numbers (scv) of a document's declarations that have actions in the
     // log, also of declarations deleted since.

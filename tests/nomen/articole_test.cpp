@@ -261,6 +261,39 @@ TEST_F(NomenTest, CancelledOrEmptyPickChangesNothing)
     }
 }
 
+// A double click chooses the code of the row clicked, whatever row the list
+// stood on, and closes the picker as its OK does.
+TEST_F(NomenTest, DoubleClickChoosesTheCodeClicked)
+{
+    article("Z articol", "03212100-1", "07019050");
+    art->ButtonCautaArtToateClick();
+    select(art->dsArticole, "Z articol");
+    auto pick = [this](const QString& code, const std::function<void(int)>& doubleClick) {
+        SCOPED_TRACE(code.toStdString());
+        withModal([&] { art->cxGrid2DBTableView1cod_ncPropertiesButtonClick(); },
+                  [&](QWidget*) {
+                      ASSERT_TRUE(nc->dsNc->locate({"cod_nc"}, {"07019050"}));
+                      const int field = nc->dsNc->fieldByName("cod_nc").index();
+                      for (int r = 0; r < nc->dsNc->recordCount(); ++r)
+                          if (nc->dsNc->valueAt(r, field).toString() == code) return doubleClick(r);
+                      FAIL() << "no such code";
+                  });
+        EXPECT_FALSE(nc->isVisible());
+        EXPECT_EQ(art->dsArticole->fieldByName("cod_nc").asString(), code);
+        art->dsArticole->cancel();
+    };
+    // With the mouse: the row pressed, then double-clicked.
+    pick("02013000", [this](int row) {
+        QTableView* v = nc->cxGrid1->view();
+        const QPoint at = v->visualRect(v->model()->index(nc->cxGrid1->shownRow(row), 0)).center();
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    });
+    // A double click reported for a row the list does not stand on.
+    pick("04072100", [this](int row) { emit nc->cxGrid1->rowActivated(row); });
+}
+
 TEST_F(NomenTest, PickerReadsItsListOnceAndReopensOnTheLastChoice)
 {
     art->ButtonCautaArtToateClick();

@@ -5,7 +5,6 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringEncoder>
 
@@ -170,10 +169,14 @@ public:
         ++row_;
     }
 
-    // A group footer row: the group's sums in their columns, as numbers.
+    // A group footer row: the group's sums in their columns, as numbers,
+    // after the caption that says which group they sum when the first column
+    // holds no sum.
     void sums(const std::vector<OutColumn>& cols, const vx::ui::SortGroupModel& order, int group, int level)
     {
         beginRow(level);
+        if (order.footerCaptionColumn() >= 0 && !cols.empty())
+            check(worksheet_write_string(ws_, row_, 0, order.footerCaption(group).toUtf8().constData(), bold_));
         for (int i = 0; i < int(cols.size()); ++i) {
             if (const std::optional<double> v = order.groupSum(group, cols[i].field))
                 check(worksheet_write_number(ws_, row_, lxw_col_t(i), *v, cols[i].format));
@@ -297,12 +300,10 @@ public:
 
 QString xlsxFileName(const QString& chosen)
 {
-    const QFileInfo fi(chosen);
-    const QString name = fi.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString dir = chosen.left(chosen.size() - name.size());
-    return dir + base + QStringLiteral(".xlsx");
+    // The name stays as typed: a dot in it ("declaratii 28.10.2024",
+    // "raport.v2") is part of the name, not an extension to replace.
+    if (chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) return chosen;
+    return chosen + QStringLiteral(".xlsx");
 }
 
 QString excelFormat(const QString& displayFormat)

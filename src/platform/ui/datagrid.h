@@ -69,6 +69,8 @@ public:
 
     void setDataset(vx::data::Dataset* ds);
     vx::data::Dataset* dataset() const { return ds_; }
+    // Writes the text of an open cell editor into its row and closes it.
+    void commitCellEditor();
 
     // A column for a field of the dataset; width 0 sizes it to its content.
     // Throws "Field '<name>' not found" when the dataset lacks the field.
@@ -134,8 +136,9 @@ public:
     DetailLevel* detailLevel() const { return detail_; }
     bool isExpanded(int datasetRow) const;
     void setExpanded(int datasetRow, bool expanded);
-    void expandAll();    // every group and master row (shown or filtered out)
-    void collapseAll();  // every group and master row
+    void expandAll();        // every group and master row (shown or filtered out)
+    void collapseAll();      // every group and master row
+    void collapseDetails();  // every master row; the groups stay open or closed as they are
     int expandedCount() const { return int(expanded_.size()); }
     // The nested view drawn for a master row; nullptr when the row is not
     // expanded or not scrolled into sight.
@@ -181,7 +184,6 @@ private:
     enum class CurrentGroupRow { Keep, Leave };
     void syncViewToDataset(CurrentGroupRow groupRow = CurrentGroupRow::Keep);
     int recordFor(int shownRow) const;
-    void commitCellEditor();
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onFilterApplied();
     void onModelReset();
@@ -211,6 +213,7 @@ private:
     void markSumsDirty();
     void computeSums() const;
     void showSums();
+    void fitSumColumns();
     void syncGroupSums();
     int currentGroup() const;
     QString formatSum(const Sum& s, double value, bool any) const;

@@ -117,6 +117,11 @@ void DataGrid::collapseAll()
 {
     commitCellEditor();
     if (!order_->groupColumns().empty()) order_->collapseAllGroups();
+    collapseDetails();
+}
+
+void DataGrid::collapseDetails()
+{
     expanded_.clear();
     layoutDetails();
 }

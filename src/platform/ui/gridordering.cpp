@@ -180,14 +180,23 @@ void DataGrid::onArrangementChanged()
 
 void DataGrid::applySpans()
 {
-    // A group row's caption spans the whole row.
+    // A group row's caption spans the whole row; a footer's caption the
+    // columns up to the first sum.
     QTableView* v = view();
     v->clearSpans();
     const int cols = model_->columnCount();
     if (order_->groupColumns().empty() || cols < 2) return;
+    const int cap = order_->footerCaptionColumn();
+    int capSpan = 1;
+    while (cap >= 0 && cap + capSpan < cols && !order_->showsGroupSum(cap + capSpan)) ++capSpan;
     const int rows = order_->rowCount();
-    for (int r = 0; r < rows; ++r)
-        if (order_->rowKind(r) == RowKind::Group) v->setSpan(r, 0, 1, cols);
+    for (int r = 0; r < rows; ++r) {
+        const RowKind kind = order_->rowKind(r);
+        if (kind == RowKind::Group)
+            v->setSpan(r, 0, 1, cols);
+        else if (kind == RowKind::Footer && capSpan > 1)
+            v->setSpan(r, cap, 1, capSpan);
+    }
 }
 
 void DataGrid::setGroupRowExpanded(int shownRow, bool expanded)

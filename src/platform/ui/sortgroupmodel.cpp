@@ -361,15 +361,6 @@ bool SortGroupModel::groupHolds(int group, int datasetRow) const
 
 QString SortGroupModel::groupValue(int group) const { return groups_.at(group).value; }
 
-QString SortGroupModel::groupCaption(int group) const
-{
-    const Group& g = groups_.at(group);
-    const DatasetModel* m = dsModel();
-    const int column = group_[g.level].column;
-    const QString title = m && column >= 0 && column < m->columnCount() ? m->column(column).caption() : QString();
-    return QStringLiteral("%1: %2 (%3)").arg(title, g.value).arg(g.last - g.first);
-}
-
 int SortGroupModel::groupRow(int group) const
 {
     return group >= 0 && group < int(groupRow_.size()) ? groupRow_[group] : -1;
@@ -522,6 +513,8 @@ QVariant SortGroupModel::data(const QModelIndex& index, int role) const
     const RowKind kind = rowKind(index.row());
     if (kind == RowKind::Data) return filter_->data(mapToSource(index), role);
     const int g = rows_[index.row()].index;
+    // A footer's caption says which group it sums, under the nested groups too.
+    const bool footerCaptionCell = kind == RowKind::Footer && index.column() == footerCaptionColumn();
     switch (role) {
         case Qt::DisplayRole:
             if (kind == RowKind::Group) {
@@ -529,13 +522,18 @@ QVariant SortGroupModel::data(const QModelIndex& index, int role) const
                 if (index.column() != 0) return {};
                 return QString(groups_[g].level * 4, QLatin1Char(' ')) +
                        (isGroupExpanded(g) ? QStringLiteral("\u25BC ") : QStringLiteral("\u25B6 ")) + groupCaption(g);
+            } else if (footerCaptionCell) {
+                return QString(groups_[g].level * 4 + 2, QLatin1Char(' ')) + footerCaption(g);
             } else {
                 const DatasetModel* m = dsModel();
                 const int field = m->column(index.column()).fieldIndex();
                 return groupSumText(g, field);
             }
+        case Qt::ToolTipRole:
+            return kind == RowKind::Footer ? QVariant(footerCaption(g)) : QVariant();
         case Qt::TextAlignmentRole:
-            if (kind == RowKind::Group) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            if (kind == RowKind::Group || footerCaptionCell)
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         case Qt::FontRole: {
             QFont f;

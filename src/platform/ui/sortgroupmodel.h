@@ -86,6 +86,12 @@ public:
     bool groupHolds(int group, int datasetRow) const;
     QString groupValue(int group) const;
     QString groupCaption(int group) const;  // "<title>: <value> (<rows>)"
+    // What a group's footer row says it sums: "Total <title>: <value>". It
+    // stands in the first visible column when that column shows no sum
+    // (footerCaptionColumn, else -1), and is every footer cell's tool tip.
+    QString footerCaption(int group) const;
+    int footerCaptionColumn() const;
+    bool showsGroupSum(int column) const;   // a column of the DatasetModel
     int groupRow(int group) const;          // -1 when an outer group is collapsed
     int innermostGroup(int datasetRow) const;
     int outerGroup(int group) const;  // the group holding it, -1 for an outermost group
@@ -135,6 +141,7 @@ private:
     };
 
     DatasetModel* dsModel() const;
+    QString levelTitle(int level) const;  // the caption of a group level's column
     const ColumnSortKeys& keys(int column) const;
     void dropKeys();
     void rearrange();  // order, groups, rows
