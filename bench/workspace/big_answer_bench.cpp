@@ -109,7 +109,28 @@ struct Sandbox {
     }
 };
 
-void releaseFreedMemory() { malloc_trim(0); }
+// Runs act once and adds its wall time, and the resident memory it added at
+// its peak, to the two series.
+template <class Act>
+void measure(vx::bench::Series& time, vx::bench::Series& peak, Act act)
+{
+    malloc_trim(0);  // what was freed before does not hide what act takes
+    vx::bench::resetPeakRss();
+    const double rss = vx::bench::rssMiB();
+    QElapsedTimer t;
+    t.start();
+    act();
+    time.add(t.nsecsElapsed() / 1e6);
+    peak.add(vx::bench::peakRssMiB() - rss);
+}
+
+// Lets the window lay out and paint what changed in the memo.
+void paint(QPlainTextEdit* memo)
+{
+    QApplication::processEvents();
+    memo->viewport()->repaint();
+    QApplication::processEvents();
+}
 
 }  // namespace
 
@@ -182,29 +203,17 @@ int main(int argc, char** argv)
         {
             vx::net::HttpClient http;
             http.setCaFile(sandbox.caFile);
-            releaseFreedMemory();
-            vx::bench::resetPeakRss();
-            const double rss = vx::bench::rssMiB();
-            QElapsedTimer t;
-            t.start();
-            const vx::net::HttpResponse r = http.get(sandbox.url(sandbox.publicPort, "/big"));
-            bareTime.add(t.nsecsElapsed() / 1e6);
-            barePeak.add(vx::bench::peakRssMiB() - rss);
+            vx::net::HttpResponse r;
+            measure(bareTime, barePeak, [&] { r = http.get(sandbox.url(sandbox.publicPort, "/big")); });
             if (r.body.size() != bodySize) std::printf("the bare client read %lld bytes\n", qlonglong(r.body.size()));
         }
-
         {
             int code = 0;
             QString text, content;
-            releaseFreedMemory();
-            vx::bench::resetPeakRss();
-            const double rss = vx::bench::rssMiB();
-            QElapsedTimer t;
-            t.start();
-            fProcAnaf->Upload_eTranspApi("prod", dmCon->glEuCuiNum, dataDoc, tipDoc, "AVC-1003", 1, uit, code, text,
-                                         content);
-            callTime.add(t.nsecsElapsed() / 1e6);
-            callPeak.add(vx::bench::peakRssMiB() - rss);
+            measure(callTime, callPeak, [&] {
+                fProcAnaf->Upload_eTranspApi("prod", dmCon->glEuCuiNum, dataDoc, tipDoc, "AVC-1003", 1, uit, code, text,
+                                             content);
+            });
             callPerBody.add(callPeak.at(callPeak.size() - 1) / bodyMiB);
             if (code != 200 || content.size() != bodySize || !forgetCorrections()) {
                 std::printf("the call did not record the answer: %d, %lld characters\n", code,
@@ -212,50 +221,31 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-
         {
             const QString content = QString::fromStdString(acceptedAnswer(bytes));
-            releaseFreedMemory();
-            vx::bench::resetPeakRss();
-            const double rss = vx::bench::rssMiB();
-            QElapsedTimer t;
-            t.start();
-            const vx::anaf::ActionAnswer a =
-                vx::anaf::readActionAnswer(content, "(Upload_eTransp) Eroare la parsare Json", true);
-            readTime.add(t.nsecsElapsed() / 1e6);
-            readPeak.add(vx::bench::peakRssMiB() - rss);
-            if (!a.accepted) return 1;
+            bool accepted = false;
+            measure(readTime, readPeak, [&] {
+                accepted =
+                    vx::anaf::readActionAnswer(content, "(Upload_eTransp) Eroare la parsare Json", true).accepted;
+            });
+            if (!accepted) return 1;
         }
         {
             const QString line = "nrDoc=AVC-1003, scv. 1, content=" + QString::fromStdString(acceptedAnswer(bytes));
             ws->Memo1->clear();
             QApplication::processEvents();
-            releaseFreedMemory();
-            vx::bench::resetPeakRss();
-            const double rss = vx::bench::rssMiB();
-            QElapsedTimer t;
-            t.start();
-            ws->Memo1->appendPlainText(line);
-            QApplication::processEvents();
-            ws->Memo1->viewport()->repaint();
-            QApplication::processEvents();
-            memoTime.add(t.nsecsElapsed() / 1e6);
-            memoPeak.add(vx::bench::peakRssMiB() - rss);
+            measure(memoTime, memoPeak, [&] {
+                ws->Memo1->appendPlainText(line);
+                paint(ws->Memo1);
+            });
         }
 
         ws->Memo1->clear();
         QApplication::processEvents();
-        releaseFreedMemory();
-        vx::bench::resetPeakRss();
-        const double rss = vx::bench::rssMiB();
-        QElapsedTimer t;
-        t.start();
-        emit ws->ButtonTrimiteXml->clicked(false);
-        QApplication::processEvents();
-        ws->Memo1->viewport()->repaint();
-        QApplication::processEvents();
-        pressTime.add(t.nsecsElapsed() / 1e6);
-        pressPeak.add(vx::bench::peakRssMiB() - rss);
+        measure(pressTime, pressPeak, [&] {
+            emit ws->ButtonTrimiteXml->clicked(false);
+            paint(ws->Memo1);
+        });
         pressPerBody.add(pressPeak.at(pressPeak.size() - 1) / bodyMiB);
         if (ws->Memo1->document()->characterCount() < bodySize || !boxes.errors().isEmpty() || !forgetCorrections()) {
             std::printf("the answer was not taken as expected: memo of %d characters, %s\n",
