@@ -72,7 +72,6 @@ TEST_P(AcceptedAnswerJournal, IsShownKeptAndRecordedAtTheNextAction)
     EXPECT_EQ(call(Op::Confirm, Route::Bearer, k, kUit).statusCode, 200);
     EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", kUit}, {"confirmare", kUit}}));
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
-    EXPECT_FALSE(QFile::exists(vx::anaf::journal::filePath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +187,12 @@ TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
             EXPECT_TRUE(err.contains("Empty reply from server")) << err.toStdString();  // the transport's text stays
             EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
             EXPECT_TRUE(err.contains("\"Mesaje ANAF\"")) << err.toStdString();
+            // The journal keeps the request, with the reason its answer did not come.
+            const QList<vx::anaf::JournalEntry> kept = vx::anaf::journal::entries();
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_FALSE(kept[0].answer.has_value());
+            EXPECT_TRUE(kept[0].failure.contains("Empty reply from server")) << kept[0].failure.toStdString();
+            QFile::remove(vx::anaf::journal::filePath());
         }
         // A state request takes nothing at ANAF: the transport's error alone.
         const QString st = errorOf([&] { stare(route, "5001", k, {}); });
@@ -200,6 +205,8 @@ TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
     EXPECT_NE(refused, "<no error>");
     EXPECT_FALSE(refused.contains("Mesaje ANAF")) << refused.toStdString();
     EXPECT_TRUE(actions(k, "actiune").empty());
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    EXPECT_TRUE(boxes->messages().empty());
 }
 
 }  // namespace vx::anaf::test

@@ -25,9 +25,10 @@ QWidget* dialogParent(QObject* context)
     return QApplication::activeWindow();
 }
 
-bool show(MessageKind kind, const QString& text, QObject* context = nullptr)
+bool show(MessageKind kind, const QString& text, QObject* context = nullptr,
+          DefaultAnswer defaultAnswer = DefaultAnswer::Yes)
 {
-    ShownMessage m{kind, MessageBox::caption(), text};
+    ShownMessage m{kind, MessageBox::caption(), text, defaultAnswer};
     if (sink()) return sink()(m);
     QWidget* parent = dialogParent(context);
     switch (kind) {
@@ -39,7 +40,8 @@ bool show(MessageKind kind, const QString& text, QObject* context = nullptr)
             return true;
         case MessageKind::Question:
             return QMessageBox::question(parent, m.caption, text, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::Yes) == QMessageBox::Yes;
+                                         defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No) ==
+                   QMessageBox::Yes;
     }
     return false;
 }
@@ -52,7 +54,10 @@ void MessageBox::showMessage(const QString& text) { show(MessageKind::Informatio
 
 void MessageBox::showError(const QString& text) { show(MessageKind::Error, text); }
 
-bool MessageBox::question(const QString& text) { return show(MessageKind::Question, text); }
+bool MessageBox::question(const QString& text, DefaultAnswer defaultAnswer)
+{
+    return show(MessageKind::Question, text, nullptr, defaultAnswer);
+}
 
 void MessageBox::setTestSink(Sink s) { sink() = std::move(s); }
 

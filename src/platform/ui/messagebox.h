@@ -20,11 +20,14 @@
 namespace vx::ui {
 
 enum class MessageKind { Information, Error, Question };
+// The answer of a question that the Enter key gives.
+enum class DefaultAnswer { Yes, No };
 
 struct ShownMessage {
     MessageKind kind = MessageKind::Information;
     QString caption;
     QString text;
+    DefaultAnswer defaultAnswer = DefaultAnswer::Yes;  // questions only
 };
 
 class MessageBox {
@@ -34,7 +37,7 @@ public:
     // The default error dialog (critical icon, application name as caption).
     static void showError(const QString& text);
     // A Yes/No question; true for Yes.
-    static bool question(const QString& text);
+    static bool question(const QString& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes);
 
     // While a sink is set, boxes are handed to it instead of being shown; its
     // result answers questions. An empty sink restores the real boxes.
