@@ -199,6 +199,32 @@ TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
         EXPECT_TRUE(st.contains("Empty reply from server")) << st.toStdString();
         EXPECT_FALSE(st.contains("Mesaje ANAF")) << st.toStdString();
     }
+    // An invoice points to e-Factura's messages; its next upload asks first
+    // and, answered No, nothing leaves.
+    const QDate invoiceDate = QDate::fromString(
+        QString::fromStdString(vx::test::sqlValue(db(), "select current_date - 3")), Qt::ISODate);
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        auto uploadInvoice = [&] {
+            std::invoke(api ? &TfProcAnaf::Upload_eFactApi : &TfProcAnaf::Upload_eFact, *proc_, "prod", kCif,
+                        invoiceDate, "FactCI", "FCI-2001", false, got.statusCode, got.statusText, got.content);
+        };
+        const QString err = errorOf(uploadInvoice);
+        EXPECT_TRUE(err.contains("Empty reply from server")) << err.toStdString();
+        EXPECT_TRUE(err.contains("mesajele e-Factura")) << err.toStdString();
+        EXPECT_FALSE(err.contains("Mesaje ANAF")) << err.toStdString();
+        boxes->clear();
+        const QString next = errorOf(uploadInvoice);
+        EXPECT_TRUE(next.startsWith("Nu s-a trimis nimic la ANAF.")) << next.toStdString();
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(boxes->messages()[0].defaultAnswer, vx::ui::DefaultAnswer::No);
+        EXPECT_TRUE(boxes->messages()[0].text.contains("mesajele e-Factura")) << next.toStdString();
+        EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+        QFile::remove(vx::anaf::journal::filePath());
+        boxes->clear();
+    }
+
     // Nothing went out: nothing may have been accepted.
     pointAt(closedPort);
     const QString refused = errorOf([&] { call(Op::Upload, Route::Direct, k, "UIT1"); });

@@ -52,13 +52,26 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// Creates a file's folder when it is missing, or raises the reason it cannot be.
+void ensureFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return;
+    if (info.exists())
+        raise(QStringLiteral("folderul nu poate fi creat:"), folder, ENOTDIR);
+    if (!QDir().mkpath(folder)) {
+        const int error = ::mkdir(nativePath(folder).constData(), 0700) == 0 ? 0 : errno;
+        if (error != 0)
+            raise(QStringLiteral("folderul nu poate fi creat:"), folder, error);
+    }
+}
+
 }  // namespace
 
 FileLock::FileLock(const QString& lockPath, std::chrono::milliseconds wait)
 {
-    const QString folder = QFileInfo(lockPath).absolutePath();
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        raise(QStringLiteral("folderul nu poate fi creat:"), folder, errno ? errno : EACCES);
+    ensureFolder(QFileInfo(lockPath).absolutePath());
     fd_ = ::open(nativePath(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly);
     if (fd_ < 0) raise(QStringLiteral("fisierul de blocare nu poate fi deschis:"), lockPath, errno);
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -114,8 +127,7 @@ std::optional<QByteArray> readPrivateFile(const QString& path)
 void writePrivateFile(const QString& path, const QByteArray& bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        raise(QStringLiteral("folderul nu poate fi creat:"), folder, errno ? errno : EACCES);
+    ensureFolder(folder);
     // A name of this process's own: a copy left by a process that was killed
     // while writing has another one, and is removed by nobody but harms nothing.
     const QString temporary = path + QStringLiteral(".tmp-%1").arg(::getpid());
