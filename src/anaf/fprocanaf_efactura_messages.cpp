@@ -218,7 +218,9 @@ void TfProcAnaf::ListaMesajeToDs(const QString& strListaMesaje, const QString& p
     static const char* const kFields[] = {"data_creare", "cif", "id_solicitare", "detalii", "tip", "id"};
     if (!ds.isActive())
         ds.open();
+    int number = 0;
     for (const vx::anaf::JsonValue& m : mesaje->elements) {
+        ++number;
         const vx::anaf::JsonValue* tipValue = m.member("tip");
         const QString tip = tipValue ? tipValue->asText() : QString();
         bool take = false;
@@ -236,7 +238,13 @@ void TfProcAnaf::ListaMesajeToDs(const QString& strListaMesaje, const QString& p
                 const vx::anaf::JsonValue* value = m.member(name);
                 if (!value)
                     throw Error(QStringLiteral("Mesajul ANAF nu are membrul \"%1\"").arg(QLatin1String(name)));
-                ds.fieldByName(name).setString(value->asText());
+                // A value is never cut to the caller's table: an id that lost
+                // its last digits would name another message.
+                try {
+                    ds.fieldByName(name).setWholeString(value->asText());
+                } catch (const Error& e) {
+                    throw Error(QStringLiteral("Mesajul ANAF nr. %1: %2").arg(number).arg(e.message()));
+                }
             }
             ds.post();
         } catch (...) {

@@ -53,9 +53,12 @@ void TfProcAnaf::getDateTime(const QString& url, const char* member, QDateTime& 
     if (const std::optional<QDateTime> v = isoToUtc(text))
         pDateTime = *v;
     if (show == ShowTime::InMessageBox) {
+        // The long time format names a zone: the value's own, not the workstation's.
         const QLocale locale;
-        vx::ui::MessageBox::showMessage("worldtimeapi = " + locale.toString(pDateTime.date(), QLocale::ShortFormat) +
-                                        " " + locale.toString(pDateTime.time(), QLocale::LongFormat));
+        vx::ui::MessageBox::showMessage(
+            "worldtimeapi = " +
+            locale.toString(pDateTime, locale.dateFormat(QLocale::ShortFormat) + ' ' +
+                                           locale.timeFormat(QLocale::LongFormat)));
     }
 }
 

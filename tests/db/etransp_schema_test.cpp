@@ -176,6 +176,7 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
 {
     const std::string decl = "update anaf_e_transp set ";
     const std::string art = "update articol set ";
+    const std::string foreign = "update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; ";
     const std::string longName = std::string(150, 'A') + "\n\t  " + std::string(150, 'B');
     const std::string cutName = std::string(150, 'A') + " " + std::string(49, 'B');
     const std::vector<TypedCase> cases = {
@@ -184,30 +185,35 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
         {"trailer of blanks only", decl + "nr_remorca_2 = ' - '", "dateTransport", "nrRemorca2", nullptr},
         {"quantity with three decimals", "update doc_poz set cant = 499.125", "bunuriTransportate", "cantitate",
          "499.13"},
-        {"gross weight rounded", "update doc_poz set cant = 0.5; " + art + "greutate_bruta = 0.333",
-         "bunuriTransportate", "greutateBruta", "0.17"},
-        {"net weight missing is left out", art + "greutate_neta = null", "bunuriTransportate", "greutateNeta",
-         nullptr},
-        {"net weight zero is left out", art + "greutate_neta = 0", "bunuriTransportate", "greutateNeta", nullptr},
-        {"negative price leaves the value out", "update doc_poz set pret = -1", "bunuriTransportate",
-         "valoareLeiFaraTva", nullptr},
+        {"gross weight rounded",
+         "update doc_poz set cant = 0.5; " + art + "greutate_bruta = 0.333, greutate_neta = 0.3", "bunuriTransportate",
+         "greutateBruta", "0.17"},
+        // the operations 60 and 70 may leave out the tariff code, the net weight and the value
+        {"net weight missing on an operation 60",
+         foreign + decl + "cod_tip_op_transp = '60'; " + art + "greutate_neta = null", "bunuriTransportate",
+         "greutateNeta", nullptr},
+        {"NC code missing on an operation 70", foreign + decl + "cod_tip_op_transp = '70'; " + art + "cod_nc = null",
+         "bunuriTransportate", "codTarifar", nullptr},
+        {"foreign currency without a rate on an operation 60",
+         foreign + decl + "cod_tip_op_transp = '60'; " + "update doc set moneda = 'EUR', curs = null",
+         "bunuriTransportate", "valoareLeiFaraTva", nullptr},
         {"TARIC code gives its first eight digits", art + "cod_nc = '0701 90 50 00'", "bunuriTransportate",
          "codTarifar", "07019050"},
         {"heading of four digits", art + "cod_nc = '0701'", "bunuriTransportate", "codTarifar", "0701"},
-        {"Greek organiser", decl + "tr_cod_tara = 'gr', tr_cod = 'EL123456789'", "dateTransport",
-         "codTaraOrgTransport", "EL"},
-        {"Greek partner", "update partener set adr_cod_iso_tara = 'GR', cod_fiscal = 'EL123'; " + decl +
-                              "cod_tip_op_transp = '20'",
+        {"Greek organiser", decl + "tr_cod_tara = 'gr', tr_cod = 'EL123456789'", "dateTransport", "codTaraOrgTransport",
+         "EL"},
+        {"Greek partner",
+         "update partener set adr_cod_iso_tara = 'GR', cod_fiscal = 'EL123'; " + decl + "cod_tip_op_transp = '20'",
          "partenerComercial", "codTara", "EL"},
-        {"Romanian organiser with RO outside a national transport", decl + "cod_tip_op_transp = '20', "
-                                                                           "tr_cod = 'RO 11223344'",
+        {"Romanian organiser with RO outside a national transport",
+         decl + "cod_tip_op_transp = '20', "
+                "tr_cod = 'RO 11223344'",
          "dateTransport", "codOrgTransport", "11223344"},
         {"Romanian organiser in small letters", decl + "cod_tip_op_transp = '50', tr_cod = 'ro11223344'",
          "dateTransport", "codOrgTransport", "11223344"},
         {"national transport keeps the code", decl + "tr_cod = 'RO11223344'", "dateTransport", "codOrgTransport",
          "RO11223344"},
-        {"private person", decl + "cod_tip_op_transp = '20', tr_cod = 'PF'", "dateTransport", "codOrgTransport",
-         "PF"},
+        {"private person", decl + "cod_tip_op_transp = '20', tr_cod = 'PF'", "dateTransport", "codOrgTransport", "PF"},
         {"foreign organiser", decl + "cod_tip_op_transp = '20', tr_cod_tara = 'HU', tr_cod = ' HU 8765  4321 '",
          "dateTransport", "codOrgTransport", "HU 8765 4321"},
         {"long organiser name", decl + "tr_den = '" + longName + "'", "dateTransport", "denumireOrgTransport",
@@ -218,8 +224,8 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
         {"county without diacritics", decl + "li_judet = 'iasi'", "locStartTraseuRutier/locatie", "codJudet", "22"},
         {"street over lines", decl + "li_strada = E'Str. Lunga\\n\\tnr. 3'", "locStartTraseuRutier/locatie",
          "denumireStrada", "Str. Lunga nr. 3"},
-        {"markup characters", decl + "li_alte = '<rampa> & \"poarta\"'", "locStartTraseuRutier/locatie",
-         "alteInfo", "<rampa> & \"poarta\""},
+        {"markup characters", decl + "li_alte = '<rampa> & \"poarta\"'", "locStartTraseuRutier/locatie", "alteInfo",
+         "<rampa> & \"poarta\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +261,16 @@ TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
         {"update articol set greutate_bruta = 0 where articol = 'Cartofi albi'", "Cartofi albi"},
         {"update doc_poz set cant = 0.004", "Cartofi albi\": cantitatea 0.004"},
         {"update articol set cod_nc = '07019' where articol = 'Cartofi albi'", "07019"},
+        {"update articol set cod_nc = null where articol = 'Cartofi albi'", "Cartofi albi\" nu are cod NC"},
+        {"update articol set cod_nc = ' - ' where articol = 'Cartofi albi'", "Cartofi albi\" nu are cod NC"},
+        {"update articol set greutate_neta = null where articol = 'Cartofi albi'",
+         "Cartofi albi\" nu are greutate neta"},
+        {"update articol set greutate_neta = 0 where articol = 'Cartofi albi'", "Cartofi albi\" nu are greutate neta"},
+        {"update articol set greutate_neta = 1.03 where articol = 'Cartofi albi'",
+         "Cartofi albi\": greutatea neta 1030.00 este mai mare decat greutatea bruta 1020.00"},
+        {"update doc set moneda = 'EUR', curs = null", "FactCI nr. T-1 din 2026-03-10: completati cursul monedei EUR"},
+        {"update doc set moneda = 'EUR', curs = 0", "FactCI nr. T-1 din 2026-03-10: completati cursul monedei EUR"},
+        {"update doc_poz set pret = -1", "Cartofi albi\": valoarea -1000.00 lei este negativa"},
         {"update anaf_e_transp set nr_auto = 'X'", "\"X\""},
         {"update anaf_e_transp set nr_remorca_1 = 'CJ 10 ABC 1234567890 XYZW'", "CJ 10 ABC 1234567890 XYZW"},
     };

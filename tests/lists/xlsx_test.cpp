@@ -193,6 +193,51 @@ TEST(XlsxTexts, RowsReadFromTheServerAndEditedRowsWriteTheTextShown)
     EXPECT_EQ(edited[4].text, "scurt");
 }
 
+// A worksheet holds 1,048,576 rows, the title row included: a grid that needs
+// more is refused before anything is written, and a file already there stays.
+TEST(XlsxLimits, MoreRowsThanAWorksheetHoldsAreRefusedAndNothingIsWritten)
+{
+    QTemporaryDir dir;
+    vx::data::Connection con;
+    con.setServer("127.0.0.1");
+    con.setPort(vx::test::PgEnv::get().port);
+    con.setDatabase("postgres");
+    con.setUsername("quv");
+    con.setPassword("quv");
+    const QString target = dir.filePath("mare.xlsx");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fisierul de dinainte");
+    }
+    for (const auto& [rows, fits] : {std::pair{1048575, true}, std::pair{1048576, false}}) {
+        SCOPED_TRACE(rows);
+        std::unique_ptr<vx::data::Dataset> ds(
+            vx::data::query(nullptr, "ds", &con, QString("select n from generate_series(1, %1) n").arg(rows)));
+        ds->open();
+        vx::ui::DataGrid grid;
+        grid.setDataset(ds.get());
+        grid.addColumn("n", "N");
+        if (fits) {
+            const QString other = dir.filePath("incape.xlsx");
+            EXPECT_EQ(exportGridToXlsx(grid, other, false), other);
+            EXPECT_TRUE(QFile::exists(other));
+            continue;
+        }
+        try {
+            exportGridToXlsx(grid, target, false);
+            ADD_FAILURE() << "no error";
+        } catch (const vx::Error& e) {
+            EXPECT_EQ(e.message(),
+                      "Grila are 1048577 randuri, mai multe decat incap intr-o foaie Excel (1048576); "
+                      "fisierul nu a fost scris.");
+        }
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "fisierul de dinainte");
+    }
+}
+
 TEST(XlsxNames, TheWorkbookIsWrittenWithTheXlsxExtension)
 {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -13,7 +13,7 @@ namespace vx::ui {
 class DataGrid;
 
 // True when the grid's dataset is open and its current row is one the grid
-// shows.
+// shows, with no group row highlighted in its place.
 bool hasChoice(const DataGrid& grid);
 
 // The picker's OK: closes it as accepted when at least one of its grids holds

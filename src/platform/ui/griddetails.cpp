@@ -105,6 +105,7 @@ void DataGrid::toggleShownRow(int shownRow)
 
 void DataGrid::expandAll()
 {
+    commitCellEditor();
     if (!order_->groupColumns().empty()) order_->expandAllGroups();
     if (!detail_ || !ds_ || !ds_->isActive()) return;
     const int n = ds_->recordCount();
@@ -114,6 +115,7 @@ void DataGrid::expandAll()
 
 void DataGrid::collapseAll()
 {
+    commitCellEditor();
     if (!order_->groupColumns().empty()) order_->collapseAllGroups();
     expanded_.clear();
     layoutDetails();

@@ -309,6 +309,36 @@ int SortGroupModel::orderPosition(int datasetRow) const
     return datasetRow >= 0 && datasetRow < int(position_.size()) ? position_[datasetRow] : -1;
 }
 
+int SortGroupModel::placeInOrder(int datasetRow) const
+{
+    if (const int p = orderPosition(datasetRow); p >= 0 || !filter_) return p;
+    // Rows come by the group and sort columns, equal keys in the dataset's order.
+    std::vector<OrderColumn> columns = group_;
+    for (const OrderColumn& c : sort_)
+        if (std::none_of(group_.begin(), group_.end(), [&](const OrderColumn& g) { return g.column == c.column; }))
+            columns.push_back(c);
+    std::vector<std::pair<const ColumnSortKeys*, bool>> by;
+    const DatasetModel* m = dsModel();
+    for (const OrderColumn& c : columns)
+        if (c.column >= 0 && c.column < m->columnCount() && m->column(c.column).fieldIndex() >= 0)
+            by.emplace_back(&keys(c.column), c.order == Qt::DescendingOrder);
+    const auto before = [&](int position) {
+        const int r = orderedRow(position);
+        for (const auto& [k, desc] : by)
+            if (const int c = desc ? k->compare(datasetRow, r) : k->compare(r, datasetRow); c != 0) return c < 0;
+        return r < datasetRow;
+    };
+    int lo = 0, hi = dataRowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // ---- groups ----
 
 int SortGroupModel::groupOfRow(int row) const
@@ -320,6 +350,14 @@ int SortGroupModel::groupOfRow(int row) const
 int SortGroupModel::groupLevel(int group) const { return groups_.at(group).level; }
 
 int SortGroupModel::groupSize(int group) const { return groups_.at(group).last - groups_.at(group).first; }
+
+int SortGroupModel::groupFirstRow(int group) const { return order_.at(groups_.at(group).first); }
+
+bool SortGroupModel::groupHolds(int group, int datasetRow) const
+{
+    const int p = orderPosition(datasetRow);
+    return isArranged() && p >= groups_.at(group).first && p < groups_.at(group).last;
+}
 
 QString SortGroupModel::groupValue(int group) const { return groups_.at(group).value; }
 

@@ -73,12 +73,17 @@ public:
     int dataRowCount() const;
     int orderedRow(int position) const;       // dataset row at a position of the order
     int orderPosition(int datasetRow) const;  // -1 when filtered out
+    // The position at which a data row stands in the order, or would stand
+    // were the filter to show it.
+    int placeInOrder(int datasetRow) const;
 
     // ---- groups (in the order shown, outer before inner) ----
     int groupCount() const { return int(groups_.size()); }
     int groupOfRow(int row) const;  // group of a group or footer row, else -1
     int groupLevel(int group) const;
     int groupSize(int group) const;  // data rows
+    int groupFirstRow(int group) const;  // dataset row of its first row in order
+    bool groupHolds(int group, int datasetRow) const;
     QString groupValue(int group) const;
     QString groupCaption(int group) const;  // "<title>: <value> (<rows>)"
     int groupRow(int group) const;          // -1 when an outer group is collapsed
