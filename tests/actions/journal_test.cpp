@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSet>
@@ -107,10 +106,10 @@ TEST_F(Journal, NothingLeavesWhenTheJournalCannotBeWritten)
         SCOPED_TRACE(press);
         script(200, accepted(kUit));
         sendBC5001();
-        const QString line = memo1().last();
-        EXPECT_TRUE(line.startsWith("EROARE : nrDoc=BC-5001, scv. 1, err=Jurnalul cererilor catre ANAF " + file))
-            << line.toStdString();
-        EXPECT_TRUE(line.contains("Not a directory")) << line.toStdString();
+        const QStringList errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("Jurnalul cererilor catre ANAF " + file)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains("Not a directory")) << errors[0].toStdString();
         EXPECT_EQ(anafRequests(), 0);
     }
     qputenv("VORBALIX_CONFIG", QFile::encodeName(settings));
@@ -138,23 +137,18 @@ TEST_F(Journal, ADamagedJournalStopsEveryActionAndStaysAsItWas)
     exec("update anaf_e_transp set tip_confirmare = '10' where nr_doc = 'AVC-1003'");
     search();
     selectDoc("AVC-1003");
-    for (QPushButton* b :
-         {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere, ws->ButtonPreluareStare}) {
+    ws->Memo1->setPlainText("rand anterior");
+    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
+                           ws->ButtonPreluareStare, ws->ButtonModifVehicul}) {
         SCOPED_TRACE(b->objectName().toStdString());
         script(200, accepted());
         press(b);
-        EXPECT_TRUE(memo1().last().startsWith("EROARE : nrDoc=AVC-1003, scv. 1, err=" + stop))
-            << memo1().last().toStdString();
+        const QStringList errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(stop)) << errors[0].toStdString();
     }
-    const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); },
-                                           [&](QWidget* w) {
-                                               QTest::keyClicks(fModifVehicul->EditNrVehicul, "CJ22NOU");
-                                               fModifVehicul->ButtonTrimiteModif->click();
-                                               const QString line = fModifVehicul->MemoRaspunsAnaf->toPlainText();
-                                               EXPECT_TRUE(line.startsWith("EROARE : " + stop)) << line.toStdString();
-                                               w->close();
-                                           });
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(memo1(), QStringList{"rand anterior"});
+    EXPECT_FALSE(fModifVehicul->isVisible());
     EXPECT_EQ(anafRequests(), 0);
     EXPECT_EQ(journalBytes(), bytes);
 }
