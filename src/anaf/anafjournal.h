@@ -65,8 +65,6 @@ class Locked {
 public:
     Locked();
     ~Locked();
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
 
     QList<JournalEntry>& entries() { return entries_; }
     JournalEntry* find(const QString& id);
@@ -93,8 +91,6 @@ public:
     // file and the reason, when that cannot be done: nothing may be sent then.
     WriteAhead(JournalEntry entry, const QStringList& sentPast);
     ~WriteAhead();
-    WriteAhead(const WriteAhead&) = delete;
-    WriteAhead& operator=(const WriteAhead&) = delete;
 
     const QString& id() const { return id_; }
 

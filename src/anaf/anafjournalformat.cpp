@@ -119,6 +119,21 @@ private:
     qsizetype index_;
 };
 
+// What the two forms share: the document, what was sent, the vehicle change.
+void readRequest(const EntryReader& r, JournalEntry& e)
+{
+    e.dataDoc = r.date("data_doc");
+    e.tipDoc = r.string("tip_doc");
+    e.nrDoc = r.string("nr_doc");
+    e.uit = r.string("uit");
+    e.xml = r.string("xml");
+    e.dataModificare = r.wallClock("data_modificare");
+    e.nrVehicul = r.string("nr_vehicul");
+    e.nrRemorca1 = r.string("nr_remorca_1");
+    e.nrRemorca2 = r.string("nr_remorca_2");
+    e.observatii = r.string("observatii");
+}
+
 Json toJson(const JournalEntry& e)
 {
     Json o = Json::object();
@@ -158,17 +173,8 @@ JournalEntry fromJson(const Json& o, qsizetype index)
     if (!action) r.fail(QStringLiteral("actiunea \"%1\" nu este cunoscuta").arg(r.string("actiune")));
     e.action = *action;
     e.urlMod = r.string("mediu");
-    e.dataDoc = r.date("data_doc");
-    e.tipDoc = r.string("tip_doc");
-    e.nrDoc = r.string("nr_doc");
+    readRequest(r, e);
     e.scv = r.integer("scv");
-    e.uit = r.string("uit");
-    e.xml = r.string("xml");
-    e.dataModificare = r.wallClock("data_modificare");
-    e.nrVehicul = r.string("nr_vehicul");
-    e.nrRemorca1 = r.string("nr_remorca_1");
-    e.nrRemorca2 = r.string("nr_remorca_2");
-    e.observatii = r.string("observatii");
     e.sent = r.moment("trimis");
     if (const Json* a = r.find("raspuns")) {
         if (!a->is_object()) r.fail(QStringLiteral("\"raspuns\" nu este un obiect"));
@@ -198,19 +204,10 @@ JournalEntry fromEarlierJson(const Json& o, qsizetype index)
         }
     if (e.id.isEmpty() || !known) r.fail(QStringLiteral("actiunea \"%1\" nu este cunoscuta").arg(word));
     e.urlMod = QStringLiteral("prod");
-    e.dataDoc = r.date("data_doc");
-    e.tipDoc = r.string("tip_doc");
-    e.nrDoc = r.string("nr_doc");
+    readRequest(r, e);
     bool scvRead = false;
     e.scv = r.string("scv").toInt(&scvRead);
     if (!scvRead) r.fail(QStringLiteral("\"scv\" nu este un numar intreg"));
-    e.uit = r.string("uit");
-    e.xml = r.string("xml");
-    e.dataModificare = r.wallClock("data_modificare");
-    e.nrVehicul = r.string("nr_vehicul");
-    e.nrRemorca1 = r.string("nr_remorca_1");
-    e.nrRemorca2 = r.string("nr_remorca_2");
-    e.observatii = r.string("observatii");
     e.answer = JournalAnswer{.status = 200, .statusText = {}, .body = r.string("raspuns")};
     return e;
 }

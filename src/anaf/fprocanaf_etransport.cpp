@@ -132,12 +132,12 @@ struct ActionRow {
     bool vehicle = false;  // the new vehicle data are stored
 };
 
-ActionRow actionRow(const Spec& spec, const TfProcAnaf::ActionInput& in, const QString& xml,
-                    const vx::anaf::ActionAnswer& answer)
+// The row of an answer to the request of a journal entry, fresh or kept.
+ActionRow actionRow(const Spec& spec, const JournalEntry& sent, const vx::anaf::ActionAnswer& answer)
 {
     ActionRow row;
     QString word = QLatin1String(spec.word);
-    row.uit = in.pUIT;
+    row.uit = sent.uit;
     row.dataIncarcare = answer.dataIncarcare;
     if (answer.accepted) {
         if (spec.firstWord && answer.uit) {
@@ -148,10 +148,10 @@ ActionRow actionRow(const Spec& spec, const TfProcAnaf::ActionInput& in, const Q
         }
         row.actiune = word;
         row.indexIncarcare = answer.indexIncarcare;
-        row.xml = xml;
+        row.xml = sent.xml;
         row.vehicle = spec.vehicleColumns == Spec::VehicleColumns::Written;
     } else {
-        if (spec.firstWord && in.pUIT.isEmpty())
+        if (spec.firstWord && sent.uit.isEmpty())
             word = QLatin1String(spec.firstWord);
         row.actiune = "eroare " + word;
         row.errIncarcare = "eroare transmitere XML - " + word + ": " + answer.errors;
@@ -164,21 +164,6 @@ const Spec& specOf(JournalAction action)
     for (const Spec* spec : {&kUpload, &kDelete, &kConfirm, &kVehicle})
         if (spec->journal == action) return *spec;
     throw Error(QStringLiteral("Actiunea %1 nu este o actiune e-Transport").arg(vx::anaf::journal::actionWord(action)));
-}
-
-TfProcAnaf::ActionInput inputOf(const JournalEntry& e)
-{
-    return {.urlMod = e.urlMod,
-            .pDataDoc = e.dataDoc,
-            .pTipDoc = e.tipDoc,
-            .pNrDoc = e.nrDoc,
-            .pScv = e.scv,
-            .pUIT = e.uit,
-            .pDataModificare = e.dataModificare,
-            .pNrVehicul = e.nrVehicul,
-            .pNrRemorca1 = e.nrRemorca1,
-            .pNrRemorca2 = e.nrRemorca2,
-            .pObservatii = e.observatii};
 }
 
 JournalEntry entryOf(const Spec& spec, const TfProcAnaf::ActionInput& in, const vx::anaf::Company& company,
@@ -206,25 +191,25 @@ enum class Repeat { Written, Skipped };
 
 // The one writer of an action row, for a fresh answer and for an answer kept
 // in the journal alike.
-void storeActionRow(const ActionRow& row, const TfProcAnaf::ActionInput& in, Repeat repeat)
+void storeActionRow(const ActionRow& row, const JournalEntry& sent, Repeat repeat)
 {
     vx::data::Statement& st = *dmProcAnaf->insertEtranspActiune;
     auto text = [&](const char* name, const QString& v) { setTextOrNull(st.paramByName(name), v); };
-    st.paramByName("pDataDoc").setDate(in.pDataDoc);
-    text("pTipDoc", in.pTipDoc);
-    text("pNrDoc", in.pNrDoc);
-    st.paramByName("pScv").setInteger(in.pScv);
+    st.paramByName("pDataDoc").setDate(sent.dataDoc);
+    text("pTipDoc", sent.tipDoc);
+    text("pNrDoc", sent.nrDoc);
+    st.paramByName("pScv").setInteger(sent.scv);
     text("pActiune", row.actiune);
     text("pErrIncarcare", row.errIncarcare);
     st.paramByName("pDataIncarcare").setDateTime(row.dataIncarcare);
     text("pIndexIncarcare", row.indexIncarcare);
     text("pUit", row.uit);
     text("pXml", row.xml);
-    st.paramByName("pDataModifVehicul").setDateTime(row.vehicle ? in.pDataModificare : QDateTime());
-    text("pNrAuto", row.vehicle ? in.pNrVehicul : QString());
-    text("pNrRemorca1", row.vehicle ? in.pNrRemorca1 : QString());
-    text("pNrRemorca2", row.vehicle ? in.pNrRemorca2 : QString());
-    text("pObs", row.vehicle ? in.pObservatii.left(kObservatiiWidth) : QString());
+    st.paramByName("pDataModifVehicul").setDateTime(row.vehicle ? sent.dataModificare : QDateTime());
+    text("pNrAuto", row.vehicle ? sent.nrVehicul : QString());
+    text("pNrRemorca1", row.vehicle ? sent.nrRemorca1 : QString());
+    text("pNrRemorca2", row.vehicle ? sent.nrRemorca2 : QString());
+    text("pObs", row.vehicle ? sent.observatii.left(kObservatiiWidth) : QString());
     st.paramByName("pOnce").setBoolean(repeat == Repeat::Skipped);
     st.execute();
 }
@@ -236,8 +221,7 @@ void TfProcAnaf::recordETranspEntry(const JournalEntry& e)
     const Spec& spec = specOf(e.action);
     const std::optional<vx::anaf::ActionAnswer> answer = vx::anaf::readAcceptedAnswer(e.answer->body);
     if (!answer) throw Error(QStringLiteral("Raspunsul ANAF nu accepta cererea: nu este nimic de inregistrat"));
-    const ActionInput in = inputOf(e);
-    storeActionRow(actionRow(spec, in, e.xml, *answer), in, Repeat::Skipped);
+    storeActionRow(actionRow(spec, e, *answer), e, Repeat::Skipped);
 }
 
 void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const ActionInput& in, int& statusCode,
@@ -294,7 +278,7 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
         answer = vx::anaf::readActionAnswer(
             content, vx::anaf::parseMessage(QLatin1String(twin == ETranspTwin::Api ? spec.tagApi : spec.tagDirect)),
             spec.firstWord != nullptr);
-        storeActionRow(actionRow(spec, in, xml, *answer), in, Repeat::Written);
+        storeActionRow(actionRow(spec, entry, *answer), entry, Repeat::Written);
     } catch (const std::exception& e) {
         // An answer read as refused has taken nothing: its own error stands
         // alone, and there is nothing to keep.

@@ -14,30 +14,24 @@
 #include "platform/ui/messagebox.h"
 
 using vx::Error;
-using vx::anaf::Company;
-using vx::anaf::EntryState;
-using vx::anaf::JournalAction;
-using vx::anaf::JournalEntry;
+using namespace vx::anaf;
 
 namespace {
 
 bool isEFactura(const JournalEntry& e) { return e.action == JournalAction::EFactUpload; }
 
-// "the notification or correction", ... as the messages name a request.
+// How the messages name a request.
 QString requestName(JournalAction action)
 {
-    switch (action) {
-        case JournalAction::ETranspUpload:
-            return QStringLiteral("notificarea/corectia");
-        case JournalAction::ETranspDelete:
-            return QStringLiteral("stergerea notificarii");
-        case JournalAction::ETranspConfirm:
-            return QStringLiteral("confirmarea");
-        case JournalAction::ETranspVehicle:
-            return QStringLiteral("modificarea vehiculului");
-        case JournalAction::EFactUpload:
-            return QStringLiteral("incarcarea facturii");
-    }
+    static const std::pair<JournalAction, const char*> names[] = {
+        {JournalAction::ETranspUpload, "notificarea/corectia"},
+        {JournalAction::ETranspDelete, "stergerea notificarii"},
+        {JournalAction::ETranspConfirm, "confirmarea"},
+        {JournalAction::ETranspVehicle, "modificarea vehiculului"},
+        {JournalAction::EFactUpload, "incarcarea facturii"},
+    };
+    for (const auto& [a, name] : names)
+        if (a == action) return QLatin1String(name);
     return {};
 }
 
@@ -63,8 +57,8 @@ QString acceptedNotRecorded(const JournalEntry& e)
                    "ANAF a primit deja %1 (index_incarcare %2), dar raspunsul nu este inca inregistrat in "
                    "anaf_e_fact. Nu retrimiteti factura; raspunsul se inregistreaza la urmatoarea "
                    "incarcare sau la urmatoarea pornire.")
-            .arg(subjectOf(e), vx::anaf::XmlAnswer(e.answer->body).root("index_incarcare"));
-    const std::optional<vx::anaf::ActionAnswer> a = vx::anaf::readAcceptedAnswer(e.answer->body);
+            .arg(subjectOf(e), XmlAnswer(e.answer->body).root("index_incarcare"));
+    const std::optional<ActionAnswer> a = readAcceptedAnswer(e.answer->body);
     const QString uit = a->uit.value_or(e.uit);
     return QStringLiteral(
                "ANAF a acceptat deja o actiune a acestei declaratii (%1), dar raspunsul nu este inca "
@@ -98,7 +92,7 @@ Company TfProcAnaf::companyHere()
 void TfProcAnaf::recordJournal()
 {
     if (!dmProcAnaf || !dmCon) return;
-    const QList<JournalEntry> all = vx::anaf::journal::entries();
+    const QList<JournalEntry> all = journal::entries();
     if (all.isEmpty()) return;
     const Company here = companyHere();
     auto settled = [&](const JournalEntry& e) {
@@ -108,7 +102,7 @@ void TfProcAnaf::recordJournal()
     if (std::none_of(all.begin(), all.end(), settled)) return;
     // Held while the answers are recorded: another program of the user does
     // not record the same answer at the same time.
-    vx::anaf::journal::update([&](QList<JournalEntry>& entries) {
+    journal::update([&](QList<JournalEntry>& entries) {
         return entries.removeIf([&](const JournalEntry& e) {
             if (!settled(e)) return false;
             if (stateOf(e) == EntryState::Done) return true;
@@ -120,7 +114,7 @@ void TfProcAnaf::recordJournal()
                 return true;
             } catch (const std::exception& x) {
                 qCWarning(lcAnaf, "ANAF's answer to %s of %s stays in the journal, not recorded: %s",
-                          qPrintable(vx::anaf::journal::actionWord(e.action)), qPrintable(subjectOf(e)),
+                          qPrintable(journal::actionWord(e.action)), qPrintable(subjectOf(e)),
                           qPrintable(vx::exceptionMessage(x)));
                 return false;
             }
@@ -130,13 +124,13 @@ void TfProcAnaf::recordJournal()
 
 QStringList TfProcAnaf::clearToSend(const JournalEntry& next, Messages messages)
 {
-    const vx::anaf::Pending p = pendingFor(vx::anaf::journal::entries(), next);
+    const Pending p = pendingFor(journal::entries(), next);
     if (issues(next.action) && !p.toRecord.isEmpty()) throw Error(acceptedNotRecorded(p.toRecord.front()));
     if (p.unanswered.isEmpty()) return {};
     const JournalEntry& last =
         *std::max_element(p.unanswered.begin(), p.unanswered.end(),
                           [](const JournalEntry& a, const JournalEntry& b) { return a.sent < b.sent; });
-    const QString where = vx::anaf::messagesPlace(messages);
+    const QString where = messagesPlace(messages);
     const QString risk = !issues(next.action)             ? QString()
                          : messages == Messages::EFactura ? QStringLiteral(" ANAF poate primi factura de doua ori.")
                                                           : QStringLiteral(" ANAF poate emite un al doilea UIT.");

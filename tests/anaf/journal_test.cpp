@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "anaf/anafjournal.h"
+#include "anaf_fixture.h"
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
 #include "printers.h"
@@ -53,17 +54,6 @@ JournalEntry invoice(const QString& urlMod = "prod")
     e.tipDoc = "FactCI";
     e.urlMod = urlMod;
     return e;
-}
-
-template <typename F>
-QString errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const vx::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 }  // namespace
