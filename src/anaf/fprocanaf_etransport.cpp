@@ -151,8 +151,7 @@ ActionRow actionRow(const Spec& spec, const JournalEntry& sent, const vx::anaf::
         row.xml = sent.xml;
         row.vehicle = spec.vehicleColumns == Spec::VehicleColumns::Written;
     } else {
-        if (spec.firstWord && sent.uit.isEmpty())
-            word = QLatin1String(spec.firstWord);
+        if (spec.firstWord && sent.uit.isEmpty()) word = QLatin1String(spec.firstWord);
         row.actiune = "eroare " + word;
         row.errIncarcare = "eroare transmitere XML - " + word + ": " + answer.errors;
     }

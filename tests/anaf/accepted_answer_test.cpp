@@ -201,8 +201,8 @@ TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
     }
     // An invoice points to e-Factura's messages; its next upload asks first
     // and, answered No, nothing leaves.
-    const QDate invoiceDate = QDate::fromString(
-        QString::fromStdString(vx::test::sqlValue(db(), "select current_date - 3")), Qt::ISODate);
+    const QDate invoiceDate =
+        QDate::fromString(QString::fromStdString(vx::test::sqlValue(db(), "select current_date - 3")), Qt::ISODate);
     for (bool api : {true, false}) {
         SCOPED_TRACE(api);
         auto uploadInvoice = [&] {

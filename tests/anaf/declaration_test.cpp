@@ -357,8 +357,7 @@ create trigger t_refuz before insert on anaf_e_transp_actiuni for each row execu
     vx::test::sql(db(), "drop trigger t_refuz on anaf_e_transp_actiuni");
     script(200, correction);
     EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "9X0Y1Z2A3B4C5D6E").statusCode, 200);
-    EXPECT_EQ(actions(k, "actiune, uit"),
-              (Rows{{"notificare", "9X0Y1Z2A3B4C5D6E"}, {"corectie", "9X0Y1Z2A3B4C5D6E"}}));
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", "9X0Y1Z2A3B4C5D6E"}, {"corectie", "9X0Y1Z2A3B4C5D6E"}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -56,14 +56,11 @@ bool writeAll(int fd, const QByteArray& bytes)
 void ensureFolder(const QString& folder)
 {
     const QFileInfo info(folder);
-    if (info.isDir())
-        return;
-    if (info.exists())
-        raise(QStringLiteral("folderul nu poate fi creat:"), folder, ENOTDIR);
+    if (info.isDir()) return;
+    if (info.exists()) raise(QStringLiteral("folderul nu poate fi creat:"), folder, ENOTDIR);
     if (!QDir().mkpath(folder)) {
         const int error = ::mkdir(nativePath(folder).constData(), 0700) == 0 ? 0 : errno;
-        if (error != 0)
-            raise(QStringLiteral("folderul nu poate fi creat:"), folder, error);
+        if (error != 0) raise(QStringLiteral("folderul nu poate fi creat:"), folder, error);
     }
 }
 
