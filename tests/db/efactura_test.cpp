@@ -7,7 +7,7 @@
 
 #include "anaf-sandbox/invoicerules.h"
 #include "db_fixture.h"
-#include "saxon_rules.h"
+#include "saxon.h"
 
 namespace {
 

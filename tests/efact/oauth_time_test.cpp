@@ -1,4 +1,5 @@
 // OAuth2 token maintenance, the taxpayer lookup and the time services.
+#include "anaf/timeanswer.h"
 #include "efact_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/ui/messagebox.h"
@@ -261,8 +262,7 @@ TEST(IsoToUtc, Conversions)
         {"28.10.2024 14:05", std::nullopt},
         {"2024-13-28T14:05:12", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TfProcAnaf::isoToUtc(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(vx::anaf::isoToUtc(c.text), c.value) << c.text;
 }
 
 class TimeService : public EFactTest {

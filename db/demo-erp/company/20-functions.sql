@@ -104,12 +104,24 @@ $$;
 
 -- The transport organiser's code: a Romanian organiser's fiscal code goes out
 -- bare ("RO 11223344" as "11223344") except on a national transport (30).
+-- A Romanian organiser of a transport that is not national needs a valid
+-- Romanian fiscal code (CUI of 2 to 10 digits or CNP of 13, no leading zero,
+-- "RO" and blanks dropped); "PF" and the like are taken only nationally.
 create or replace function o_etransp_cod_org(p_cod text, p_cod_tara text, p_cod_op text) returns text
-language sql immutable as $$
-    select case when o_cod_tara_anaf(p_cod_tara) = 'RO' and coalesce(p_cod_op, '') <> '30'
-                     and p_cod ~* '^\s*(RO)?\s*[0-9]+\s*$'
-                then regexp_replace(p_cod, '[^0-9]', '', 'g')
-                else o_etransp_text(p_cod, 30) end
+language plpgsql immutable as $$
+declare
+    v text;
+begin
+    if o_cod_tara_anaf(p_cod_tara) is distinct from 'RO' or coalesce(p_cod_op, '') = '30' then
+        return o_etransp_text(p_cod, 30);
+    end if;
+    v := regexp_replace(coalesce(p_cod, ''), '^\s*(RO)?|\s', '', 'gi');
+    if v !~ '^([1-9][0-9]{12}|[1-9][0-9]{1,9})$' then
+        raise exception 'Organizatorul transportului: codul "%" nu este un cod fiscal romanesc valid (CUI sau CNP), cerut pentru operatiunea %',
+            coalesce(p_cod, ''), p_cod_op;
+    end if;
+    return v;
+end
 $$;
 
 -- ANAF's tariff code of an article's NC code: 4, 6 or 8 digits (a longer
