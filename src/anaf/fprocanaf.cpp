@@ -26,6 +26,13 @@ namespace vx::anaf {
 
 QString parseMessage(const QString& tag) { return QStringLiteral("(%1) Eroare la parsare Json").arg(tag); }
 
+QString messagesPlace(TfProcAnaf::Messages messages)
+{
+    return messages == TfProcAnaf::Messages::EFactura
+               ? QStringLiteral("mesajele e-Factura ale firmei (lista mesajelor din SPV)")
+               : QStringLiteral("lista \"Mesaje ANAF\"");
+}
+
 }  // namespace vx::anaf
 
 namespace {
@@ -211,7 +218,8 @@ TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
         throw vx::net::TransportError(
             e.message() +
                 "\nCererea a fost trimisa, dar raspunsul ANAF nu a sosit: este posibil ca ANAF sa o fi acceptat. "
-                "Verificati lista \"Mesaje ANAF\" inainte de a trimite din nou.",
+                "Verificati " +
+                vx::anaf::messagesPlace(q.messages) + " inainte de a trimite din nou.",
             e.delivery());
     }
 }
