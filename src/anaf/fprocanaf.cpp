@@ -49,6 +49,13 @@ QString hostUrl(TfProcAnaf::Route::Host host)
     return url;
 }
 
+QString messagesPlace(TfProcAnaf::Messages messages)
+{
+    return messages == TfProcAnaf::Messages::EFactura
+               ? QStringLiteral("mesajele e-Factura ale firmei (lista mesajelor din SPV)")
+               : QStringLiteral("lista \"Mesaje ANAF\"");
+}
+
 }  // namespace vx::anaf
 
 namespace {
@@ -226,13 +233,10 @@ TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
         if (!submission || e.delivery() != TransportError::Delivery::SentWithoutAnswer)
             throw;
         // ANAF may have taken it: sending it again could give a second UIT or index.
-        const QString where = q.service == AnafRequest::Service::EFactura
-                                  ? QStringLiteral("mesajele e-Factura ale firmei (lista mesajelor din SPV)")
-                                  : QStringLiteral("lista \"Mesaje ANAF\"");
         throw TransportError(e.message() +
                                  "\nCererea a fost trimisa, dar raspunsul complet al ANAF nu a sosit: este posibil "
                                  "ca ANAF sa o fi acceptat. Verificati " +
-                                 where + " inainte de a trimite din nou.",
+                                 vx::anaf::messagesPlace(q.messages) + " inainte de a trimite din nou.",
                              e.delivery());
     }
 }

@@ -24,6 +24,10 @@
 
 namespace vx::anaf {
 
+struct Company;
+struct JournalEntry;
+class WriteAhead;
+
 // The request of the direct path: the URL of one call on its HTTP client.
 class NetHttpRequest : public QObject {
     Q_OBJECT
@@ -148,9 +152,13 @@ public:
                               const QString& pDeclPostAvarie, int& statusCode, QString& statusText,
                               QString& content);
 
-    // Records in the action log the answers of the local journal that the
-    // database refused earlier, and drops each one recorded; one that still
-    // cannot be recorded stays for the next time. Raises nothing.
+    // Records what the journal of requests to ANAF holds for this company:
+    // each answer that accepted a request and is not yet in the database goes
+    // to the action log (e-Transport) or to anaf_e_fact (e-Factura), and its
+    // entry goes; one that still cannot be recorded stays for the next time.
+    // An answer already recorded is not recorded twice. Raises, naming the
+    // file, when the journal cannot be read, and when the company database
+    // cannot be asked which company it is.
     void recordJournal();
 
     // ---- e-Transport state and message list ----
@@ -290,6 +298,8 @@ public:
         Carrier carrier = Carrier::Direct;
         Host host = Host::Cert;
     };
+    // Where the user sees what ANAF took of a submission whose answer never came.
+    enum class Messages { ETransport, EFactura };
     // One request to ANAF and its answer.
     struct AnafRequest;
     struct AnafReply;
@@ -339,6 +349,8 @@ private:
     // e-Transport. Each operation has two twins: the "...Api" one and the
     // one that goes with the client certificate.
     enum class ETranspTwin { Api, Direct };
+    // The route (and the bearer token) of an e-Transport request.
+    AnafRequest eTranspRequest(ETranspTwin twin, AnafRequest request);
     AnafReply eTranspSend(ETranspTwin twin, AnafRequest request);
     void runAction(const ActionSpec& spec, ETranspTwin twin, const ActionInput& in, int& statusCode,
                    QString& statusText, QString& content);
@@ -347,6 +359,22 @@ private:
                   int& statusCode, QString& statusText, QString& content);
     void runList(ETranspTwin twin, const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
                  QString& statusText, QString& content);
+
+    // The journal of requests to ANAF.
+    // The company of the open company database, as its server names it.
+    vx::anaf::Company companyHere();
+    // What the journal says before `next` is sent: raises while ANAF's
+    // acceptance of an earlier upload of the same subject is not recorded;
+    // asks (default No) when an earlier request of it got no complete answer,
+    // and raises when the answer is No. Returns the entries sent past.
+    QStringList clearToSend(const vx::anaf::JournalEntry& next, Messages messages);
+    // Sends a request whose entry is written ahead, and adds the answer to the
+    // entry as soon as it arrives; a request that did not leave withdraws it,
+    // one whose answer never came leaves it with the reason.
+    AnafReply sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal);
+    // Records one entry's accepted answer; raises when the database refuses it.
+    void recordETranspEntry(const vx::anaf::JournalEntry& entry);
+    void recordEFactEntry(const vx::anaf::JournalEntry& entry);
 
     // e-Factura
     // The bearer token of "eFact" for a twin that goes to the API host.

@@ -12,9 +12,7 @@ struct TfProcAnaf::AnafRequest {
     // Whether ANAF may take something from the request (an upload) or only answers it.
     enum class Effect { Query, Submission };
     Effect effect = Effect::Query;
-    // Where a submission that may have been taken without an answer shows up.
-    enum class Service { ETransport, EFactura };
-    Service service = Service::ETransport;
+    Messages messages = Messages::ETransport;  // of a submission
     Route route = {};
     QString method = QStringLiteral("GET");  // "GET" or "POST"
     QString path = {};                       // after the host's base address
@@ -52,6 +50,10 @@ QString hostUrl(TfProcAnaf::Route::Host host);
 
 // The parse message of an operation: "(<tag>) Eroare la parsare Json".
 QString parseMessage(const QString& tag);
+
+// Where the user sees what ANAF took of a submission: the workspace's list
+// "Mesaje ANAF" for e-Transport, the e-Factura messages of the company.
+QString messagesPlace(TfProcAnaf::Messages messages);
 
 // Stores a text of an answer in a field or a statement's parameter; the
 // tables ANAF's answers go to hold no empty texts, so an empty one is null.

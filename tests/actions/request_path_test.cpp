@@ -1,9 +1,12 @@
 // What "Notificare/Corectie" shows when the request to ANAF cannot be trusted
-// to have been answered, or must not leave at all.
+// to have been answered (and the journal keeps it as such), or must not
+// leave at all.
 #include <QCheckBox>
+#include <QFile>
 #include <QPlainTextEdit>
 
 #include "actions_fixture.h"
+#include "anaf/anafjournal.h"
 #include "app/dmcon.h"
 #include "app/fmenuetransp.h"
 #include "platform/core/settings.h"
@@ -27,6 +30,8 @@ protected:
         selectDoc(kDoc);
         ws->Memo1->setPlainText("rand anterior");
         sandbox().clearReceived();
+        QFile::remove(vx::anaf::journal::filePath());  // a request left unanswered by the case before
+        boxes->setAnswer(false);
     }
     void useCertificate()
     {
@@ -74,6 +79,9 @@ TEST_F(RequestPath, ACorrectionWithoutACompleteAnswerMayHaveBeenTaken)
         ASSERT_EQ(received().size(), 1u);
         EXPECT_NE(received()[0].body.find("<corectie"), std::string::npos);
         EXPECT_EQ(actions(kDoc).size(), before);
+        const QList<vx::anaf::JournalEntry> kept = vx::anaf::journal::entries();
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(vx::anaf::stateOf(kept[0]), vx::anaf::EntryState::Unanswered);
     }
 }
 

@@ -1,9 +1,10 @@
 // A request that went out whole and whose complete answer never came: ANAF
-// may have taken it, and the message says so beside the transport's own text
-// or the gateway's status line.
+// may have taken it, the message says so beside the transport's own text or
+// the gateway's status line, and the journal keeps the request as unanswered.
+#include <QFile>
+
+#include "anaf/anafjournal.h"
 #include "anaf_fixture.h"
-#include "platform/core/settings.h"
-#include "testserver.h"
 
 namespace vx::anaf::test {
 namespace {
@@ -41,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(LostAnswer, OnlyASubmissionThatWentOutMayHaveBeenTaken)
+TEST_F(LostAnswer, ASubmissionMayHaveBeenTakenOnEveryRoute)
 {
     const DeclKey k = newDeclaration("T-LOST", "UIT1");
     for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
@@ -55,30 +56,14 @@ TEST_F(LostAnswer, OnlyASubmissionThatWentOutMayHaveBeenTaken)
                 EXPECT_TRUE(err.contains(l.text)) << err.toStdString();
                 EXPECT_TRUE(err.endsWith("\n" + kMayHaveTaken)) << err.toStdString();
                 EXPECT_EQ(received().size(), 1u);
+                // The journal keeps the request as one whose answer never came.
+                const QList<vx::anaf::JournalEntry> kept = vx::anaf::journal::entries();
+                ASSERT_EQ(kept.size(), 1);
+                EXPECT_EQ(vx::anaf::stateOf(kept[0]), vx::anaf::EntryState::Unanswered);
+                QFile::remove(vx::anaf::journal::filePath());
             }
         }
     }
-
-    // A state request takes nothing at ANAF: the transport's text alone.
-    for (Route route : {Route::Bearer, Route::Direct}) {
-        for (const Lost& l : {kLost[0], kLost[1]}) {
-            SCOPED_TRACE(std::string(routeName(route)) + ", " + l.what);
-            lose(l, R"({"stare":"ok","dateResponse":"202410281530"})");
-            const QString err = errorOf([&] { stare(route, "5001", k, {}); });
-            EXPECT_TRUE(err.contains(l.text)) << err.toStdString();
-            EXPECT_FALSE(err.contains("Mesaje ANAF")) << err.toStdString();
-        }
-    }
-    // Nothing went out: nothing may have been taken.
-    int closedPort = 0;
-    {
-        vx::test::RawServer gone("");
-        closedPort = gone.port();
-    }
-    vx::Settings::setValue("anaf/apiBaseUrl", QString("https://127.0.0.1:%1").arg(closedPort));
-    const QString refused = errorOf([&] { call(Op::Upload, Route::Bearer, k, "UIT1"); });
-    EXPECT_TRUE(refused.contains("REST request failed: ")) << refused.toStdString();
-    EXPECT_FALSE(refused.contains("Mesaje ANAF")) << refused.toStdString();
     EXPECT_TRUE(actions(k, "actiune").empty());
 }
 

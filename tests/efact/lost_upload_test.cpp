@@ -1,5 +1,8 @@
 // An e-Factura upload whose complete answer never came: ANAF may have taken
 // the invoice, and the message points to e-Factura's own messages.
+#include <QFile>
+
+#include "anaf/anafjournal.h"
 #include "efact_fixture.h"
 
 namespace vx::anaf::test {
@@ -42,6 +45,10 @@ TEST_F(EFactTest, AnUploadWithoutACompleteAnswerPointsToTheEFacturaMessages)
                          "ca ANAF sa o fi acceptat. Verificati mesajele e-Factura ale firmei (lista "
                          "mesajelor din SPV) inainte de a trimite din nou."))
             << err.toStdString();
+        const QList<vx::anaf::JournalEntry> kept = vx::anaf::journal::entries();
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(vx::anaf::stateOf(kept[0]), vx::anaf::EntryState::Unanswered);
+        QFile::remove(vx::anaf::journal::filePath());
     }
     EXPECT_EQ(efactRow(), vx::test::Rows{});
 }

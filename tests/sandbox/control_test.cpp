@@ -226,6 +226,7 @@ TEST_F(ControlTest, ScriptedAnswersThatDoNotArriveWhole)
     json scripts = json::array({
         {{"path", "*/lista/*"}, {"body", "0123456789"}, {"cut", "body"}},
         {{"path", "*/lista/*"}, {"status", 200}, {"body", "nimic"}, {"cut", "reset"}},
+        {{"path", "*/lista/*"}, {"status", 200}, {"body", "nimic"}, {"cut", "close"}},
     });
     ASSERT_EQ(control("POST", "script", scripts.dump())->status, 200);
     const std::string request = std::string("GET ") + kListPath + " HTTP/1.1\r\nHost: x\r\n" + auth() + "\r\n";
@@ -233,10 +234,11 @@ TEST_F(ControlTest, ScriptedAnswersThatDoNotArriveWhole)
     const std::string cut = rawExchange(request);
     EXPECT_NE(cut.find("Content-Length: 10\r\n"), std::string::npos) << cut;
     EXPECT_EQ(cut.substr(cut.find("\r\n\r\n") + 4), "01234");
-    // Nothing at all: the request was read, and the connection reset.
+    // Nothing at all: the request was read, and the connection reset, or closed.
+    EXPECT_EQ(rawExchange(request), "");
     EXPECT_EQ(rawExchange(request), "");
     const auto seen = sandbox().received();
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(seen[1].scripted);
 }
 

@@ -469,6 +469,8 @@ void HttpsServer::serve(Connection* conn)
                 wasReset = true;
                 break;
             }
+            if (res.cut == HttpResponse::Cut::Close)
+                break;
             if (res.cut == HttpResponse::Cut::Body) {
                 std::string out = renderResponse(res, Persist::Close);
                 out.resize(out.size() - (res.body.size() - res.body.size() / 2));

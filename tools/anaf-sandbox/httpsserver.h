@@ -45,8 +45,9 @@ struct HttpResponse {
     // How the answer ends, for a client whose request went out but whose
     // answer does not come back whole: Body sends the head (with the whole
     // body's Content-Length) and the first half of the body, then closes;
-    // Reset answers nothing and resets the connection.
-    enum class Cut { None, Body, Reset };
+    // Close answers nothing and closes; Reset answers nothing and resets the
+    // connection.
+    enum class Cut { None, Body, Close, Reset };
     Cut cut = Cut::None;
 
     static HttpResponse json(int status, const std::string& body);

@@ -96,10 +96,12 @@ ScriptedAnswer scriptFromJson(const json& j)
     const std::string cut = j.value("cut", "");
     if (cut == "body")
         a.cut = HttpResponse::Cut::Body;
+    else if (cut == "close")
+        a.cut = HttpResponse::Cut::Close;
     else if (cut == "reset")
         a.cut = HttpResponse::Cut::Reset;
     else if (!cut.empty())
-        throw std::invalid_argument("cut must be body or reset");
+        throw std::invalid_argument("cut must be body, close or reset");
     if (j.contains("headers")) {
         for (const auto& [k, v] : j.at("headers").items()) a.headers.emplace_back(k, v.get<std::string>());
     }
