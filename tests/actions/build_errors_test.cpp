@@ -1,5 +1,7 @@
 // A declaration that the database cannot turn into a request ANAF accepts:
-// "Notificare/Corectie" shows the cause in Memo1 and nothing goes to ANAF.
+// "Notificare/Corectie" shows the cause in Memo1 and nothing goes to ANAF:
+// goods ANAF would refuse, a partner from a country the operation does not
+// allow or without a valid fiscal code, an end of the route that is no place.
 #include <QPlainTextEdit>
 
 #include "actions_fixture.h"
@@ -24,11 +26,31 @@ TEST_F(BuildErrors, NotificationOfGoodsAnafWouldRefuseNamesTheCause)
         {"update doc set moneda = 'EUR', curs = null where nr_doc = 'BC-5001'", "completati cursul monedei EUR"},
         {"update doc_poz set pret = -9.5 where nr_doc = 'BC-5001' and scv = 1",
          "Articolul \"Ulei floarea soarelui 1L\": valoarea -5700.00 lei este negativa"},
+        {"update articol set greutate_neta = 1.2 where articol = 'Ulei floarea soarelui 1L'",
+         "Articolul \"Ulei floarea soarelui 1L\": greutatea neta"},
+        {"update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789' where partener = 'MAGAZIN CENTRAL "
+         "SRL'; update anaf_e_transp set cod_tip_op_transp = '50', cod_birou_vamal_final = '132901' where nr_doc = "
+         "'BC-5001'",
+         "Partenerul \"MAGAZIN CENTRAL SRL\" este din tara DE, dar operatiunea 50 cere un partener din afara Uniunii "
+         "Europene"},
+        {"update anaf_e_transp set cod_tip_op_transp = '20' where nr_doc = 'BC-5001'",
+         "Partenerul \"MAGAZIN CENTRAL SRL\" este din tara RO, dar operatiunea 20 cere"},
+        {"update partener set cod_fiscal = 'RO 0456' where partener = 'MAGAZIN CENTRAL SRL'",
+         "Partenerul \"MAGAZIN CENTRAL SRL\": codul fiscal \"RO 0456\" nu este un cod romanesc valid"},
+        {"update anaf_e_transp set li_localit = 'C' where nr_doc = 'BC-5001'",
+         "Inceputul traseului: localitatea \"C\" trebuie sa aiba cel putin 2 caractere"},
+        {"update anaf_e_transp set ld_strada = 'V' where nr_doc = 'BC-5001'",
+         "Sfarsitul traseului: strada \"V\" trebuie sa aiba cel putin 2 caractere"},
+        {"update anaf_e_transp set ld_localit = null where nr_doc = 'BC-5001'",
+         "Sfarsitul traseului: completati adresa (localitatea), pentru operatiunea 30"},
     };
     const std::string undo =
         "update articol set cod_nc = '15121991', greutate_neta = 0.92 where articol = 'Ulei floarea soarelui 1L'; "
         "update doc set moneda = 'RON', curs = 1 where nr_doc = 'BC-5001'; "
-        "update doc_poz set pret = 9.5 where nr_doc = 'BC-5001' and scv = 1";
+        "update doc_poz set pret = 9.5 where nr_doc = 'BC-5001' and scv = 1; "
+        "update partener set adr_cod_iso_tara = 'RO', cod_fiscal = '45678901' where partener = 'MAGAZIN CENTRAL SRL'; "
+        "update anaf_e_transp set cod_tip_op_transp = '30', cod_birou_vamal_final = null, li_localit = 'Cluj-Napoca', "
+        "ld_localit = 'Bucuresti Sector 1', ld_strada = 'Calea Victoriei nr. 1' where nr_doc = 'BC-5001'";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         exec(undo);

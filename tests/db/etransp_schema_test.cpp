@@ -259,6 +259,9 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
          "denumireStrada", "Str. Lunga nr. 3"},
         {"markup characters", decl + "li_alte = '<rampa> & \"poarta\"'", "locStartTraseuRutier/locatie", "alteInfo",
          "<rampa> & \"poarta\""},
+        {"private person partner", "update partener set cod_fiscal = ' pf '", "partenerComercial", "cod", "PF"},
+        {"partner country in small letters", "update partener set adr_cod_iso_tara = 'ro'", "partenerComercial", "cod",
+         "11110000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +321,38 @@ TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
          "update anaf_e_transp set cod_tip_op_transp = '20', tr_cod = 'RO 0123'",
          "codul \"RO 0123\""},
         {"update anaf_e_transp set nr_remorca_1 = 'CJ 10 ABC 1234567890 XYZW'", "CJ 10 ABC 1234567890 XYZW"},
+        // The partner's country must be the operation's.
+        {"update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; "
+         "update anaf_e_transp set cod_tip_op_transp = '50', cod_birou_vamal_final = '132901'",
+         "Partenerul \"CLIENT TEST SRL\" este din tara DE, dar operatiunea 50 cere un partener din afara Uniunii "
+         "Europene"},
+        {"update anaf_e_transp set cod_tip_op_transp = '40', li_localit = null, cod_birou_vamal = '402801'",
+         "Partenerul \"CLIENT TEST SRL\" este din tara RO, dar operatiunea 40 cere"},
+        {"update anaf_e_transp set cod_tip_op_transp = '20'",
+         "Partenerul \"CLIENT TEST SRL\" este din tara RO, dar operatiunea 20 cere un partener dintr-o alta tara a "
+         "Uniunii Europene"},
+        {"update partener set adr_cod_iso_tara = 'CH', cod_fiscal = 'CHE123'; "
+         "update anaf_e_transp set cod_tip_op_transp = '10'",
+         "este din tara CH, dar operatiunea 10 cere"},
+        {"update partener set adr_cod_iso_tara = 'HU', cod_fiscal = 'HU12345678'",
+         "este din tara HU, dar operatiunea 30 cere un partener din Romania"},
+        {"update partener set adr_cod_iso_tara = null", "Partenerul \"CLIENT TEST SRL\" nu are tara"},
+        // A Romanian partner's code is a valid fiscal code, or "PF".
+        {"update partener set cod_fiscal = 'RO 0123'",
+         "Partenerul \"CLIENT TEST SRL\": codul fiscal \"RO 0123\" nu este un cod romanesc valid"},
+        {"update partener set cod_fiscal = ' '", "Partenerul \"CLIENT TEST SRL\" nu are cod fiscal"},
+        // Each end of the route is one place, an address of at least two letters.
+        {"update anaf_e_transp set ld_localit = null", "Sfarsitul traseului: completati adresa (localitatea)"},
+        {"update anaf_e_transp set ld_localit = null, cod_ptf_final = '16'",
+         "Sfarsitul traseului: completati adresa (localitatea), pentru operatiunea 30"},
+        {"update partener set adr_cod_iso_tara = 'TR', cod_fiscal = 'TR1'; "
+         "update anaf_e_transp set cod_tip_op_transp = '40', li_localit = null",
+         "Inceputul traseului: completati adresa (localitatea) sau punctul de trecere a frontierei sau biroul vamal"},
+        {"update anaf_e_transp set li_localit = ' L '", "Inceputul traseului: localitatea \"L\" trebuie sa aiba"},
+        {"update anaf_e_transp set ld_strada = 'X'", "Sfarsitul traseului: strada \"X\" trebuie sa aiba"},
+        {"update anaf_e_transp set li_strada = null", "Inceputul traseului: strada \"\" trebuie sa aiba"},
+        {"update anaf_e_transp set li_judet = 'Atlantida'",
+         "Inceputul traseului: judetul \"Atlantida\" nu este un judet al Romaniei"},
     };
     for (const auto& [change, named] : cases) {
         SCOPED_TRACE(change);

@@ -16,8 +16,10 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        sql(db(), "insert into partener (partener, cod_fiscal, adr_cod_iso_tara) values "
-                  "('CLIENT TEST SRL', 'RO 11110000', 'RO'), ('KUNDE TEST GMBH', 'DE999888777', 'DE')");
+        sql(db(),
+            "insert into partener (partener, cod_fiscal, adr_cod_iso_tara) values "
+            "('CLIENT TEST SRL', 'RO 11110000', 'RO'), ('KUNDE TEST GMBH', 'DE999888777', 'DE'), "
+            "('SWISS TEST AG', 'CHE123456789', 'CH')");
         addDoc("T-1", "CLIENT TEST SRL");
         addDoc("T-2", "KUNDE TEST GMBH");
     }
@@ -37,12 +39,17 @@ protected:
                   "('2026-03-10', 'FactCI', '" + nr + "', 4, 'Portocale', -5, 6)");
     }
 
-    // Declaration 1 of a test document; `set` is an SQL assignment list.
+    // Declaration 1 of a test document, a national transport from Dej to
+    // Turda; `set` is an SQL assignment list.
     void declare(const std::string& nr, const std::string& set)
     {
-        sql(db(), "insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, nr_auto, tr_cod_tara, "
-                  "tr_cod, tr_den, data_incep_transp) values ('2026-03-10', 'FactCI', '" + nr +
-                      "', 1, '30', 'CJ 10 ABC', 'RO', 'RO11223344', 'TRANS TEST SRL', '2026-03-11')");
+        sql(db(),
+            "insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, nr_auto, tr_cod_tara, "
+            "tr_cod, tr_den, data_incep_transp, li_judet, li_localit, li_strada, ld_judet, ld_localit, "
+            "ld_strada) values ('2026-03-10', 'FactCI', '" +
+                nr +
+                "', 1, '30', 'CJ 10 ABC', 'RO', 'RO11223344', 'TRANS TEST SRL', '2026-03-11', 'Cluj', 'Dej', "
+                "'Str. 1 Mai 2', 'Cluj', 'Turda', 'Str. Lunga 3')");
         if (!set.empty())
             sql(db(), "update anaf_e_transp set " + set + " where nr_doc = '" + nr + "'");
     }
@@ -168,21 +175,25 @@ TEST_F(EtranspXmlTest, RouteEndsFollowTheKindAllowedByTheOperation)
 {
     const std::vector<LocCase> cases = {
         {"address", "li_judet = 'Cluj', li_localit = 'Cluj-Napoca'", "locStartTraseuRutier", "locatie:12"},
-        {"county code without its leading zero", "li_judet = 'Bihor', li_localit = 'Oradea'",
-         "locStartTraseuRutier", "locatie:5"},
+        {"county code without its leading zero", "li_judet = 'Bihor', li_localit = 'Oradea'", "locStartTraseuRutier",
+         "locatie:5"},
         {"county in other letter case", "ld_judet = 'ALBA', ld_localit = 'Alba Iulia'", "locFinalTraseuRutier",
          "locatie:1"},
-        {"border point at the start of an acquisition", "cod_tip_op_transp = '10', cod_ptf = '2'",
+        {"border point at the start of an acquisition", "cod_tip_op_transp = '10', li_localit = null, cod_ptf = '2'",
          "locStartTraseuRutier", "codPtf:2"},
-        {"customs office at the start of an import", "cod_tip_op_transp = '40', cod_birou_vamal = '132901'",
-         "locStartTraseuRutier", "codBirouVamal:132901"},
+        {"customs office at the start of an import",
+         "cod_tip_op_transp = '40', li_localit = null, cod_birou_vamal = '132901'", "locStartTraseuRutier",
+         "codBirouVamal:132901"},
         {"border point before customs office at the end of an export",
-         "cod_tip_op_transp = '50', cod_ptf_final = '16', cod_birou_vamal_final = '22801'", "locFinalTraseuRutier",
-         "codPtf:16"},
-        {"customs office at the end of an export", "cod_tip_op_transp = '50', cod_birou_vamal_final = '22801'",
-         "locFinalTraseuRutier", "codBirouVamal:22801"},
-        {"address before border point", "cod_tip_op_transp = '10', li_localit = 'Dej', li_judet = 'Cluj', "
-                                        "cod_ptf = '2'", "locStartTraseuRutier", "locatie:12"},
+         "cod_tip_op_transp = '50', ld_localit = null, cod_ptf_final = '16', cod_birou_vamal_final = '22801'",
+         "locFinalTraseuRutier", "codPtf:16"},
+        {"customs office at the end of an export",
+         "cod_tip_op_transp = '50', ld_localit = null, cod_birou_vamal_final = '22801'", "locFinalTraseuRutier",
+         "codBirouVamal:22801"},
+        {"address before border point",
+         "cod_tip_op_transp = '10', li_localit = 'Dej', li_judet = 'Cluj', "
+         "cod_ptf = '2'",
+         "locStartTraseuRutier", "locatie:12"},
         {"border point not allowed on a national transport",
          "cod_tip_op_transp = '30', li_localit = 'Dej', li_judet = 'Cluj', cod_ptf = '2'", "locStartTraseuRutier",
          "locatie:12"},
@@ -194,6 +205,11 @@ TEST_F(EtranspXmlTest, RouteEndsFollowTheKindAllowedByTheOperation)
         SCOPED_TRACE(c.name);
         sql(db(), "delete from anaf_e_transp");
         declare("T-1", c.set);
+        // a partner from a country the operation allows
+        sql(db(),
+            "update doc set partener = case (select cod_tip_op_transp from anaf_e_transp) "
+            "when '30' then 'CLIENT TEST SRL' when '10' then 'KUNDE TEST GMBH' else 'SWISS TEST AG' end "
+            "where nr_doc = 'T-1'");
         const auto loc = notificare("T-1").child(c.side);
         ASSERT_TRUE(loc);
         std::string got;

@@ -102,6 +102,76 @@ language sql immutable as $$
     select case upper(trim(p)) when 'GR' then 'EL' when '' then null else upper(trim(p)) end
 $$;
 
+-- The countries of the European Union as ANAF writes them (Greece "EL",
+-- Northern Ireland "XI").
+create or replace function o_tara_ue(p_cod_tara text) returns boolean
+language sql immutable as $$
+    select coalesce(p_cod_tara = any(array['AT', 'BE', 'BG', 'CZ', 'CY', 'DE', 'DK', 'EE', 'EL', 'ES', 'FI', 'HR',
+                                           'HU', 'IE', 'IT', 'FR', 'LV', 'LT', 'LU', 'MT', 'NL', 'PL', 'PT', 'RO',
+                                           'SI', 'SE', 'SK', 'XI']), false)
+$$;
+
+-- A Romanian fiscal code as ANAF takes it: a CUI of 2 to 10 digits or a CNP
+-- of 13, no leading zero.
+create or replace function o_cod_fiscal_ro_valid(p_cod text) returns boolean
+language sql immutable as $$
+    select coalesce(p_cod ~ '^([1-9][0-9]{12}|[1-9][0-9]{1,9})$', false)
+$$;
+
+-- The commercial partner's country as the operation needs it: another
+-- country of the European Union for an intra-community operation (10, 12,
+-- 14, 20, 22, 24, 60, 70), Romania for a national transport (30), a country
+-- outside the Union for an import or an export (40, 50); an error naming the
+-- partner otherwise.
+create or replace function o_etransp_tara_partener(p_cod_tara text, p_cod_op text, p_partener text) returns text
+language plpgsql immutable as $$
+declare
+    v text := o_cod_tara_anaf(p_cod_tara);
+    cerut text;
+begin
+    if v is null then
+        raise exception 'Partenerul "%" nu are tara: completati tara partenerului', p_partener;
+    end if;
+    if p_cod_op in ('10', '12', '14', '20', '22', '24', '60', '70') and (v = 'RO' or not o_tara_ue(v)) then
+        cerut := 'un partener dintr-o alta tara a Uniunii Europene';
+    elsif p_cod_op = '30' and v <> 'RO' then
+        cerut := 'un partener din Romania';
+    elsif p_cod_op in ('40', '50') and o_tara_ue(v) then
+        cerut := 'un partener din afara Uniunii Europene';
+    end if;
+    if cerut is not null then
+        raise exception 'Partenerul "%" este din tara %, dar operatiunea % cere %', p_partener, v, p_cod_op, cerut;
+    end if;
+    return v;
+end
+$$;
+
+-- The commercial partner's code: a Romanian partner's fiscal code in digits
+-- ("RO 23456789" as "23456789"), "PF" for a private person without one; an
+-- error naming the partner when it is no valid Romanian code. A foreign
+-- partner's code goes as written.
+create or replace function o_etransp_cod_partener(p_cod text, p_cod_tara text, p_partener text) returns text
+language plpgsql immutable as $$
+declare
+    v text := regexp_replace(coalesce(p_cod, ''), '[^0-9]', '', 'g');
+begin
+    if p_cod_tara is distinct from 'RO' then
+        return o_etransp_text(p_cod, 30);
+    end if;
+    if upper(trim(coalesce(p_cod, ''))) = 'PF' then
+        return 'PF';
+    end if;
+    if trim(coalesce(p_cod, '')) = '' then
+        raise exception 'Partenerul "%" nu are cod fiscal: completati CUI-ul sau CNP-ul, ori "PF" pentru o persoana fizica fara cod',
+            p_partener;
+    end if;
+    if not o_cod_fiscal_ro_valid(v) then
+        raise exception 'Partenerul "%": codul fiscal "%" nu este un cod romanesc valid (CUI sau CNP)', p_partener, p_cod;
+    end if;
+    return v;
+end
+$$;
+
 -- The transport organiser's code: a Romanian organiser's fiscal code goes out
 -- bare ("RO 11223344" as "11223344") except on a national transport (30).
 -- A Romanian organiser of a transport that is not national needs a valid
@@ -116,7 +186,7 @@ begin
         return o_etransp_text(p_cod, 30);
     end if;
     v := regexp_replace(coalesce(p_cod, ''), '^\s*(RO)?|\s', '', 'gi');
-    if v !~ '^([1-9][0-9]{12}|[1-9][0-9]{1,9})$' then
+    if not o_cod_fiscal_ro_valid(v) then
         raise exception 'Organizatorul transportului: codul "%" nu este un cod fiscal romanesc valid (CUI sau CNP), cerut pentru operatiunea %',
             coalesce(p_cod, ''), p_cod_op;
     end if;
@@ -211,6 +281,9 @@ $$;
 -- One end of the road route: <locStartTraseuRutier> or <locFinalTraseuRutier>.
 -- The kind is the first one allowed by the operation whose column holds a
 -- value: the address (locality), the border crossing point, the customs office.
+-- An end without any of them, or an address without a county of Romania or
+-- with a locality or a street shorter than 2 characters, raises an error
+-- naming the end.
 create or replace function o_etransp_xml_loc(p_elem text, p_cod_op text, p_final boolean,
                                              p_judet text, p_localit text, p_strada text, p_alte text,
                                              p_cod_ptf text, p_cod_birou_vamal text)
@@ -218,6 +291,7 @@ returns xml
 language plpgsql stable as $$
 declare
     permise text := o_etransp_loc_permise(p_cod_op, p_final);
+    capat text := case when p_final then 'Sfarsitul traseului' else 'Inceputul traseului' end;
     k text;
     i integer;
     attr_ptf text;
@@ -231,7 +305,22 @@ begin
                or (k = 'V' and coalesce(trim(p_cod_birou_vamal), '') <> '');
         k := null;
     end loop;
+    if k is null then
+        raise exception '%: completati %, pentru operatiunea %', capat, array_to_string(array[
+            case when permise like '%A%' then 'adresa (localitatea)' end,
+            case when permise like '%P%' then 'punctul de trecere a frontierei' end,
+            case when permise like '%V%' then 'biroul vamal' end], ' sau '), coalesce(p_cod_op, '');
+    end if;
     if k = 'A' then
+        if o_cod_judet_anaf(p_judet) is null then
+            raise exception '%: judetul "%" nu este un judet al Romaniei', capat, coalesce(trim(p_judet), '');
+        end if;
+        if length(o_etransp_text(p_localit, 100)) < 2 then
+            raise exception '%: localitatea "%" trebuie sa aiba cel putin 2 caractere', capat, trim(p_localit);
+        end if;
+        if coalesce(length(o_etransp_text(p_strada, 100)), 0) < 2 then
+            raise exception '%: strada "%" trebuie sa aiba cel putin 2 caractere', capat, coalesce(trim(p_strada), '');
+        end if;
         locatie := xmlelement(name locatie, xmlattributes(
             o_cod_judet_anaf(p_judet) as "codJudet",
             o_etransp_text(p_localit, 100) as "denumireLocalitate",
@@ -266,11 +355,13 @@ $$;
 
 -- Notification of a declaration, or its correction while a UIT is in force.
 -- Quantities and weights go out with two decimals. What ANAF would refuse
--- raises an error that names the article or the document instead: an article
--- without a gross weight, or whose quantity or weight rounds to nothing, a net
--- weight above the gross one; and, except on the operations 60 and 70, which
--- may leave them out, an article without an NC code or a net weight, a value
--- below zero, a foreign currency without a rate.
+-- raises an error that names the article, the partner, the route's end or the
+-- document instead: a partner from a country the operation does not allow or,
+-- from Romania, without a valid fiscal code; an article without a gross
+-- weight, or whose quantity or weight rounds to nothing, a net weight above
+-- the gross one; and, except on the operations 60 and 70, which may leave them
+-- out, an article without an NC code or a net weight, a value below zero, a
+-- foreign currency without a rate.
 create or replace function o_gen_xml_etransp(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
 returns text
 language plpgsql stable as $$
@@ -279,6 +370,9 @@ declare
     d doc%rowtype;
     p partener%rowtype;
     uit_curent text;
+    nume_partener text;
+    cod_tara text;
+    cod_partener text;
     cod_scop text;
     tip_document text;
     bunuri xml;
@@ -301,6 +395,9 @@ begin
     end if;
 
     uit_curent := o_etransp_uit_in_vigoare(pdatadoc, ptipdoc, pnrdoc, pscv);
+    nume_partener := coalesce(p.partener, d.partener, '');
+    cod_tara := o_etransp_tara_partener(p.adr_cod_iso_tara, t.cod_tip_op_transp, nume_partener);
+    cod_partener := o_etransp_cod_partener(p.cod_fiscal, cod_tara, nume_partener);
 
     -- lei need no rate; a foreign currency without a positive rate has no value in lei
     curs_lei := case when coalesce(upper(trim(d.moneda)), 'RON') in ('RON', 'LEI') then coalesce(d.curs, 1)
@@ -374,11 +471,9 @@ begin
         case when uit_curent is not null then xmlelement(name corectie, xmlattributes(uit_curent as uit)) end,
         bunuri,
         xmlelement(name "partenerComercial", xmlattributes(
-            o_cod_tara_anaf(p.adr_cod_iso_tara) as "codTara",
-            case when p.adr_cod_iso_tara = 'RO'
-                 then nullif(regexp_replace(coalesce(p.cod_fiscal, ''), '[^0-9]', '', 'g'), '')
-                 else o_etransp_text(p.cod_fiscal, 30) end as cod,
-            o_etransp_text(coalesce(p.partener, d.partener), 200) as denumire)),
+            cod_tara as "codTara",
+            cod_partener as cod,
+            o_etransp_text(nume_partener, 200) as denumire)),
         xmlelement(name "dateTransport", xmlattributes(
             o_etransp_nr_auto(t.nr_auto) as "nrVehicul",
             o_etransp_nr_auto(t.nr_remorca_1) as "nrRemorca1",
