@@ -152,8 +152,51 @@ TEST_F(EFacturaSandbox, UploadStateValidationAndPdf)
 
     auto pdf = client(Listener::Public)->Post("/prod/FCTEL/rest/transformare/FCN/DA", "<CreditNote/>", "text/plain");
     EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
-    pdf = post(Listener::Api, "/prod/FCTEL/rest/transformare/", "<Invoice/>");
-    EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/json");
+}
+
+// A validation and a conversion answer as ANAF's pages show: "nok" with the one message for a standard other than
+// FACT1 and FCN or a body over 5 MB; a conversion without its standard is no resource (404).
+TEST_F(EFacturaSandbox, ValidationAndConversionRefuseWhatAnafsPagesRefuse)
+{
+    const std::string big = kInvoice + std::string(kMaxValidationBytes - kInvoice.size() + 1, ' ');
+    const std::string atLimit = kInvoice + std::string(kMaxValidationBytes - kInvoice.size(), ' ');
+    struct Case {
+        const char* path;
+        const std::string& body;
+        const char* message;  // nullptr: taken
+    };
+    const char* const standard = "Valorile acceptate pentru parametrul standard sunt FACT1 si FCN";
+    const char* const size = "Marime fisier transmis mai mare de 5 MB.";
+    for (const Case& c :
+         {Case{"/prod/FCTEL/rest/validare/FACT1", big, size}, Case{"/prod/FCTEL/rest/validare/FACT1", atLimit, nullptr},
+          Case{"/prod/FCTEL/rest/validare/UBL", kInvoice, standard},
+          Case{"/prod/FCTEL/rest/transformare/FACT1", big, size},
+          Case{"/prod/FCTEL/rest/transformare/FCN/DA", big, size},
+          Case{"/prod/FCTEL/rest/transformare/FACT1", atLimit, nullptr},
+          Case{"/prod/FCTEL/rest/transformare/UBL", kInvoice, standard},
+          Case{"/prod/FCTEL/rest/transformare/fact1/DA", kInvoice, standard}}) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()));
+        auto r = client(Listener::Public)->Post(c.path, c.body, "text/plain");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200);
+        if (!c.message) {
+            if (std::string(c.path).find("validare") != std::string::npos)
+                EXPECT_EQ(json::parse(r->body)["stare"], "ok") << r->body;
+            else
+                EXPECT_EQ(r->get_header_value("Content-Type"), "application/pdf") << r->body;
+            continue;
+        }
+        const json a = json::parse(r->body);
+        EXPECT_EQ(a["stare"], "nok");
+        EXPECT_EQ(a["Messages"], json::array({{{"message", c.message}}})) << r->body;
+    }
+    for (const char* path : {"/prod/FCTEL/rest/transformare/", "/prod/FCTEL/rest/transformare//DA"}) {
+        SCOPED_TRACE(path);
+        auto r = post(Listener::Api, path, kInvoice);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404);
+        EXPECT_EQ(json::parse(r->body)["path"], path);
+    }
 }
 
 struct InvoiceCase {

@@ -276,28 +276,49 @@ HttpResponse EFacturaService::upload(const std::map<std::string, std::string>& q
     return uploadAnswer(anafDate(now), index, {});
 }
 
+namespace {
+
+// A validation's or a conversion's answer: "ok", or "nok" with the messages. "stare" comes first: callers recognise a
+// valid invoice by the answer's first member.
+HttpResponse verdict(const json& messages)
+{
+    nlohmann::ordered_json answer;
+    answer["stare"] = messages.empty() ? "ok" : "nok";
+    if (!messages.empty()) answer["Messages"] = messages;
+    answer["trace_id"] = traceId();
+    return HttpResponse::json(200, answer.dump());
+}
+
+// What a validation and a conversion refuse before reading the invoice: a standard other than FACT1 and FCN, a body
+// over 5 MB.
+std::optional<std::string> refusedRequest(const std::string& standard, const std::string& body)
+{
+    if (standard != "FACT1" && standard != "FCN")
+        return "Valorile acceptate pentru parametrul standard sunt FACT1 si FCN";
+    if (body.size() > kMaxValidationBytes) return "Marime fisier transmis mai mare de 5 MB.";
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A conversion without its standard (".../transformare/") names no resource: ANAF answers 404.
 std::optional<HttpResponse> EFacturaService::common(const HttpRequest& req)
 {
     static const std::regex validare("^/([^/]+)/FCTEL/rest/validare/([^/]+)$");
-    static const std::regex transformare("^/prod/FCTEL/rest/transformare/(FACT1|FCN)?(/DA)?$");
+    static const std::regex transformare("^/prod/FCTEL/rest/transformare/([^/]+)(/DA)?$");
     std::smatch m;
     if (req.method != "POST") return std::nullopt;
     if (std::regex_match(req.path, m, validare)) {
         json messages = json::array();
-        if (m[2] != "FACT1" && m[2] != "FCN")
-            messages.push_back({{"message", "Valorile acceptate pentru parametrul standard sunt FACT1 si FCN"}});
+        if (const auto refused = refusedRequest(m[2], req.body))
+            messages.push_back({{"message", *refused}});
         else
             for (const std::string& f : checkInvoice(req.body).faults) messages.push_back({{"message", "E: " + f}});
-        // "stare" comes first: callers recognise a valid invoice by the answer's first member.
-        nlohmann::ordered_json answer;
-        answer["stare"] = messages.empty() ? "ok" : "nok";
-        if (!messages.empty()) answer["Messages"] = messages;
-        answer["trace_id"] = traceId();
-        return HttpResponse::json(200, answer.dump());
+        return verdict(messages);
     }
     if (std::regex_match(req.path, m, transformare)) {
-        if (!m[1].matched || req.body.find('<') == std::string::npos)
-            return HttpResponse::json(200, json{{"stare", "nok"}, {"Messages", {{{"message", "XML invalid"}}}}}.dump());
+        if (const auto refused = refusedRequest(m[1], req.body)) return verdict(json::array({{{"message", *refused}}}));
+        if (req.body.find('<') == std::string::npos) return verdict(json::array({{{"message", "XML invalid"}}}));
         HttpResponse r;
         r.contentType = "application/pdf";
         r.body = "%PDF-1.4\n% sandbox " + m[1].str() + "\n%%EOF\n";

@@ -53,7 +53,8 @@ private:
     int serial_ = 1;
 };
 
-inline constexpr size_t kMaxInvoiceBytes = 10 * 1024 * 1024;  // ANAF's "10 MB"
+inline constexpr size_t kMaxInvoiceBytes = 10 * 1024 * 1024;    // ANAF's "10 MB" of an upload
+inline constexpr size_t kMaxValidationBytes = 5 * 1024 * 1024;  // and "5 MB" of a validation or a conversion
 
 // name=value pairs of a query string or form body, decoded as a servlet does: '+' is a blank, %XX a byte.
 std::map<std::string, std::string> parseForm(const std::string& text);
