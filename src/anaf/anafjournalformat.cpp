@@ -1,7 +1,10 @@
 #include "anaf/anafjournalformat.h"
 
 #include <climits>
+#include <iomanip>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <streambuf>
 
 #include "platform/core/error.h"
 
@@ -27,6 +30,28 @@ const Word kActionWords[] = {
 };
 
 std::string utf8(const QString& s) { return s.toStdString(); }
+
+// The bytes the serializer writes go straight into the journal's text: an answer of many megabytes is not held once
+// more as a string of its own on the way.
+class AppendToBytes : public std::streambuf {
+public:
+    explicit AppendToBytes(QByteArray& out) : out_(out) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) out_.append(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        out_.append(s, qsizetype(n));
+        return n;
+    }
+
+private:
+    QByteArray& out_;
+};
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // A wall-clock date-time, without a zone.
@@ -233,7 +258,12 @@ QByteArray serialize(const QList<JournalEntry>& entries)
     Json list = Json::array();
     for (const JournalEntry& e : entries) list.push_back(toJson(e));
     const Json root = {{"format", kFormat}, {"versiune", kVersion}, {"intrari", std::move(list)}};
-    return QByteArray::fromStdString(root.dump(1) + "\n");
+    QByteArray text;
+    AppendToBytes bytes(text);
+    std::ostream out(&bytes);
+    out << std::setw(1) << root << '\n';  // as root.dump(1)
+    if (!out) throw Error(QStringLiteral("textul jurnalului nu a putut fi scris"));
+    return text;
 }
 
 QList<JournalEntry> parse(const QByteArray& bytes)
