@@ -31,6 +31,8 @@ const Word kActionWords[] = {
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
 // The bytes the serializer writes go straight into the journal's text: an answer of many megabytes is not held once
 // more as a string of its own on the way.
 class AppendToBytes : public std::streambuf {
@@ -52,7 +54,6 @@ protected:
 private:
     QByteArray& out_;
 };
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // A wall-clock date-time, without a zone.
 const QString kWallClock = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
