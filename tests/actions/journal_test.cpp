@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSet>
@@ -124,11 +125,11 @@ TEST_F(Journal, ADamagedJournalStopsEveryActionAndStaysAsItWas)
     }
     QByteArray bytes = journalBytes();
     bytes.chop(3);
-    {
+    const auto damage = [&] {
         QFile f(vx::anaf::journal::filePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
-    }
+    };
     const QString stop = "Jurnalul cererilor catre ANAF " + vx::anaf::journal::filePath() + " nu poate fi citit";
 
     // AVC-1003: notified, its state "ok", a confirmation type: every button
@@ -137,18 +138,36 @@ TEST_F(Journal, ADamagedJournalStopsEveryActionAndStaysAsItWas)
     exec("update anaf_e_transp set tip_confirmare = '10' where nr_doc = 'AVC-1003'");
     search();
     selectDoc("AVC-1003");
+
+    // The journal is damaged while the vehicle change dialog is open.
+    const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); },
+                                           [&](QWidget* w) {
+                                               damage();
+                                               QTest::keyClicks(fModifVehicul->EditNrVehicul, "CJ22NOU");
+                                               script(200, accepted());
+                                               fModifVehicul->ButtonTrimiteModif->click();
+                                               const QString answer = fModifVehicul->MemoRaspunsAnaf->toPlainText();
+                                               EXPECT_TRUE(answer.startsWith("EROARE : " + stop))
+                                                   << answer.toStdString();
+                                               w->close();
+                                           });
+    ASSERT_TRUE(shown);
+    takeErrors();
+
     ws->Memo1->setPlainText("rand anterior");
+    ws->Memo2->setPlainText("lista anterioara");
     for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
-                           ws->ButtonPreluareStare, ws->ButtonModifVehicul}) {
+                           ws->ButtonPreluareStare, ws->ButtonModifVehicul, ws->ButtonSendMail, ws->ButtonGetLista}) {
         SCOPED_TRACE(b->objectName().toStdString());
         script(200, accepted());
-        press(b);
+        const bool dialog = vx::walk::withModal([&] { press(b); }, [](QWidget* w) { w->close(); });
+        EXPECT_FALSE(dialog);
         const QStringList errors = takeErrors();
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].startsWith(stop)) << errors[0].toStdString();
     }
     EXPECT_EQ(memo1(), QStringList{"rand anterior"});
-    EXPECT_FALSE(fModifVehicul->isVisible());
+    EXPECT_EQ(memo2(), QStringList{"lista anterioara"});
     EXPECT_EQ(anafRequests(), 0);
     EXPECT_EQ(journalBytes(), bytes);
 }
