@@ -250,6 +250,68 @@ TEST_F(Journal, AfterAProgramKilledWaitingForTheAnswerTheNextUploadAsks)
     EXPECT_EQ(journal().size(), 1);
 }
 
+// A request of AVC-1003 that may have reached ANAF without its answer coming
+// back: every button and the vehicle change dialog that would change
+// something at ANAF ask first and, answered No, send nothing; the state,
+// which changes nothing there, is fetched.
+TEST_F(Journal, EveryActionThatChangesSomethingAtAnafAsksAfterARequestWithoutAnswer)
+{
+    exec("update anaf_e_transp_actiuni set stare = 'ok' where nr_doc = 'AVC-1003'");
+    exec("update anaf_e_transp set tip_confirmare = '10' where nr_doc = 'AVC-1003'");
+    {
+        vx::anaf::WriteAhead lost(
+            {.company = {.cif = kCif, .database = QString::fromStdString(db())},
+             .action = vx::anaf::JournalAction::ETranspUpload,
+             .urlMod = "prod",
+             .dataDoc = QDate::fromString(
+                 QString::fromStdString(value("select data_doc from anaf_e_transp where nr_doc = 'AVC-1003'")),
+                 Qt::ISODate),
+             .tipDoc = QString::fromStdString(value("select tip_doc from anaf_e_transp where nr_doc = 'AVC-1003'")),
+             .nrDoc = "AVC-1003",
+             .scv = 1},
+            {});
+        lost.unanswered("Empty reply from server");
+    }
+    search();
+    selectDoc("AVC-1003");
+    const auto askedOnce = [&](const QString& answerLine) {
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        const vx::ui::ShownMessage& asked = boxes->messages()[0];
+        EXPECT_EQ(asked.kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(asked.defaultAnswer, vx::ui::DefaultAnswer::No);
+        EXPECT_TRUE(asked.text.contains("pentru nrDoc=AVC-1003, scv. 1")) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains("Empty reply from server")) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains("\"Mesaje ANAF\"")) << asked.text.toStdString();
+        EXPECT_TRUE(answerLine.contains("Nu s-a trimis nimic la ANAF.")) << answerLine.toStdString();
+        boxes->clear();
+    };
+    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        boxes->clear();
+        script(200, accepted());
+        press(b);
+        askedOnce(memo1().last());
+        EXPECT_TRUE(memo1().last().startsWith("EROARE : nrDoc=AVC-1003, scv. 1, err=")) << memo1().last().toStdString();
+    }
+    const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); },
+                                           [&](QWidget* w) {
+                                               QTest::keyClicks(fModifVehicul->EditNrVehicul, "CJ22NOU");
+                                               script(200, accepted());
+                                               fModifVehicul->ButtonTrimiteModif->click();
+                                               askedOnce(fModifVehicul->MemoRaspunsAnaf->toPlainText());
+                                               w->close();
+                                           });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(anafRequests(), 0);
+    EXPECT_EQ(actions("AVC-1003").size(), 1u);
+    EXPECT_EQ(journal().size(), 1);
+
+    script(200, R"({"stare":"ok","dateResponse":"202410281530"})");
+    press(ws->ButtonPreluareStare);
+    EXPECT_TRUE(boxes->messages().empty());
+    EXPECT_EQ(anafRequests(), 1);
+}
+
 // The journal knows the company by what its server says it is: an answer kept
 // while the program worked through 127.0.0.1 stops the upload of the same
 // declaration through localhost, and is recorded at that start.
