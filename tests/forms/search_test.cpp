@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -95,6 +96,16 @@ TEST_F(WorkspaceTest, ShowsTotalsInLeiFromTheRiskySetForRomanianPartners)
     }
     ASSERT_TRUE(selectDoc("FCI-2012"));
     EXPECT_TRUE(ws->dsDocETransport->fieldByName("total_valoare_fara_tva").isNull());
+
+    // The filter row finds a total as the column shows it.
+    vx::ui::DataGrid* grid = ws->cxGrid1;
+    QTest::keyClicks(grid->filterEditor(grid->columnIndex("total_valoare_fara_tva")), "9,999.99");
+    QStringList shown;
+    for (int i = 0; i < grid->shownRowCount(); ++i)
+        shown << ws->dsDocETransport->valueAt(grid->datasetRow(i), ws->dsDocETransport->fieldByName("nr_doc").index())
+                     .toString();
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"FCI-2001", "FCI-2002"}));
 }
 
 TEST_F(WorkspaceTest, BCasaShowsItsBaseDocumentAndOthersShowNone)

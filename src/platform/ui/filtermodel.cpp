@@ -168,13 +168,18 @@ void FilterModel::buildTexts(Texts& texts, int column, int first, int end) const
     texts.reserve(end - first, qsizetype(end - first) * 16);
     QByteArrayView raw;
     QStringView held;
+    char number[96];
     for (int r = first; r < end; ++r) {
         // The text as the server sent it or as the row holds it, when the
-        // column shows it so; else the text shown.
+        // column shows it so, or a number formatted from the server's text;
+        // else the text shown.
+        int n = -1;
         if (src_->rawFilterBytes(r, column, raw))
             texts.appendUtf8(raw);
         else if (src_->heldFilterText(r, column, held))
             texts.appendFolded(held);
+        else if ((n = src_->numberFilterText(r, column, number)) >= 0)
+            texts.appendUtf8(QByteArrayView(number, n));
         else
             texts.append(folded(r, column));
     }
