@@ -1,9 +1,17 @@
 // The search of the documents workspace: which documents are listed, how each
 // is classified, and what the declarations and positions of a document show.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -351,4 +359,60 @@ TEST_F(WorkspaceTest, SearchHidesTheRouteWhenTheDeclarationHasNoOperationType)
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     EXPECT_EQ(ws->ComboBoxSelectLocStart->count(), 0);
     EXPECT_TRUE(ws->ComboBoxSelectLocFinal->currentText().isEmpty());
+}
+
+// A search against a database server that stopped answering (its process
+// stopped, as a stalled host does) ends at the statement limit of the
+// settings file with an error that says so, instead of freezing the window;
+// the grid keeps the rows it had, and once the server answers again the next
+// search runs on a fresh connection.
+class StalledServerTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        settingsLines = "statementTimeout=3\n";
+        WorkspaceTest::SetUp();
+    }
+};
+
+TEST_F(StalledServerTest, ASearchEndsAtTheStatementLimitWithAClearErrorAndTheGridKeepsItsRows)
+{
+    search(30);
+    const int rows = ws->dsDocETransport->recordCount();
+    ASSERT_GT(rows, 0);
+    ASSERT_TRUE(selectDoc("FCE-3002"));
+    const pid_t backend = pid_t(QByteArray(con->conQuv->exec("select pg_backend_pid()").rawAt(0, 0)).toInt());
+    ASSERT_EQ(::kill(backend, SIGSTOP), 0) << std::strerror(errno);
+    // The server process runs again after the search, or after 30 s whatever happens.
+    std::mutex m;
+    std::condition_variable searched;
+    bool done = false;
+    std::thread resume([&] {
+        std::unique_lock lock(m);
+        searched.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+        ::kill(backend, SIGCONT);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    ws->ButtonCauta->click();
+    const qint64 waited = clock.elapsed();
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    searched.notify_all();
+    resume.join();
+
+    ASSERT_EQ(boxes->errors().size(), 1);
+    EXPECT_TRUE(
+        boxes->errors()[0].startsWith("The database server did not answer within 3 s (the statement limit, "
+                                      "database/statementTimeout in the settings file)"))
+        << boxes->errors()[0].toStdString();
+    EXPECT_GE(waited, 2900);
+    EXPECT_LT(waited, 10000);
+    EXPECT_EQ(ws->dsDocETransport->recordCount(), rows);
+    EXPECT_EQ(ws->cxGrid1->shownRowCount(), rows);
+    EXPECT_EQ(doc("nr_doc"), "FCE-3002");
+    search(30);
+    EXPECT_EQ(ws->dsDocETransport->recordCount(), rows);
 }

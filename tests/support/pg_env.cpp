@@ -301,7 +301,7 @@ std::string sqlValue(const std::string& db, const std::string& statement)
     return rows.front().front();
 }
 
-std::string writeSettings(const std::string& generalDb)
+std::string writeSettings(const std::string& generalDb, const std::string& databaseLines)
 {
     static std::mutex m;
     std::lock_guard lock(m);
@@ -322,7 +322,8 @@ std::string writeSettings(const std::string& generalDb)
           << "generalPort=" << env.port << "\n"
           << "generalDatabase=" << generalDb << "\n"
           << "user=quv\n"
-          << "password=quv\n";
+          << "password=quv\n"
+          << databaseLines;
         if (!f)
             throw std::runtime_error("cannot write " + path);
     }

@@ -58,9 +58,10 @@ Rows sql(const std::string& db, const std::string& statement);
 std::string sqlValue(const std::string& db, const std::string& statement);
 
 // Writes a settings file for the program pointing both connections at the
-// cluster (general database `generalDb`), sets VORBALIX_CONFIG to it and
-// reloads vx::Settings. Returns the file's path.
-std::string writeSettings(const std::string& generalDb = "quv_gen");
+// cluster (general database `generalDb`), with further lines of its
+// [database] section if given, sets VORBALIX_CONFIG to it and reloads
+// vx::Settings. Returns the file's path.
+std::string writeSettings(const std::string& generalDb = "quv_gen", const std::string& databaseLines = {});
 
 // Repository root (for scripts and data files).
 std::string sourceDir();
