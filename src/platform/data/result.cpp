@@ -1,5 +1,8 @@
 #include <libpq-fe.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,14 +19,14 @@
 namespace vx::data {
 namespace {
 
-// A growing array of plain values in one allocation. It grows through
-// realloc, which moves a large block by remapping its pages rather than
-// copying them, so reading an answer never holds two copies of its rows.
+// A growing array of plain values in one allocation. Once large it lives in
+// pages of its own: it grows by remapping them, never by a copy beside the
+// old block, and its pages go back to the system the moment it is freed.
 template <class T>
 class Block {
 public:
     Block() = default;
-    ~Block() { std::free(p_); }
+    ~Block() { release(); }
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 
@@ -35,7 +38,8 @@ public:
     // Room for n more values; they are written at end() and kept by grow(n).
     T* end(size_t n)
     {
-        if (n_ + n > cap_) resize(std::max(n_ + n, cap_ + cap_ / 2 + 256));
+        if (n_ + n > cap_)
+            resize(std::max(n_ + n, cap_ + cap_ / 2 + 256));
         return p_ + n_;
     }
     void grow(size_t n) { n_ += n; }
@@ -46,23 +50,61 @@ public:
     }
     void fit()
     {
-        if (cap_ > n_ && n_ > 0) resize(n_);
+        if (cap_ > n_ && n_ > 0)
+            resize(n_);
     }
 
 private:
+    static constexpr size_t kPaged = size_t(1) << 20;  // bytes from which a block has pages of its own
+
+    static size_t pages(size_t bytes)
+    {
+        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        return (bytes + page - 1) / page * page;
+    }
     void resize(size_t cap)
     {
-        void* q = std::realloc(p_, cap * sizeof(T));
-        if (!q) throw std::bad_alloc();
+        const size_t want = cap * sizeof(T);
+        void* q = nullptr;
+        if (want < kPaged && !paged_) {
+            q = std::realloc(p_, want);
+        } else if (paged_) {
+            q = ::mremap(p_, mapped_, pages(want), MREMAP_MAYMOVE);
+            if (q == MAP_FAILED)
+                throw std::bad_alloc();
+            mapped_ = pages(want);
+        } else {
+            q = ::mmap(nullptr, pages(want), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (q == MAP_FAILED)
+                throw std::bad_alloc();
+            if (n_ > 0)
+                std::memcpy(q, p_, n_ * sizeof(T));
+            std::free(p_);
+            paged_ = true;
+            mapped_ = pages(want);
+        }
+        if (!q)
+            throw std::bad_alloc();
         p_ = static_cast<T*>(q);
-        cap_ = cap;
+        cap_ = paged_ ? mapped_ / sizeof(T) : cap;
     }
+    void release()
+    {
+        if (paged_)
+            ::munmap(p_, mapped_);
+        else
+            std::free(p_);
+    }
+
     T* p_ = nullptr;
     size_t n_ = 0, cap_ = 0;
+    bool paged_ = false;
+    size_t mapped_ = 0;
 };
 
-// Freed answers larger than this are given back to the system at once: their
-// pages may lie among blocks still in use, where the allocator would keep them.
+// Once an answer this large is freed, the memory the allocator holds free
+// (the small blocks the answer arrived in, the copies it replaced) is given
+// back to the system, not kept among blocks still in use.
 constexpr size_t kReturnedBytes = size_t(8) << 20;
 
 }  // namespace
