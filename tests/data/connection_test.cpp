@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "pg_env.h"
 #include "pg_fixture.h"
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
@@ -300,6 +301,20 @@ TEST_F(ConnectionTest, ARequestPastTheStatementLimitIsStoppedAndNeverRunAgain)
     EXPECT_EQ(sleeping, "0");
     EXPECT_EQ(QString(other->exec("select last_value from lente").rawAt(0, 0)), "2");
     EXPECT_EQ(QString(con->exec("select 'din nou'").rawAt(0, 0)), "din nou");
+
+    // A server process that stopped reads nothing of a request larger than
+    // the network holds: sending it is bound by the limit too.
+    Params big;
+    big.add("t").setString(QString(32 << 20, QLatin1Char('x')));
+    {
+        vx::test::StoppedServerProcess stalled(QByteArray(con->exec("select pg_backend_pid()").rawAt(0, 0)).toInt());
+        ASSERT_TRUE(stalled.stopped()) << stalled.problem();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(con->exec("select length(:t)", big), StatementTimedOut);
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    EXPECT_EQ(QString(con->exec("select 'si acum'").rawAt(0, 0)), "si acum");
 }
 
 // Over TCP a connection probes a silent peer and gives up on one that stops

@@ -1,13 +1,6 @@
 // The search of the documents workspace: which documents are listed, how each
 // is classified, and what the declarations and positions of a document show.
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <cstring>
-#include <mutex>
-#include <thread>
 
 #include <QApplication>
 #include <QComboBox>
@@ -381,32 +374,20 @@ TEST_F(StalledServerTest, ASearchEndsAtTheStatementLimitWithAClearErrorAndTheGri
     const int rows = ws->dsDocETransport->recordCount();
     ASSERT_GT(rows, 0);
     ASSERT_TRUE(selectDoc("FCE-3002"));
-    const pid_t backend = pid_t(QByteArray(con->conQuv->exec("select pg_backend_pid()").rawAt(0, 0)).toInt());
-    ASSERT_EQ(::kill(backend, SIGSTOP), 0) << std::strerror(errno);
-    // The server process runs again after the search, or after 30 s whatever happens.
-    std::mutex m;
-    std::condition_variable searched;
-    bool done = false;
-    std::thread resume([&] {
-        std::unique_lock lock(m);
-        searched.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
-        ::kill(backend, SIGCONT);
-    });
-    QElapsedTimer clock;
-    clock.start();
-    ws->ButtonCauta->click();
-    const qint64 waited = clock.elapsed();
+    qint64 waited = 0;
     {
-        std::lock_guard lock(m);
-        done = true;
+        vx::test::StoppedServerProcess stalled(
+            QByteArray(con->conQuv->exec("select pg_backend_pid()").rawAt(0, 0)).toInt());
+        ASSERT_TRUE(stalled.stopped()) << stalled.problem();
+        QElapsedTimer clock;
+        clock.start();
+        ws->ButtonCauta->click();
+        waited = clock.elapsed();
     }
-    searched.notify_all();
-    resume.join();
 
     ASSERT_EQ(boxes->errors().size(), 1);
-    EXPECT_TRUE(
-        boxes->errors()[0].startsWith("The database server did not answer within 3 s (the statement limit, "
-                                      "database/statementTimeout in the settings file)"))
+    EXPECT_TRUE(boxes->errors()[0].startsWith("The database server did not answer within 3 s (the statement limit, "
+                                              "database/statementTimeout in the settings file)"))
         << boxes->errors()[0].toStdString();
     EXPECT_GE(waited, 2900);
     EXPECT_LT(waited, 10000);

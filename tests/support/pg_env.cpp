@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cctype>
 #include <atomic>
 #include <chrono>
@@ -330,6 +333,32 @@ std::string writeSettings(const std::string& generalDb, const std::string& datab
     qputenv("VORBALIX_CONFIG", QByteArray::fromStdString(path));
     vx::Settings::reload();
     return path;
+}
+
+StoppedServerProcess::StoppedServerProcess(int pid) : pid_(pid)
+{
+    if (::kill(pid_, SIGSTOP) != 0) {
+        problem_ = std::string("cannot stop server process ") + std::to_string(pid_) + ": " + std::strerror(errno);
+        return;
+    }
+    stopped_ = true;
+    watchdog_ = std::thread([this] {
+        std::unique_lock lock(m_);
+        over_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; });
+        ::kill(pid_, SIGCONT);
+    });
+}
+
+StoppedServerProcess::~StoppedServerProcess()
+{
+    if (!stopped_)
+        return;
+    {
+        std::lock_guard lock(m_);
+        done_ = true;
+    }
+    over_.notify_all();
+    watchdog_.join();
 }
 
 }  // namespace vx::test

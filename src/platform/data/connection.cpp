@@ -128,6 +128,9 @@ void Connection::connect()
             throw vx::Error(msg);
         }
     }
+    // Requests are sent and answered without blocking, so that waiting on
+    // the server always has the statement limit.
+    PQsetnonblocking(c, 1);
     conn_ = c;
 }
 
@@ -268,6 +271,8 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
     // Rows are copied as they arrive, one answer of one row at a time, so
     // that the server's answer never lies in memory whole beside the copy.
     PQsetSingleRowMode(c);
+    if (!sendAll(deadline))
+        stopRequest(access);
     detail::ResultBuilder rows;
     QString error;
     try {
@@ -302,6 +307,25 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
     if (error.isEmpty() && PQstatus(c) == CONNECTION_OK)
         return rows.take();
     fail(access, error);
+}
+
+// Sends what the request left to send; false when the statement limit passed
+// first. A failure to send shows in the answer.
+bool Connection::sendAll(const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        if (PQflush(conn_) <= 0)
+            return true;
+        const qint64 left = deadline.remainingTime();  // -1: no limit
+        if (left == 0)
+            return false;
+        pollfd p{PQsocket(conn_), POLLIN | POLLOUT, 0};
+        const int ready = ::poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, 60000)));
+        if (ready < 0 && errno != EINTR)
+            return true;
+        if (ready > 0 && (p.revents & POLLIN) && !PQconsumeInput(conn_))
+            return true;
+    }
 }
 
 // Waits until the answer can be read without blocking; false when the

@@ -142,6 +142,7 @@ private:
     std::vector<Parameter> parameters() const;
     bool isAlive();
     Result run(const QString& sql, const QVariantList& values, Access access);
+    bool sendAll(const QDeadlineTimer& deadline);
     bool awaitAnswer(const QDeadlineTimer& deadline);
     [[noreturn]] void fail(Access access, QString message);
     [[noreturn]] void stopRequest(Access access);
