@@ -1,5 +1,6 @@
 // Feeds arbitrary answers to the SOAP envelope reader of the report client:
-// the first byte picks the HTTP status, the rest is the body.
+// the first byte picks the HTTP status, the rest is the body. A fault is read
+// on as the report client reads it, with the message of its detail.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/net/http.h"
 #include "platform/soap/soap.h"
+#include "services/quvwebreportservice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         answer.text("return");
         answer.bytes("return");
         answer.isNil("return");
-    } catch (const vx::soap::SoapFault&) {
+    } catch (const vx::soap::SoapFault& fault) {
+        const QuvWebReportService::Exception e(fault);
+        if (e.message() != e.message_() || e.detail() != fault.detail() || e.faultCode() != fault.faultCode())
+            std::abort();
+        if (e.message_().isEmpty() && !fault.faultString().isEmpty())
+            std::abort();  // the fault string stands in for a detail without message
     } catch (const vx::Error& e) {
         if (e.message().isEmpty())
             std::abort();

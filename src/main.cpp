@@ -1,25 +1,8 @@
 #include <QApplication>
-#include <QEvent>
 
 #include "app/fmenuetransp.h"
 #include "platform/ui/messagebox.h"
 #include "startup/startup.h"
-
-namespace {
-
-// Closing the main window ends the program, whatever else is open.
-class MainWindowCloser : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close)
-            QApplication::quit();
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,8 +14,8 @@ int main(int argc, char** argv)
     vx::app::createModules(arguments);
     if (!fMenueTransp)
         return 1;
-    MainWindowCloser closer;
-    fMenueTransp->installEventFilter(&closer);
+    // Closing the main window ends the program, whatever else is open.
+    QObject::connect(fMenueTransp, &TfMenueTransp::closed, &app, &QApplication::quit);
     fMenueTransp->show();
     return app.exec();
 }

@@ -281,9 +281,6 @@ public:
                        QString& content);
     void GetDateTime_Timeapi(QDateTime& pDateTime);
     void GetDateTime_Worldtimeapi(QDateTime& pDateTime);
-    // An ISO 8601 date-time brought to UTC (a wall-clock value in a Qt::UTC
-    // container); nullopt when the text is not one.
-    static std::optional<QDateTime> isoToUtc(const QString& text);
 
     // Where one request to ANAF goes: the components that carry it and the
     // host it is sent to.

@@ -1,12 +1,14 @@
 // RO e-Factura: the PDF of an invoice's XML, the message lists and the
 // downloads of messages. Each pair of twins runs one code path; the twins
 // differ only in the data of their EFactTwin.
+#include <functional>
+
 #include <QDir>
 #include <QStandardPaths>
-#include <functional>
 
 #include "anaf/anafanswer.h"
 #include "anaf/fprocanaf_efactura.h"
+#include "anaf/messagetables.h"
 #include "app/dmcon.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
@@ -199,52 +201,7 @@ void TfProcAnaf::GetListaMesajeCuPagApi(const QString& urlMod, const QDateTime& 
 
 void TfProcAnaf::ListaMesajeToDs(const QString& strListaMesaje, const QString& pClientFurn, vx::data::MemTable& ds)
 {
-    const std::optional<vx::anaf::JsonValue> read = vx::anaf::readJson(strListaMesaje.toStdString());
-    if (!read)
-        throw Error("Lista de mesaje ANAF nu este un JSON valid: " + strListaMesaje);
-    const vx::anaf::JsonValue& root = *read;
-    if (!root.isObject())
-        throw Error("Lista de mesaje ANAF nu este un obiect JSON: " + strListaMesaje);
-    if (const vx::anaf::JsonValue* eroare = root.member("eroare"))
-        throw Error(eroare->asText());
-    if (const vx::anaf::JsonValue* errors = root.member("Errors"); errors && !errors->elements.empty()) {
-        const vx::anaf::JsonValue& first = errors->elements.front();
-        const vx::anaf::JsonValue* message = first.member("errorMessage");
-        throw Error(message ? message->asText() : first.asText());
-    }
-    const vx::anaf::JsonValue* mesaje = root.member("mesaje");
-    if (!mesaje || !mesaje->isArray())
-        throw Error("Lista de mesaje ANAF nu are membrul \"mesaje\": " + strListaMesaje);
-    static const char* const kFields[] = {"data_creare", "cif", "id_solicitare", "detalii", "tip", "id"};
-    if (!ds.isActive())
-        ds.open();
-    for (const vx::anaf::JsonValue& m : mesaje->elements) {
-        const vx::anaf::JsonValue* tipValue = m.member("tip");
-        const QString tip = tipValue ? tipValue->asText() : QString();
-        bool take = false;
-        if (pClientFurn == QLatin1String("Furn"))
-            take = tip == QLatin1String("FACTURA PRIMITA");
-        else if (pClientFurn == QLatin1String("Client"))
-            take = tip != QLatin1String("FACTURA PRIMITA");
-        else if (pClientFurn == QLatin1String("Toate"))
-            take = true;
-        if (!take)
-            continue;
-        ds.append();
-        try {
-            for (const char* name : kFields) {
-                const vx::anaf::JsonValue* value = m.member(name);
-                if (!value)
-                    throw Error(QStringLiteral("Mesajul ANAF nu are membrul \"%1\"").arg(QLatin1String(name)));
-                ds.fieldByName(name).setString(value->asText());
-            }
-            ds.post();
-        } catch (...) {
-            if (ds.isEditing())
-                ds.cancel();
-            throw;
-        }
-    }
+    vx::anaf::efacturaListToTable(strListaMesaje, pClientFurn, ds);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "anaf/anafanswer.h"
 #include "anaf/dmprocanaf.h"
 #include "anaf/fprocanaf_request.h"
+#include "anaf/messagetables.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
 
@@ -83,24 +84,5 @@ void TfProcAnaf::GetListaMesaje_eTransp(const QString& urlMod, const QString& nr
 
 void TfProcAnaf::ListaMesajeToDs_eTransp(const QString& strListaMesaje, vx::data::MemTable& ds)
 {
-    const QStringList messages = vx::anaf::readMessageList(strListaMesaje);
-    if (messages.isEmpty())
-        return;
-    // A message is never cut: a table too narrow for one is left as it was.
-    const int width = ds.fieldByName("mesaje").def().size;
-    for (qsizetype i = 0; width > 0 && i < messages.size(); ++i)
-        if (messages.at(i).size() > width)
-            throw Error(QStringLiteral("Mesajul ANAF nr. %1 are %2 caractere, mai multe decat cele %3 ale campului "
-                                       "\"mesaje\"; lista nu a fost preluata.")
-                            .arg(i + 1)
-                            .arg(messages.at(i).size())
-                            .arg(width));
-    ds.close();
-    ds.open();
-    vx::data::Field& field = ds.fieldByName("mesaje");
-    for (const QString& message : messages) {
-        ds.append();
-        field.setString(message);
-        ds.post();
-    }
+    vx::anaf::etransportListToTable(strListaMesaje, ds);
 }

@@ -2,6 +2,7 @@
 // the renewal and the refresh of a client's tokens.
 #include "anaf/anafanswer.h"
 #include "anaf/fprocanaf_request.h"
+#include "anaf/oauthanswer.h"
 #include "app/dmcon.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
@@ -38,24 +39,7 @@ ClientRow clientOf(const QString& pUser, const QString& pServiciu, const QString
 // The simple value `name` of an answer; nullopt when the answer has none.
 std::optional<QString> simpleValue(const vx::net::RestResponse& r, const QString& name)
 {
-    const QString type = r.contentType().section(';', 0, 0).trimmed().toLower();
-    const QString body = r.content();
-    if (type == QLatin1String("text/plain") || type == QLatin1String("text/html")) {
-        const int at = body.indexOf(name + "=");
-        if (at < 0)
-            return std::nullopt;
-        const int from = at + name.size() + 1;
-        const int amp = body.indexOf('&', from);
-        return body.mid(from, amp < 0 ? -1 : amp - from);
-    }
-    if (type == QLatin1String("application/json")) {
-        const std::optional<vx::anaf::JsonValue> j = vx::anaf::readJson(body.toStdString());
-        const vx::anaf::JsonValue* v = j ? j->member(name.toStdString()) : nullptr;
-        if (!v)
-            return std::nullopt;
-        return v->asText();
-    }
-    return std::nullopt;
+    return vx::anaf::oauthValue(r.contentType(), r.content(), name);
 }
 
 QString status(const vx::net::RestResponse& r) { return QString::number(r.statusCode()); }
@@ -226,16 +210,12 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
                    {"grant_type", "refresh_token"}};
     vx::net::RestResponse& r = execRest(*RESTRequestAnaf, call);
     if (r.statusCode() == 200) {
-        const vx::anaf::AnswerObject j =
-            vx::anaf::AnswerObject::parse(r.content(), vx::anaf::parseMessage("RefreshTokenAnaf"));
-        auto text = [&](const char* key) {
-            const vx::anaf::JsonValue* v = j.find(QLatin1String(key));
-            return v && v->isString() ? v->asText() : QString();
-        };
-        const QString at = text("access_token");
+        const vx::anaf::TokenAnswer tokens =
+            vx::anaf::readTokenAnswer(r.content(), vx::anaf::parseMessage("RefreshTokenAnaf"));
+        const QString at = tokens.accessToken;
         if (at.isEmpty())
             throw Error("(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken");
-        const QString rt = text("refresh_token");
+        const QString rt = tokens.refreshToken;
         if (rt.isEmpty())
             throw Error("(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken");
         // The triple is ANAF's whatever becomes of the save.

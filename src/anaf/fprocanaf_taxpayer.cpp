@@ -21,8 +21,9 @@ void TfProcAnaf::GetInfAnaf(const QString& pCui, const QDate& pDataDoc, int& sta
     if (pCui.size() > 10)
         throw Error("cod fiscal mai mare de 10 cifre " + pCui);
     // A code of digits goes as a JSON number; anything else (a country
-    // prefix, say) as a JSON string, so that the body stays valid JSON.
-    static const QRegularExpression digits("^[0-9]+$");
+    // prefix, leading zeros, which a JSON number cannot have) as a JSON
+    // string, so that the body stays valid JSON and the code as typed.
+    static const QRegularExpression digits("^(0|[1-9][0-9]*)$");
     const QString cui = digits.match(pCui).hasMatch()
                             ? pCui
                             : QString::fromStdString(nlohmann::json(pCui.toStdString()).dump());

@@ -1,6 +1,7 @@
 #include "app/fmenuetransp.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
+#include "platform/ui/unsavededits.h"
 
 TfMenueTransp* fMenueTransp = nullptr;
 
@@ -131,6 +133,22 @@ void TfMenueTransp::showEvent(QShowEvent* event)
         return;
     shownOnce_ = true;
     vx::guard([this] { FormShow(); });
+}
+
+void TfMenueTransp::closeEvent(QCloseEvent* event)
+{
+    // The working windows, hidden ones too: their edits would end with the program.
+    QList<QWidget*> windows;
+    for (const QString& name : vx::app::moduleNames()) {
+        auto* w = qobject_cast<QWidget*>(vx::app::module(name));
+        if (w && w != this && w->isWindow()) windows << w;
+    }
+    if (!vx::ui::settleUnsavedEdits(windows)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+    emit closed();
 }
 
 void TfMenueTransp::FormShow()

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu: logs the operator in when first shown and opens the working
-// windows.
+// windows. Closing it ends the program, once every window's unsaved edits are
+// saved or discarded as the user says; the user may also stay.
 #include <QStringList>
 #include <QWidget>
 
@@ -41,9 +42,12 @@ public:
 signals:
     // The company database is open for the user who logged in.
     void loggedIn();
+    // The menu was closed: the program ends.
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void copyArguments();

@@ -33,7 +33,7 @@ CodePicker::CodePicker(const CodePickerDef& def, QWidget* parent) : QDialog(pare
     for (const auto& c : def.columns)
         grid_->addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption), c.width);
     v->addWidget(grid_, 1);
-    connect(grid_, &vx::ui::DataGrid::rowActivated, this, [this] { accept(); });
+    vx::ui::acceptOnDoubleClick(*this, *grid_);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

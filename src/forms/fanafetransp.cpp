@@ -297,7 +297,8 @@ void TfAnafETransp::ButtonExportExcelClick()
     job.dialog = SaveDialog1;
     job.pathLabel = LabelPathSaveFile;
     if (vx::exporter::runGridExport(job, this).isEmpty()) return;
-    cxGrid1->collapseAll();
+    // The export left every declaration expanded; the user's groups stay.
+    cxGrid1->collapseDetails();
     vx::ui::MessageBox::showMessage("Fisierul a fost exportat.");
 }
 

@@ -9,7 +9,8 @@
 //   fetransp_messages.cpp       the "Mesaje ANAF" tab
 //   fetransp_pickers.cpp        locality, transporter and recent-address pickers
 //   fetransp_mail.cpp           "E-mail (UIT)"
-//   fetransp_export.cpp         "Vezi actiuni", the positions' export, help links
+//   fetransp_export.cpp         the positions' export and its path label
+//   fetransp_links.cpp          "Vezi actiuni" and the help links
 #include "forms/fetransp.h"
 
 #include <QDate>
@@ -41,7 +42,6 @@ void TfeTransp::FormCreate()
 {
     v_eTranspMod = "prod";
     cxDateEditCautaDoc->setValue(QDate::currentDate().addDays(-30));
-    hideAllRouteEditors();
-    ButtonLocIncDesc->hide();
+    showNoDeclaration();
     vx::guard([this] { dseTranspTipOp->open(); });
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "forms/chosendeclaration.h"
 #include "forms/editrules.h"
 #include "platform/data/dataset.h"
 
@@ -171,6 +172,14 @@ public:
     void Button3Click();
 
     // ANAF actions on the current declaration; each answer goes into Memo1.
+    // Each acts on the declaration highlighted when its button is pressed;
+    // without one (no row, a new row nothing was typed into) it stops with
+    // "Completati informatiile de eTransport si tastati commit !".
+    vx::forms::ChosenDeclaration chosenDeclaration() const;
+    // The UIT a vehicle change of `chosen` is sent with, as a fresh re-read
+    // finds it (the journal of ANAF's answers recorded first). Raises when the
+    // declaration is gone, confirmed or without UIT.
+    QString vehicleChangeUit(const vx::forms::ChosenDeclaration& chosen);
     void ButtonTrimiteXmlClick();
     void ButtonTrimiteConfirmareClick();
     void ButtonStergereClick();
@@ -183,11 +192,11 @@ public:
     void ButtonLocIncDescClick();
     // The UIT e-mail of the current declaration.
     void ButtonSendMailClick();
-    // The declarations list on the current declaration; the positions' export
-    // and its path label; the help links.
-    void Button4Click();
+    // The positions' export and its path label.
     void ButtonExportExcelClick();
     void LabelPathSaveClick();
+    // The declarations list on the current declaration; the help links.
+    void Button4Click();
     void Label28Click();
     void Label30Click();
     void Label31Click();
@@ -237,7 +246,8 @@ private:
     void operationTypeRule(const QString& text);
     QString operationText() const;
     // fetransp_editstate.cpp
-    void applyEditState(vx::forms::DeclarationEditState s);
+    void applyEditState(std::optional<vx::forms::DeclarationEditState> s);  // none: every control enabled
+    void showNoDeclaration();                                               // the document has no declaration
     bool fieldFilled(const char* name) const;
     // The numbers (scv) of a document's declarations that have actions in the
     // log, also of declarations deleted since.
@@ -250,11 +260,17 @@ private:
     // their differences are data.
     struct AnafAction;
     void runAnafAction(const AnafAction& action);
-    void rereadDeclarations();
-    void rereadDocuments();
+    void checkAction(const AnafAction& action) const;
+    // Records what the journal of ANAF's answers holds, re-reads the
+    // declarations and makes `chosen` current again. Gone: Stop raises the
+    // message that names it, Stay leaves the re-read where it is.
+    enum class IfGone { Stop, Stay };
+    void rereadDeclaration(const vx::forms::ChosenDeclaration& chosen, IfGone ifGone);
+    void rereadDocuments(const vx::forms::ChosenDeclaration& chosen);
     bool declarationConfirmed() const;
     bool declarationHasUit() const;
-    void requireSavedDeclaration() const;
+    void requireSavedChanges() const;
+    void requireOpenDeclarations();
     void actionStateGate() const;
 
     RouteEnd start_{};

@@ -6,15 +6,16 @@
 #include <QDate>
 #include <QPlainTextEdit>
 #include <functional>
-#include <optional>
 
 #include "anaf/fprocanaf.h"
 #include "app/dmcon.h"
 #include "forms/fmodifvehicul.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
+#include "platform/ui/datagrid.h"
 
 using vx::data::Dataset;
+using vx::forms::ChosenDeclaration;
 
 namespace {
 
@@ -24,42 +25,23 @@ const char* const kConfirmed = "notificare deja confirmata";
 const char* const kStateNotOk = "Starea nu este \"ok\". Apasati butonul \"Preluare stare\"";
 const char* const kNoIndex = "(PreluareStare_eTrans) Nu exista index de incarcare, nu se poate prelua starea.";
 
-// The declaration an action is about, as read from the current row.
-struct Declaration {
-    QDate dataDoc;
-    QString tipDoc, nrDoc;
-    int scv = 0;
-    QString uit;  // empty when it has none
-    QString indexIncarcare;
-    vx::data::Timestamp cand;
+// The declaration an action is about, as the last re-read found it.
+struct Declaration : ChosenDeclaration {
+    QString uit = {};  // empty when it has none
+    QString indexIncarcare = {};
+    vx::data::Timestamp cand = {};
 
-    // Never an empty key: without a row there is nothing to send.
     static Declaration read(Dataset& ds)
     {
         if (!ds.isActive() || ds.isEmpty() || ds.recNo() < 0)
             throw vx::Error(kNoDeclaration);
-        Declaration d;
-        d.dataDoc = ds.fieldByName("data_doc").asDate();
-        d.tipDoc = ds.fieldByName("tip_doc").asString();
-        d.nrDoc = ds.fieldByName("nr_doc").asString();
-        d.scv = ds.fieldByName("scv").asInteger();
+        Declaration d{ChosenDeclaration::current(ds)};
         d.uit = ds.fieldByName("uit").asString();
         d.indexIncarcare = ds.fieldByName("index_incarcare").asString();
         d.cand = ds.fieldByName("cand").asTimestamp();
         return d;
     }
 };
-
-// "nrDoc=N, scv. S", the beginning of every answer line.
-QString named(const QString& nrDoc, int scv) { return "nrDoc=" + nrDoc + ", scv. " + QString::number(scv); }
-
-// The same for the current row, without failing when there is none.
-QString namedCurrent(Dataset& ds)
-{
-    if (!ds.isActive() || ds.recNo() < 0)
-        return named(QString(), 0);
-    return named(ds.fieldByName("nr_doc").asString(), ds.fieldByName("scv").asInteger());
-}
 
 }  // namespace
 
@@ -92,15 +74,29 @@ bool TfeTransp::declarationConfirmed() const
 
 bool TfeTransp::declarationHasUit() const { return !dsAnafETransp->fieldByName("uit").isNull(); }
 
-void TfeTransp::requireSavedDeclaration() const
+ChosenDeclaration TfeTransp::chosenDeclaration() const
 {
-    // A new row that nothing was typed into is no declaration yet.
+    // A new row that nothing was typed into is no declaration yet, nor is a
+    // group row of the documents grid.
     const bool untouchedNewRow =
         dsAnafETransp->state() == vx::data::DatasetState::Insert && !dsAnafETransp->isModified();
-    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty() || untouchedNewRow)
+    if (cxGrid1->isOnGroupRow() || !dsAnafETransp->isActive() || dsAnafETransp->recNo() < 0 || untouchedNewRow)
         throw vx::Error(kNoDeclaration);
+    return ChosenDeclaration::current(*dsAnafETransp);
+}
+
+void TfeTransp::requireSavedChanges() const
+{
     if (dsAnafETransp->isEditing() && dsAnafETransp->isModified())
         throw vx::Error("tastati commit !");
+}
+
+void TfeTransp::requireOpenDeclarations()
+{
+    // Before the first search the declarations are closed: the actions that
+    // begin with a re-read fail in it, as the data layer reports.
+    if (!dsAnafETransp->isActive())
+        dsAnafETransp->refresh();
 }
 
 void TfeTransp::actionStateGate() const
@@ -116,29 +112,28 @@ void TfeTransp::actionStateGate() const
         throw vx::Error(kStateNotOk);
 }
 
-void TfeTransp::rereadDeclarations() { dsAnafETransp->refresh(); }
-
-void TfeTransp::rereadDocuments()
+void TfeTransp::rereadDeclaration(const ChosenDeclaration& chosen, IfGone ifGone)
 {
-    // Re-reading the documents reads the declarations of the current one again
-    // from their first row: the declaration that was current stays current.
-    std::optional<int> scv;
-    if (dsAnafETransp->isActive() && dsAnafETransp->recNo() >= 0)
-        scv = dsAnafETransp->fieldByName("scv").asInteger();
-    dsDocETransport->refresh();
-    if (scv && dsAnafETransp->isActive())
-        dsAnafETransp->locate({"scv"}, {*scv});
+    // What ANAF issued and the log could not take yet is recorded first, so
+    // that the UIT, state and index read below are the ones in force.
+    if (fProcAnaf)
+        fProcAnaf->recordJournal();
+    dsAnafETransp->refresh();
+    if (!chosen.locateIn(*dsAnafETransp) && ifGone == IfGone::Stop)
+        throw vx::Error(chosen.goneMessage());
 }
 
-void TfeTransp::runAnafAction(const AnafAction& a)
+void TfeTransp::rereadDocuments(const ChosenDeclaration& chosen)
 {
-    vx::BusyCursor busy;
-    if (a.row == AnafAction::Row::Saved)
-        requireSavedDeclaration();
-    rereadDeclarations();
-    // The re-read may leave no row (an untouched new row is dropped by it).
-    if (a.row == AnafAction::Row::Saved && dsAnafETransp->isEmpty())
-        throw vx::Error(kNoDeclaration);
+    // Re-reading the documents reads the declarations of the current one again
+    // from their first row: the declaration acted on is made current again.
+    dsDocETransport->refresh();
+    if (dsAnafETransp->isActive())
+        chosen.locateIn(*dsAnafETransp);
+}
+
+void TfeTransp::checkAction(const AnafAction& a) const
+{
     if (a.confirmedMessage && declarationConfirmed())
         throw vx::Error(a.confirmedMessage);
     if (a.uit == AnafAction::Uit::Required && !declarationHasUit())
@@ -147,17 +142,30 @@ void TfeTransp::runAnafAction(const AnafAction& a)
         actionStateGate();
     if (a.index == AnafAction::Index::Required && dsAnafETransp->fieldByName("index_incarcare").isNull())
         throw vx::Error(kNoIndex);
+}
 
-    std::optional<Declaration> d;
+void TfeTransp::runAnafAction(const AnafAction& a)
+{
+    vx::BusyCursor busy;
+    if (a.row == AnafAction::Row::Any)
+        requireOpenDeclarations();
+    const ChosenDeclaration chosen = chosenDeclaration();
+    if (a.row == AnafAction::Row::Saved)
+        requireSavedChanges();
+    rereadDeclaration(chosen, IfGone::Stop);
+    checkAction(a);
+
     try {
-        if (a.reread == AnafAction::Reread::AgainInGuard)
-            rereadDeclarations();
-        d = Declaration::read(*dsAnafETransp);
+        if (a.reread == AnafAction::Reread::AgainInGuard) {
+            rereadDeclaration(chosen, IfGone::Stop);
+            checkAction(a);
+        }
+        const Declaration d = Declaration::read(*dsAnafETransp);
         int statusCode = 0;
         QString statusText, content;
-        a.call(*d, v_eTranspMod, statusCode, statusText, content);
+        a.call(d, v_eTranspMod, statusCode, statusText, content);
         Memo1->clear();
-        const QString who = named(d->nrDoc, d->scv);
+        const QString who = chosen.named();
         if (statusCode != 200) {
             Memo1->appendPlainText("EROARE HTTP : " + who + ", StatusCode=" + QString::number(statusCode) +
                                    ", StatusText=" + statusText + ", content=" + content);
@@ -169,13 +177,12 @@ void TfeTransp::runAnafAction(const AnafAction& a)
                 Memo1->appendPlainText("StatusCode=" + QString::number(statusCode));
         }
     } catch (const std::exception& e) {
-        const QString who = d ? named(d->nrDoc, d->scv) : namedCurrent(*dsAnafETransp);
-        Memo1->appendPlainText("EROARE : " + who + ", err=" + vx::exceptionMessage(e));
+        Memo1->appendPlainText("EROARE : " + chosen.named() + ", err=" + vx::exceptionMessage(e));
     }
 
-    rereadDeclarations();
+    rereadDeclaration(chosen, IfGone::Stay);
     if (a.afterwards == AnafAction::Afterwards::DeclarationsAndDocuments)
-        rereadDocuments();
+        rereadDocuments(chosen);
 }
 
 void TfeTransp::ButtonTrimiteXmlClick()
@@ -239,28 +246,33 @@ void TfeTransp::ButtonPreluareStareClick()
                    }});
 }
 
-void TfeTransp::ButtonModifVehiculClick()
+QString TfeTransp::vehicleChangeUit(const ChosenDeclaration& chosen)
 {
-    {
-        vx::BusyCursor busy;
-        rereadDeclarations();
-    }
+    vx::BusyCursor busy;
+    rereadDeclaration(chosen, IfGone::Stop);
     if (declarationConfirmed())
         throw vx::Error("Notificare deja confirmata");
     if (!declarationHasUit())
         throw vx::Error(kNoUit);
+    return dsAnafETransp->fieldByName("uit").asString();
+}
+
+void TfeTransp::ButtonModifVehiculClick()
+{
+    requireOpenDeclarations();
+    const ChosenDeclaration chosen = chosenDeclaration();
+    const QString uit = vehicleChangeUit(chosen);
     if (!fModifVehicul)
         return;
-    const Declaration d = Declaration::read(*dsAnafETransp);
     fModifVehicul->pPartener = dsDocETransport->fieldByName("partener").asString();
-    fModifVehicul->pUIT = d.uit;
-    fModifVehicul->pDataDoc = d.dataDoc;
-    fModifVehicul->pTipDoc = d.tipDoc;
-    fModifVehicul->pNrDoc = d.nrDoc;
-    fModifVehicul->pScv = d.scv;
+    fModifVehicul->pUIT = uit;
+    fModifVehicul->pDataDoc = chosen.dataDoc;
+    fModifVehicul->pTipDoc = chosen.tipDoc;
+    fModifVehicul->pNrDoc = chosen.nrDoc;
+    fModifVehicul->pScv = chosen.scv;
     fModifVehicul->exec();
     vx::BusyCursor busy;
-    rereadDeclarations();
+    rereadDeclaration(chosen, IfGone::Stay);
 }
 
 void TfeTransp::ButtonClearClick() { Memo1->clear(); }

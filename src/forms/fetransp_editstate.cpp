@@ -44,11 +44,20 @@ void TfeTransp::dsAnafETranspAfterScroll()
     applyEditState(s);
 }
 
-void TfeTransp::applyEditState(DeclarationEditState s)
+void TfeTransp::showNoDeclaration()
+{
+    // What a fresh window shows: no route editors, empty kind lists, every
+    // control enabled, no state.
+    hideAllRouteEditors();
+    ButtonLocIncDesc->hide();
+    applyEditState(std::nullopt);
+}
+
+void TfeTransp::applyEditState(std::optional<DeclarationEditState> s)
 {
     editState_ = s;
-    const bool editing = vx::forms::editingEnabled(s);
-    const bool confirming = vx::forms::confirmationEnabled(s);
+    const bool editing = !s || vx::forms::editingEnabled(*s);
+    const bool confirming = !s || vx::forms::confirmationEnabled(*s);
     // The form-level state of each control: it holds until the next move,
     // whatever the datasets do meanwhile (a search, also one that fails).
     for (QWidget* w : std::initializer_list<QWidget*>{

@@ -1,28 +1,13 @@
-// The workspace's jump to the declarations list, the export of the current
-// document's positions with its path label, and the help links.
+// The export of the current document's positions ("Export Excel") and the
+// path label that opens the last workbook written.
 #include <QLabel>
-#include <QUrl>
 
-#include "forms/fanafetransp.h"
 #include "forms/fetransp.h"
-#include "platform/core/error.h"
 #include "platform/export/gridexport.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/savedialog.h"
 
 namespace {
-
-// A help document of the web site, as a link a browser opens: the site's
-// host with the document's path (blanks encoded).
-QString helpLink(const QString& path)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(QString::fromLatin1(TfeTransp::HelpSiteBaseUrl));
-    url.setPath(path);
-    return url.toString(QUrl::FullyEncoded);
-}
 
 // A document number as part of a file name: characters that no file name
 // may hold (a "/" in "F/123" would name a folder) become "_".
@@ -35,18 +20,6 @@ QString fileNamePart(QString s)
 }
 
 }  // namespace
-
-void TfeTransp::Button4Click()
-{
-    if (dsAnafETransp->isEditing() && dsAnafETransp->isModified()) throw vx::Error("tastati commit!");
-    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty())
-        throw vx::Error("Nu aveti ce actiuni sa vizualizati.");
-    if (!fAnafETransp) throw vx::Error("Lista notificarilor e-Transport nu este disponibila.");
-    fAnafETransp->ShowDeclaration(dsAnafETransp->fieldByName("data_doc").asDate(),
-                                  dsAnafETransp->fieldByName("tip_doc").asString(),
-                                  dsAnafETransp->fieldByName("nr_doc").asString(),
-                                  dsAnafETransp->fieldByName("scv").asInteger());
-}
 
 void TfeTransp::ButtonExportExcelClick()
 {
@@ -70,9 +43,3 @@ void TfeTransp::ButtonExportExcelClick()
 }
 
 void TfeTransp::LabelPathSaveClick() { vx::exporter::openExportedFile(LabelPathSave); }
-
-void TfeTransp::Label28Click() { vx::shell::openUrl(helpLink("/help_quv/Ro_e_Transport.pdf")); }
-
-void TfeTransp::Label30Click() { vx::shell::openUrl(helpLink("/help_quv/OPANAF_802_2022.pdf")); }
-
-void TfeTransp::Label31Click() { vx::shell::openUrl(helpLink("/help_quv/Documentatie utilizare Vorbalix.html")); }

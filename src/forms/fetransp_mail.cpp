@@ -10,9 +10,12 @@ void TfeTransp::ButtonSendMailClick()
 {
     if (!dsDocETransport->isActive())
         throw vx::Error("Apasati butonul Cauta.");
-    rereadDeclarations();
+    // A document without declarations has no UIT to send.
+    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty())
+        throw vx::Error("Nu aveti UIT.");
+    rereadDeclaration(chosenDeclaration(), IfGone::Stop);
     const auto text = [this](const char* name) { return dsAnafETransp->fieldByName(name).asString(); };
-    if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty() || dsAnafETransp->fieldByName("uit").isNull())
+    if (dsAnafETransp->fieldByName("uit").isNull())
         throw vx::Error("Nu aveti UIT.");
     if (dsAnafETransp->fieldByName("stare").isNull() || text("stare") != QLatin1String("ok"))
         throw vx::Error("Se transmit e-mail-uri doar cu stare \"ok\".");

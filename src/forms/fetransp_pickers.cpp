@@ -48,9 +48,11 @@ void TfeTransp::Button3Click()
     fTransportatori->pNrRemorca2 = current("nr_remorca_2");
     if (fTransportatori->exec() != QDialog::Accepted)
         return;
-    // Only what the user chose in the picker is written: a transporter the
-    // lists do not hold keeps the declaration's name and code, and the name
-    // never goes without the code and country of its own row.
+    // Only what the user chose in the picker is written: the rows it found
+    // for the declaration's own values, and a transporter the lists do not
+    // hold, leave the declaration as the user typed it (a corrected code
+    // stays), and the name never goes without the code and country of its
+    // own row.
     const TfTransportatori& t = *fTransportatori;
     std::vector<std::pair<const char*, QVariant>> values;
     if (t.chosen.transporter)

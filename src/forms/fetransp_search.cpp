@@ -92,9 +92,13 @@ void TfeTransp::buildDatasets()
                                        {"tip_doc", "tip_doc", "anaf_e_transp.tip_doc"},
                                        {"nr_doc", "nr_doc", "anaf_e_transp.nr_doc"}});
         d->afterScroll = [this](Dataset& ds) {
-            // A move to a row: an empty set leaves the editor as it was.
+            // A move to a row; a document without declarations (read or left
+            // so by a delete) shows the editor as a fresh window does, not
+            // the route and the state of the declaration shown before.
             if (ds.recNo() >= 0)
                 vx::guard([this] { dsAnafETranspAfterScroll(); });
+            else if (ds.isActive())
+                showNoDeclaration();
         };
         d->beforeInsert = [this](Dataset&) { dsAnafETranspBeforeInsert(); };
         d->onNewRecord = [this](Dataset&) { dsAnafETranspNewRecord(); };

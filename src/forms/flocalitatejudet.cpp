@@ -48,7 +48,7 @@ TfLocalitateJudet::TfLocalitateJudet(QWidget* parent) : QDialog(parent)
     ButtonOK->setMinimumWidth(90);
     bottom->addWidget(ButtonOK);
     v->addLayout(bottom);
-    connect(cxGrid1, &vx::ui::DataGrid::rowActivated, this, [this] { accept(); });
+    vx::ui::acceptOnDoubleClick(*this, *cxGrid1);
     resize(640, 560);
 }
 

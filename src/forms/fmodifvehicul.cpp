@@ -159,12 +159,16 @@ void TfModifVehicul::ButtonTrimiteModifClick()
     try {
         vx::BusyCursor busy;
         if (!feTransp || !fProcAnaf || !dmCon) throw vx::Error("Modulele programului nu sunt create.");
+        // Each send acts on the transport handed over, as the workspace reads
+        // it now: never on another declaration, never with a UIT read before.
+        const QString uit =
+            feTransp->vehicleChangeUit({.dataDoc = pDataDoc, .tipDoc = pTipDoc, .nrDoc = pNrDoc, .scv = pScv});
         // An empty editor gives an invalid date-time, sent as a null value.
         const QDateTime dataModificare = cxDateEditDataModif->value().toDateTime();
         int statusCode = 0;
         QString statusText, content;
         fProcAnaf->ModifVehicul_eTranspApi(feTransp->v_eTranspMod, dmCon->glEuCuiNum, pDataDoc, pTipDoc, pNrDoc, pScv,
-                                           pUIT, dataModificare, EditNrVehicul->text(), EditNrRem1->text(),
+                                           uit, dataModificare, EditNrVehicul->text(), EditNrRem1->text(),
                                            EditNrRem2->text(), MemoObs->toPlainText(), declPostAvarie, statusCode,
                                            statusText, content);
         MemoRaspunsAnaf->clear();

@@ -2,15 +2,17 @@
 // Small helpers the windows share to build their components: every component
 // gets its name as objectName, handlers are bound guarded (an exception ends
 // in the default error dialog), and the SQL texts come from the resources.
+#include <functional>
+
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPushButton>
 #include <QString>
-#include <functional>
+#include <QVBoxLayout>
 
 #include "platform/data/dataset.h"
+#include "platform/ui/plainmemo.h"
 
 namespace vx::ui {
 class DataGrid;
@@ -75,17 +77,12 @@ QLabel* bold(QLabel* l);
 // A window's title: bold, `pointsLarger` points above the label's own size.
 QLabel* heading(QLabel* l, int pointsLarger);
 
-// A memo as high as a few lines of its font. A one-line memo does not wrap:
-// a long value scrolls sideways instead of showing a sliver of its second line.
+// A memo as high as a few lines of its font (vx::ui::fitToLines): a one-line
+// memo does not wrap and shows no scroll bar over its line.
 template <typename M>
 M* lines(M* memo, int count)
 {
-    const int h = memo->fontMetrics().lineSpacing() * count + 10;
-    memo->setFixedHeight(h);
-    if (count == 1) {
-        memo->setLineWrapMode(M::NoWrap);
-        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    vx::ui::fitToLines(*memo, count);
     return memo;
 }
 

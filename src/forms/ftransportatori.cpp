@@ -107,8 +107,12 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
     g->addWidget(Button3, 3, 2);
     v->addWidget(GroupBoxDateSelectate);
 
-    // A box follows its list again once the list moves or is read again.
+    // A box follows its list again once the list moves or is read again, or
+    // the user clicks one of its rows (the current one too).
     Dataset* const followed[] = {dsTransportatori, dsNrAutoTransp, dsNrRemorca1Transp, dsNrRemorca2Transp};
+    vx::ui::DataGrid* const grids[] = {cxGrid1, cxGrid2, cxGrid3, cxGrid4};
+    vx::ui::DbEdit* const shown[] = {cxDBMemoDenTransp, cxDBMemoNrAuto, cxDBMemoNrRem1, cxDBMemoNrRem2};
+    const char* const shownField[] = {"tr_den", "nr_auto", "nr_remorca", "nr_remorca"};
     for (int i = 0; i < 4; ++i) {
         auto follow = [this, i] {
             if (!preselecting_)
@@ -116,6 +120,10 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
         };
         connect(followed[i], &Dataset::currentChanged, this, follow);
         connect(followed[i], &Dataset::reset, this, follow);
+        vx::ui::onRowClicked(*grids[i], this, [this, i, ds = followed[i], box = shown[i], f = shownField[i]] {
+            boxes_[i] = Box::Follows;
+            box->setText(ds->fieldByName(f).asString());
+        });
     }
     // Runs once the plate lists follow the transporter.
     dsTransportatori->afterScroll = [this](Dataset&) { transporterMoved(); };
@@ -170,7 +178,7 @@ void TfTransportatori::FormShow()
             given = given && !n->isEmpty();
         const bool found = given && s.list->locate({s.field}, {s.wanted});
         s.box->setText(found ? s.wanted : QString());
-        boxes_[i] = found ? Box::Follows : Box::Kept;
+        boxes_[i] = found ? Box::Preselected : Box::Kept;
     }
 }
 

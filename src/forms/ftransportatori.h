@@ -28,13 +28,13 @@ public:
     QString pNrRemorca1;
     QString pNrRemorca2;
 
-    // After OK: which of the four values the user chose here. A box that the
-    // preselection emptied (no value given, or one the lists do not hold)
-    // and that nothing moved since chooses nothing, and neither does a list
-    // whose filter row hides its row: the caller keeps its own value. The
-    // transporter is chosen only as a shown row of its list, so that its
-    // name, code and country come from that one row. A trailer emptied with
-    // "Sterge" is chosen empty.
+    // After OK: which of the four values the user chose here. A value is
+    // chosen when the user moved its list or clicked one of its rows; what
+    // the preselection found or emptied is the caller's own value, not a
+    // choice, and neither is the row of a list whose filter row hides it:
+    // the caller keeps its value. The transporter is chosen only as a shown
+    // row of its list, so that its name, code and country come from that
+    // one row. A trailer emptied with "Sterge" is chosen empty.
     struct Chosen {
         bool transporter = false;
         bool vehicle = false;
@@ -74,9 +74,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // What a box shows: its list's current row, nothing (the preselection
-    // emptied it), or nothing because the user cleared it.
-    enum class Box { Follows, Kept, Cleared };
+    // What a box shows: the row the user chose in its list, the caller's
+    // value the preselection found, nothing (the preselection emptied it), or
+    // nothing because the user cleared it.
+    enum class Box { Follows, Preselected, Kept, Cleared };
     Box boxes_[4] = {Box::Kept, Box::Kept, Box::Kept, Box::Kept};
     bool preselecting_ = false;
     void transporterMoved();

@@ -153,6 +153,9 @@ QString TfProcUtile::printDocNume(const QDate& pDataDoc, const QString& pTipDoc,
     HTTPRIOPrintDoc.setUrl(reportServiceUrl(dmCon->glJasProtocol, dmCon->glJasIP));
     QuvWebReportService::QuvWebReport service(HTTPRIOPrintDoc);
     const QByteArray pdf = service.printDoc(access, params);
+    // A PDF starts with its header (readers look for it in the first 1024 bytes).
+    if (!pdf.left(1024).contains("%PDF-"))
+        throw vx::Error(QStringLiteral("Serverul de rapoarte a trimis un document care nu este PDF (printDoc)."));
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

@@ -135,13 +135,16 @@ public:
     void setMessage_(const QString& v) { set(0, v); }
 };
 
-// The server's fault: the SOAP fault with the detail's "message".
+// The server's fault: the SOAP fault with the "message" of the detail's
+// Exception element, which is also the error's text (the fault string when
+// the detail has none).
 class Exception : public vx::soap::SoapFault {
 public:
-    Exception(const vx::soap::SoapFault& fault, const QString& message);
+    explicit Exception(const vx::soap::SoapFault& fault);
     const QString& message_() const { return messageText_; }
 
 private:
+    Exception(const vx::soap::SoapFault& fault, const QString& message);
     QString messageText_;
 };
 

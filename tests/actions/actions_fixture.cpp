@@ -88,6 +88,18 @@ void ActionsTest::selectDecl(int scv)
 QString ActionsTest::decl(const char* field) const { return ws->dsAnafETransp->fieldByName(field).asString(); }
 QString ActionsTest::doc(const char* field) const { return ws->dsDocETransport->fieldByName(field).asString(); }
 
+QPushButton* ActionsTest::button(const std::string& name) const
+{
+    if (name == "notificare") return ws->ButtonTrimiteXml;
+    if (name == "confirmare") return ws->ButtonTrimiteConfirmare;
+    if (name == "stergere") return ws->ButtonStergere;
+    if (name == "stare") return ws->ButtonPreluareStare;
+    if (name == "vehicul") return ws->ButtonModifVehicul;
+    if (name == "e-mail") return ws->ButtonSendMail;
+    ADD_FAILURE() << "no button " << name;
+    return ws->ButtonClear;
+}
+
 void ActionsTest::press(QPushButton* button)
 {
     emit button->clicked(false);
@@ -141,6 +153,14 @@ std::string ActionsTest::refused(const std::string& message)
     j["index_incarcare"] = "5009000002";
     j["Errors"] = nlohmann::json::array({{{"errorMessage", message}}});
     return j.dump();
+}
+
+std::vector<std::string> ActionsTest::postedBodies() const
+{
+    std::vector<std::string> out;
+    for (const vx::sandbox::RecordedRequest& r : sandbox_->received())
+        if (r.method == "POST") out.push_back(r.body);
+    return out;
 }
 
 int ActionsTest::anafRequests() const

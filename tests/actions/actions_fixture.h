@@ -49,6 +49,10 @@ protected:
     QString decl(const char* field) const;
     QString doc(const char* field) const;
 
+    // The button a test names: "notificare", "confirmare", "stergere",
+    // "stare", "vehicul", "e-mail".
+    QPushButton* button(const std::string& name) const;
+
     // Presses a button as a click does, also when the edit state disabled it
     // (the handlers' own checks are what is tested).
     static void press(QPushButton* button);
@@ -66,6 +70,8 @@ protected:
     static std::string accepted(const std::string& uit = {});
     static std::string refused(const std::string& message);
     std::vector<vx::sandbox::RecordedRequest> received() const { return sandbox_->received(); }
+    // The bodies of the POST requests received, oldest first.
+    std::vector<std::string> postedBodies() const;
     // Requests to ANAF (the API and certificate hosts).
     int anafRequests() const;
 

@@ -24,16 +24,6 @@ const char* const kUit = "5A7C9E1H3J5L7N74";
 
 class Actions : public ActionsTest {
 protected:
-    // The buttons by the name the cases use.
-    QPushButton* button(const std::string& name) const
-    {
-        if (name == "notificare") return ws->ButtonTrimiteXml;
-        if (name == "confirmare") return ws->ButtonTrimiteConfirmare;
-        if (name == "stergere") return ws->ButtonStergere;
-        if (name == "stare") return ws->ButtonPreluareStare;
-        return ws->ButtonModifVehicul;
-    }
-
     // AVC-1003 with the state of its notification (a SQL literal) and a confirmation type, current.
     void declared(const std::string& stare)
     {
@@ -119,31 +109,6 @@ TEST_F(Actions, PreconditionsRefuseInTheirOrder)
         EXPECT_EQ(anafRequests(), 0);
         EXPECT_FALSE(fModifVehicul->isVisible());
     }
-}
-
-// A new row that nothing was typed into: every button stops at its own first
-// check and ANAF is never called with an empty key.
-TEST_F(Actions, AnUntouchedNewRowSendsNothing)
-{
-    const std::pair<std::string, QString> cases[] = {
-        {"notificare", kNoDeclaration}, {"confirmare", kNoDeclaration}, {"stergere", "Nu exista cod UIT."},
-        {"stare", kNoIndex},           {"vehicul", "Nu exista cod UIT."},
-    };
-    search();
-    selectDoc("AVC-1001");  // no declaration yet
-    setMemo("rand anterior");
-    for (const auto& [name, message] : cases) {
-        SCOPED_TRACE(name);
-        if (ws->dsAnafETransp->state() != vx::data::DatasetState::Insert)
-            ws->dsAnafETransp->append();
-        ASSERT_EQ(takeErrors(), QStringList{});
-        press(button(name));
-        EXPECT_EQ(takeErrors(), QStringList{message});
-    }
-    EXPECT_EQ(memo1(), QStringList{"rand anterior"});
-    EXPECT_EQ(anafRequests(), 0);
-    EXPECT_EQ(value("select count(*) from anaf_e_transp where nr_doc = 'AVC-1001'"), "0");
-    EXPECT_FALSE(fModifVehicul->isVisible());
 }
 
 TEST_F(Actions, TheStatesOkAndNokPassTheGate)

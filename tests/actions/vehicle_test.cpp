@@ -37,15 +37,6 @@ protected:
     }
 
     static QStringList answer(const TfModifVehicul& d) { return d.MemoRaspunsAnaf->toPlainText().split('\n'); }
-
-    // The vehicle change requests received, oldest first.
-    std::vector<std::string> bodies() const
-    {
-        std::vector<std::string> out;
-        for (const auto& r : received())
-            if (r.method == "POST") out.push_back(r.body);
-        return out;
-    }
 };
 
 TEST_F(Vehicle, SendsWhatTheUserTypedAsOftenAsPressed)
@@ -72,7 +63,7 @@ TEST_F(Vehicle, SendsWhatTheUserTypedAsOftenAsPressed)
     });
     EXPECT_EQ(takeErrors(), QStringList{});
 
-    const std::vector<std::string> b = bodies();
+    const std::vector<std::string> b = postedBodies();
     ASSERT_EQ(b.size(), 2u);
     for (const std::string& body : b) {
         EXPECT_NE(body.find("nrVehicul=\"CJ22NOU\""), std::string::npos) << body;
@@ -180,7 +171,7 @@ TEST_F(Vehicle, ASecondOpeningStartsEmptyButForTheCheckBox)
         d.ButtonTrimiteModif->click();
         EXPECT_TRUE(answer(d)[0].startsWith("Raspuns = {")) << answer(d)[0].toStdString();
     });
-    const auto b = bodies();
+    const auto b = postedBodies();
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[1].find("dataModificare"), std::string::npos) << b[1];
     EXPECT_NE(b[1].find("declPostAvarie=\"D\""), std::string::npos) << b[1];

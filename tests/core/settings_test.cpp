@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/core/error.h"
 #include "platform/core/settings.h"
 
 namespace {
@@ -56,7 +57,10 @@ TEST_F(SettingsTest, ValuesAreReadAsWritten)
         {"password=a=b", "a=b"},
         {"password = \t spatii in jur \t", "spatii in jur"},
         {"password=\" cu spatii \"", " cu spatii "},
-        {"password=\"ghilimele \\\"si\\\" \\\\ bara\"", "ghilimele \"si\" \\ bara"},
+        {"password=\"ghilimele \\\"si\\\" \\\\ bara\"", "ghilimele \"si\" \\\\ bara"},
+        {"password=\"C:\\certs\\new.pem\"", "C:\\certs\\new.pem"},
+        {"password=\" \\\\srv\\tmp\\ \"", " \\\\srv\\tmp\\ "},
+        {"password=C:\\certs\\new.pem", "C:\\certs\\new.pem"},
         {"password=\"\"", ""},
         {"password=", ""},
         {"password=Parolă,ăîșț\r", "Parolă,ăîșț"},
@@ -133,6 +137,7 @@ TEST_F(SettingsTest, WrittenValuesReadBackWholeAndTheRestOfTheFileStays)
         {"database/user", "quv;x"},
         {"database/sslMode", " \"cu ghilimele\" "},
         {"certificates/password/b parola.pfx", "a\\b"},
+        {"certificates/folder", " C:\\certs\\new \\\"x\\\" "},
         {"nou/cheie", "x=y"},
         {"fara", "sectiune"},
     };
@@ -145,6 +150,10 @@ TEST_F(SettingsTest, WrittenValuesReadBackWholeAndTheRestOfTheFileStays)
     const QByteArray text = fileText();
     EXPECT_TRUE(text.startsWith("; pastrat\nfara=sectiune\n[database]\nuser=quv;x\npassword=Quv,2024!\n")) << text.toStdString();
     EXPECT_EQ(text.count("[database]"), 1) << text.toStdString();
+
+    // A line break cannot be held by a line of the file: refused, nothing written.
+    EXPECT_THROW(vx::Settings::setValue("database/password", "doua\nranduri"), vx::Error);
+    EXPECT_EQ(fileText(), text);
 }
 
 }  // namespace

@@ -363,6 +363,58 @@ TEST_F(DatasetDb, EditingOrDeletingARowWhoseKeyIsNotUniqueTouchesThatRowOnly)
     EXPECT_EQ(one("select string_agg(serial_no, ',' order by serial_no) from certif"), "DUP01");
 }
 
+// Two rows with one key that differ in one column only, of any type: editing
+// or deleting one leaves the other as it was.
+TEST_F(DatasetDb, RowsWithOneKeyAreToldApartByAColumnOfAnyType)
+{
+    // A column type and two values of it; the second, the row changed,
+    // sorts after the first as text.
+    struct Alike {
+        const char* type;
+        const char* values[2];
+    };
+    const Alike cases[] = {
+        {"numeric(18,2)", {"15241577.12", "15241577.13"}},
+        {"double precision", {"0.1", "0.30000000000000004"}},
+        {"real", {"1.5", "2.5"}},
+        {"timestamptz", {"2026-01-10 10:00:00.123456+00", "2026-01-10 10:00:00.123457+00"}},
+        {"timestamp", {"2026-01-10 10:00:00.5", "2026-01-10 10:00:00.6"}},
+        {"time", {"10:00:00", "11:00:00"}},
+        {"interval", {"1 day", "2 days"}},
+        {"json", {"{\"a\": 1}", "{\"a\": 2}"}},
+        {"bytea", {"\\x01", "\\x02"}},
+    };
+    const std::pair<const char*, std::function<void(Dataset&)>> changes[] = {
+        {"edit",
+         [](Dataset& d) {
+             d.edit();
+             d["obs"].setString("schimbat");
+             d.post();
+         }},
+        {"delete", [](Dataset& d) { d.deleteRecord(); }},
+    };
+    for (const Alike& c : cases) {
+        for (const auto& [what, change] : changes) {
+            SCOPED_TRACE(std::string(c.type) + " " + what);
+            vxtest::runSql("drop table if exists alike");
+            vxtest::runSql(QString("create table alike (serial_no varchar(100) not null, v %1, obs text)").arg(c.type));
+            vxtest::runSql(
+                QString("insert into alike values ('K', '%1', 'a'), ('K', '%2', 'a')").arg(c.values[0], c.values[1]));
+            const QString kept = one("select v::text || ':a' from alike order by v::text limit 1");
+            const QString changed = one("select v::text || ':schimbat' from alike order by v::text desc limit 1");
+            Dataset d("dsAlike");
+            d.setConnection(con.get());
+            d.setSql("select * from alike order by v::text");
+            d.setUpdateTable("alike", {"serial_no"});
+            d.open();
+            d.moveTo(1);
+            change(d);
+            EXPECT_EQ(one("select string_agg(v::text || ':' || obs, ',' order by v::text) from alike"),
+                      QString(what) == "edit" ? kept + "," + changed : kept);
+        }
+    }
+}
+
 TEST_F(DatasetDb, ActionLogAppendsWithoutFetchingAndFindsTheRowByItsMicrosecondTimestamp)
 {
     vxtest::runSql("insert into act (data_doc, tip_doc, nr_doc, scv, actiune) values ('2026-01-01', 'X', '0', 1, 'old')");

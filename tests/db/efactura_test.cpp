@@ -1,12 +1,13 @@
 // e-Factura functions: the UBL invoice of a document, reading a received
 // invoice and storing a downloaded message.
-#include "db_fixture.h"
-
 #include <gtest/gtest.h>
+#include <map>
 #include <pugixml.hpp>
 #include <regex>
 
 #include "anaf-sandbox/invoicerules.h"
+#include "db_fixture.h"
+#include "saxon.h"
 
 namespace {
 
@@ -45,22 +46,41 @@ TEST_F(EfacturaTest, InvoiceOfADocumentIsUblWithItsTotals)
                  std::runtime_error);
 }
 
-// The Romanian rules every issued invoice meets: a due date, the sector code
-// as the city of a Bucharest address, and for an intra-community delivery the
-// buyer's VAT number, the delivery date and the country of delivery.
-TEST_F(EfacturaTest, DemoInvoicesMeetTheRomanianRules)
+std::string ciusRo() { return vx::test::sourceDir() + "/data/anaf/cius-ro-1.0.9-validation.xslt"; }
+
+// Every demo invoice passes ANAF's CIUS-RO rules (run as ANAF runs them) and
+// the sandbox's checks: a due date, whole addresses, the sector code as the
+// city of a Bucharest address, and for an intra-community delivery the buyer's
+// VAT number, the delivery date and the partner's whole address as the place
+// of delivery. The one partner without an address is refused by name.
+TEST_F(EfacturaTest, DemoInvoicesPassTheRomanianRules)
 {
-    const auto docs = sql(dbs->company(), "select data_doc::text, tip_doc, nr_doc, data_scadenta::text, "
-                                          "coalesce(p.adr_cod_iso_tara, 'RO') from doc d "
-                                          "left join partener p on p.partener = d.partener "
-                                          "where tip_doc in ('FactCI', 'FactCE') order by nr_doc");
-    ASSERT_GE(docs.size(), 15u);
+    const auto docs = sql(dbs->company(),
+                          "select data_doc::text, tip_doc, nr_doc, data_scadenta::text, "
+                          "coalesce(p.adr_cod_iso_tara, 'RO') from doc d "
+                          "left join partener p on p.partener = d.partener "
+                          "where tip_doc like 'Fact%' order by nr_doc");
+    ASSERT_EQ(docs.size(), 28u);
+    std::map<std::string, std::string> invoices;
     int intraCommunity = 0;
     int bucharest = 0;
     for (const auto& d : docs) {
         SCOPED_TRACE(d[2]);
-        const std::string xml = sqlValue(dbs->company(), "select o_gen_xml_efactura('" + d[0] + "', '" + d[1] +
-                                                             "', '" + d[2] + "')");
+        const std::string call = "select o_gen_xml_efactura('" + d[0] + "', '" + d[1] + "', '" + d[2] + "')";
+        if (d[2] == "FCI-2011") {
+            try {
+                sqlValue(dbs->company(), call);
+                ADD_FAILURE() << "an invoice for a partner without an address";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("Partenerul \"CLIENT FARA TARA SRL\": adresa incompleta, "
+                                                     "lipseste strada, localitatea, judetul"),
+                          std::string::npos)
+                    << e.what();
+            }
+            continue;
+        }
+        const std::string xml = sqlValue(dbs->company(), call);
+        invoices[d[2]] = xml;
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
         const auto inv = doc.document_element();
@@ -83,20 +103,80 @@ TEST_F(EfacturaTest, DemoInvoicesMeetTheRomanianRules)
                       d[4]);
             const auto delivery = inv.child("cac:Delivery");
             EXPECT_STREQ(delivery.child_value("cbc:ActualDeliveryDate"), d[0].c_str());
-            EXPECT_STREQ(delivery.first_element_by_path("cac:DeliveryLocation/cac:Address/cac:Country")
-                             .child_value("cbc:IdentificationCode"),
+            const auto place = delivery.first_element_by_path("cac:DeliveryLocation/cac:Address");
+            EXPECT_STREQ(place.first_element_by_path("cac:Country").child_value("cbc:IdentificationCode"),
                          d[4].c_str());
+            for (const char* part : {"cbc:StreetName", "cbc:CityName", "cbc:CountrySubentity"})
+                EXPECT_STREQ(place.child_value(part), address.child_value(part)) << part;
         } else {
             EXPECT_FALSE(buyer.child("cac:PartyTaxScheme"));
+            EXPECT_FALSE(inv.child("cac:Delivery"));
         }
     }
-    EXPECT_GE(intraCommunity, 3);
+    EXPECT_GE(intraCommunity, 8);
     EXPECT_GE(bucharest, 1);
+
+    // addresses that need no more than they have (changes rolled back with the connection)
+    const std::pair<const char*, const char*> variants[] = {
+        {"FCE-3007 buyer outside the EU without a region",
+         "update partener set judet = null where partener = 'MOLDOVA IMPEX SRL'"},
+        {"FCI-2003 county in capitals without diacritics",
+         "update partener set judet = 'IASI' where partener = 'AGRO FRUCT SRL'"},
+    };
+    for (const auto& [name, change] : variants)
+        invoices[name] = sqlValue(dbs->company(), std::string("begin; ") + change +
+                                                      "; select o_gen_xml_efactura(data_doc, tip_doc, nr_doc) "
+                                                      "from doc where nr_doc = '" +
+                                                      std::string(name, 8) + "'");
+
+    // ANAF's own rules, one Java process for every invoice
+    const auto refusals = vx::test::fatalRuleFailures(ciusRo(), invoices);
+    ASSERT_EQ(refusals.size(), 29u);
+    for (const auto& [nr, failed] : refusals)
+        EXPECT_EQ(failed, std::vector<std::string>{}) << nr << "\n" << invoices[nr];
+    RecordProperty("invoices_validated", int(refusals.size()));
 
     // no due date: an error rather than an invoice ANAF refuses
     sql(dbs->company(), "update doc set data_scadenta = null where nr_doc = 'FCI-2001'");
     EXPECT_THROW(sql(dbs->company(), "select o_gen_xml_efactura(current_date - 3, 'FactCI', 'FCI-2001')"),
                  std::runtime_error);
+}
+
+// An address ANAF would refuse raises an error that names whose it is and
+// what it lacks.
+TEST_F(EfacturaTest, IncompleteAddressesAreRefusedByName)
+{
+    struct Case {
+        const char* name;
+        std::string change;  // rolled back with the connection
+        const char* nrDoc;
+        const char* refused;
+    };
+    const std::string partner = "update partener set ";
+    const Case cases[] = {
+        {"intra-community partner without a region", partner + "judet = ' ' where partener = 'BERLIN HANDEL GMBH'",
+         "FCE-3002", "Partenerul \"BERLIN HANDEL GMBH\" (locul livrarii): adresa incompleta, lipseste regiunea"},
+        {"partner without a street", partner + "adresa = ' ' where partener = 'AGRO FRUCT SRL'", "FCI-2003",
+         "Partenerul \"AGRO FRUCT SRL\": adresa incompleta, lipseste strada"},
+        {"county that is not Romania's", partner + "judet = 'Pesta' where partener = 'AGRO FRUCT SRL'", "FCI-2003",
+         "Partenerul \"AGRO FRUCT SRL\": adresa incompleta, lipseste judetul (\"Pesta\" nu este un judet al Romaniei)"},
+        {"Bucharest without a sector", partner + "localitate = 'Bucuresti' where partener = 'MAGAZIN CENTRAL SRL'",
+         "FCI-2001",
+         "Partenerul \"MAGAZIN CENTRAL SRL\": adresa incompleta, lipseste sectorul localitatii \"Bucuresti\""},
+        {"company without a city", "update eu set localit = null", "FCI-2001",
+         "Firma \"DEMO TRANS SRL\": adresa incompleta, lipseste localitatea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string call = "begin; " + c.change + "; select o_gen_xml_efactura(data_doc, tip_doc, nr_doc) " +
+                                 "from doc where nr_doc = '" + c.nrDoc + "'";
+        try {
+            sqlValue(dbs->company(), call);
+            ADD_FAILURE() << "built";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refused), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(EfacturaTest, AddressAndVatHelpers)

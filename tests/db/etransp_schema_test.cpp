@@ -1,20 +1,22 @@
 // Every e-Transport request the company database builds passes ANAF's
-// published schema (data/anaf/schema_ETR_v2.xsd): the demo's declarations for
-// every operation and the awkward values a user types.
-#include "db_fixture.h"
-
+// published schema (data/anaf/schema_ETR_v2.xsd) and ANAF's business rules,
+// run as ANAF publishes them (etransport-validation-v2.0.2.xsl with Saxon) and
+// as the sandbox applies them: the demo's declarations for every operation and
+// the awkward values a user types.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-#include <pugixml.hpp>
-
 #include <memory>
+#include <pugixml.hpp>
 #include <regex>
 #include <set>
 
+#include "anaf-sandbox/etransportbusinessrules.h"
 #include "anaf-sandbox/etransportrules.h"
 #include "anaf-sandbox/schemavalidator.h"
+#include "db_fixture.h"
+#include "saxon.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ std::set<std::string> schemaEnumeration(const std::string& type)
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlReadFile(schemaPath().c_str(), nullptr, XML_PARSE_NONET),
                                                        xmlFreeDoc);
     std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> xp(xmlXPathNewContext(doc.get()),
-                                                                       xmlXPathFreeContext);
+                                                                        xmlXPathFreeContext);
     xmlXPathRegisterNs(xp.get(), BAD_CAST "xs", BAD_CAST "http://www.w3.org/2001/XMLSchema");
     const std::string path = "//xs:simpleType[@name='" + type + "']//xs:enumeration/@value";
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
@@ -56,29 +58,55 @@ protected:
     std::string db() const { return dbs->company(); }
 
     // Fails the test, naming the document, when ANAF's schema refuses it or
-    // when the rules ANAF checks in processing (as the sandbox scripts them) would.
+    // when the sandbox's business rules do; keeps it for expectAnafRulesPass.
     void expectValid(const std::string& what, const std::string& xml)
     {
-        ++validated_;
         const std::vector<std::string> errors = vx::sandbox::eTransportSchema().validate(xml);
         EXPECT_EQ(errors, std::vector<std::string>{}) << what << "\n" << xml;
         if (errors.empty()) {
-            EXPECT_EQ(vx::sandbox::readDeclaration(xml, "12345678").faults, std::vector<std::string>{})
-                << what << "\n" << xml;
+            EXPECT_EQ(vx::sandbox::checkETransportRules(xml).fatalTexts(), std::vector<std::string>{}) << what << "\n"
+                                                                                                       << xml;
+            EXPECT_EQ(vx::sandbox::readDeclaration(xml, "12345678").faults, std::vector<std::string>{}) << what << "\n"
+                                                                                                        << xml;
         }
+        documents_.push_back({what, xml});
     }
 
-    int validated_ = 0;
+    // Runs ANAF's compiled rules over every document kept so far, in one Java
+    // process; fails naming each document they refuse.
+    void expectAnafRulesPass()
+    {
+        std::string log;
+        const auto reports =
+            vx::test::runSaxon(vx::test::anafDataFile("etransport-validation-v2.0.2.xsl"), documents_, &log);
+        for (size_t i = 0; i < documents_.size(); ++i) {
+            const auto& d = documents_[i];
+            if (!reports[i]) {
+                ADD_FAILURE() << d.name << ": ANAF's rules give no verdict\n" << log << "\n" << d.text;
+                continue;
+            }
+            EXPECT_EQ(vx::test::fatalTexts(vx::test::svrlFailures(*reports[i])), std::vector<std::string>{})
+                << d.name << "\n"
+                << d.text;
+        }
+        RecordProperty("documents_validated", static_cast<int>(documents_.size()));
+        std::cout << "[ schema   ] " << documents_.size() << " documents validated\n";
+        documents_.clear();
+    }
+
+    std::vector<vx::test::XsltDocument> documents_;
 };
 
 TEST_F(EtranspSchemaTest, DemoDeclarationsPassTheSchemaForEveryOperation)
 {
     // what the demo's history already sent
-    for (const auto& r : sql(db(), "select actiune || ' ' || nr_doc, xml_e_transp from anaf_e_transp_actiuni "
-                                   "where xml_e_transp is not null order by cand"))
+    for (const auto& r : sql(db(),
+                             "select actiune || ' ' || nr_doc, xml_e_transp from anaf_e_transp_actiuni "
+                             "where xml_e_transp is not null order by cand"))
         expectValid("stored " + r[0], r[1]);
 
-    const auto decls = sql(db(), "select data_doc::text, tip_doc, nr_doc, scv::text from anaf_e_transp order by 1, 2, 3, 4");
+    const auto decls =
+        sql(db(), "select data_doc::text, tip_doc, nr_doc, scv::text from anaf_e_transp order by 1, 2, 3, 4");
     ASSERT_GE(decls.size(), 15u);
     const std::string uit = "4C7D9E2F5H8J3K69";  // a UIT in force for the other operations
     ASSERT_TRUE(isAnafUit(uit));
@@ -88,8 +116,10 @@ TEST_F(EtranspSchemaTest, DemoDeclarationsPassTheSchemaForEveryOperation)
         const std::string name = d[2] + "/" + d[3];
         expectValid(name + " as it stands", sqlValue(db(), "select o_gen_xml_etransp(" + key + ")"));
 
-        sql(db(), "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit, stare) "
-                  "values (" + key + ", clock_timestamp(), 'notificare', '" + uit + "', 'ok')");
+        sql(db(),
+            "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit, stare) "
+            "values (" +
+                key + ", clock_timestamp(), 'notificare', '" + uit + "', 'ok')");
         const std::string correction = sqlValue(db(), "select o_gen_xml_etransp(" + key + ")");
         EXPECT_NE(correction.find("<corectie uit=\"" + uit + "\"/>"), std::string::npos) << name;
         expectValid(name + " correction", correction);
@@ -97,28 +127,27 @@ TEST_F(EtranspSchemaTest, DemoDeclarationsPassTheSchemaForEveryOperation)
         sql(db(), "update anaf_e_transp set tip_confirmare = coalesce(tip_confirmare, '10')" + where);
         expectValid(name + " confirmation", sqlValue(db(), "select o_gen_xml_etransp_confirm(" + key + ")"));
         expectValid(name + " vehicle change",
-                    sqlValue(db(), "select o_gen_xml_etransp_modif_vehicul('" + uit + "', data_incep_transp + "
-                                   "time '10:30', nr_auto, nr_remorca_1, nr_remorca_2, 'schimbare', "
-                                   "decl_post_avarie) from anaf_e_transp" + where));
+                    sqlValue(db(), "select o_gen_xml_etransp_modif_vehicul('" + uit +
+                                       "', data_incep_transp + "
+                                       "time '10:30', nr_auto, nr_remorca_1, nr_remorca_2, 'schimbare', "
+                                       "decl_post_avarie) from anaf_e_transp" +
+                                       where));
     }
-    RecordProperty("documents_validated", validated_);
-    std::cout << "[ schema   ] " << validated_ << " documents validated\n";
+    expectAnafRulesPass();
 }
 
 TEST_F(EtranspSchemaTest, DemoUitsAreUitsAnafWouldIssue)
 {
     const auto rows = sql(db(), "select distinct uit from anaf_e_transp_actiuni where uit is not null");
     ASSERT_GE(rows.size(), 10u);
-    for (const auto& r : rows)
-        EXPECT_TRUE(isAnafUit(r[0])) << r[0];
+    for (const auto& r : rows) EXPECT_TRUE(isAnafUit(r[0])) << r[0];
 }
 
 TEST_F(EtranspSchemaTest, NomenclaturesAreAnafsCodeLists)
 {
     const auto codes = [&](const std::string& dbName, const std::string& q) {
         std::set<std::string> s;
-        for (const auto& r : sql(dbName, q))
-            s.insert(r[0]);
+        for (const auto& r : sql(dbName, q)) s.insert(r[0]);
         return s;
     };
     EXPECT_EQ(codes(dbs->general(), "select cod_ptf from e_transp_ptf"), schemaEnumeration("CodPtfType"));
@@ -132,8 +161,7 @@ TEST_F(EtranspSchemaTest, NomenclaturesAreAnafsCodeLists)
         {"select den_birou_vamal from e_transp_birou_vamal where cod_birou_vamal = '132901'",
          "BVF Constanţa Sud Agigea (ROCT1900)"},
     };
-    for (const auto& [q, v] : names)
-        EXPECT_EQ(sqlValue(dbs->general(), q), v) << q;
+    for (const auto& [q, v] : names) EXPECT_EQ(sqlValue(dbs->general(), q), v) << q;
     EXPECT_EQ(sqlValue(db(), "select judet from judet where cod_numeric_judet = '40'"), "Municipiul Bucureşti");
 }
 
@@ -144,17 +172,21 @@ protected:
     void SetUp() override
     {
         EtranspSchemaTest::SetUp();
-        sql(db(), "insert into partener (partener, cod_fiscal, adr_cod_iso_tara) values "
-                  "('CLIENT TEST SRL', 'RO 11110000', 'RO')");
-        sql(db(), "insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs) values "
-                  "('2026-03-10', 'FactCI', 'T-1', 'CLIENT TEST SRL', 'RON', 1)");
-        sql(db(), "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values "
-                  "('2026-03-10', 'FactCI', 'T-1', 1, 'Cartofi albi', 1000, 1.5)");
-        sql(db(), "insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, nr_auto, "
-                  "tr_cod_tara, tr_cod, tr_den, data_incep_transp, li_judet, li_localit, li_strada, ld_judet, "
-                  "ld_localit, ld_strada, tip_confirmare) values ('2026-03-10', 'FactCI', 'T-1', 1, '30', "
-                  "'CJ10ABC', 'RO', '11223344', 'TRANS TEST SRL', '2026-03-11', 'Cluj', 'Dej', 'Str. 1 Mai 2', "
-                  "'Cluj', 'Turda', 'Str. Lunga 3', '10')");
+        sql(db(),
+            "insert into partener (partener, cod_fiscal, adr_cod_iso_tara) values "
+            "('CLIENT TEST SRL', 'RO 11110000', 'RO')");
+        sql(db(),
+            "insert into doc (data_doc, tip_doc, nr_doc, partener, moneda, curs) values "
+            "('2026-03-10', 'FactCI', 'T-1', 'CLIENT TEST SRL', 'RON', 1)");
+        sql(db(),
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values "
+            "('2026-03-10', 'FactCI', 'T-1', 1, 'Cartofi albi', 1000, 1.5)");
+        sql(db(),
+            "insert into anaf_e_transp (data_doc, tip_doc, nr_doc, scv, cod_tip_op_transp, nr_auto, "
+            "tr_cod_tara, tr_cod, tr_den, data_incep_transp, li_judet, li_localit, li_strada, ld_judet, "
+            "ld_localit, ld_strada, tip_confirmare) values ('2026-03-10', 'FactCI', 'T-1', 1, '30', "
+            "'CJ10ABC', 'RO', '11223344', 'TRANS TEST SRL', '2026-03-11', 'Cluj', 'Dej', 'Str. 1 Mai 2', "
+            "'Cluj', 'Turda', 'Str. Lunga 3', '10')");
     }
 
     // The request after `change`, which is rolled back with the connection.
@@ -166,8 +198,8 @@ protected:
 
 struct TypedCase {
     const char* name;
-    std::string change;    // SQL run before building
-    const char* element;   // child of the operation's element, "" for the element itself
+    std::string change;   // SQL run before building
+    const char* element;  // child of the operation's element, "" for the element itself
     const char* attribute;
     const char* expected;  // nullptr: the attribute is left out
 };
@@ -176,6 +208,8 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
 {
     const std::string decl = "update anaf_e_transp set ";
     const std::string art = "update articol set ";
+    const std::string foreign = "update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; ";
+    const std::string swiss = "update partener set adr_cod_iso_tara = 'CH', cod_fiscal = 'CHE123456789'; ";
     const std::string longName = std::string(150, 'A') + "\n\t  " + std::string(150, 'B');
     const std::string cutName = std::string(150, 'A') + " " + std::string(49, 'B');
     const std::vector<TypedCase> cases = {
@@ -184,32 +218,37 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
         {"trailer of blanks only", decl + "nr_remorca_2 = ' - '", "dateTransport", "nrRemorca2", nullptr},
         {"quantity with three decimals", "update doc_poz set cant = 499.125", "bunuriTransportate", "cantitate",
          "499.13"},
-        {"gross weight rounded", "update doc_poz set cant = 0.5; " + art + "greutate_bruta = 0.333",
-         "bunuriTransportate", "greutateBruta", "0.17"},
-        {"net weight missing is left out", art + "greutate_neta = null", "bunuriTransportate", "greutateNeta",
-         nullptr},
-        {"net weight zero is left out", art + "greutate_neta = 0", "bunuriTransportate", "greutateNeta", nullptr},
-        {"negative price leaves the value out", "update doc_poz set pret = -1", "bunuriTransportate",
-         "valoareLeiFaraTva", nullptr},
+        {"gross weight rounded",
+         "update doc_poz set cant = 0.5; " + art + "greutate_bruta = 0.333, greutate_neta = 0.3", "bunuriTransportate",
+         "greutateBruta", "0.17"},
+        // the operations 60 and 70 may leave out the tariff code, the net weight and the value
+        {"net weight missing on an operation 60",
+         foreign + decl + "cod_tip_op_transp = '60'; " + art + "greutate_neta = null", "bunuriTransportate",
+         "greutateNeta", nullptr},
+        {"NC code missing on an operation 70", foreign + decl + "cod_tip_op_transp = '70'; " + art + "cod_nc = null",
+         "bunuriTransportate", "codTarifar", nullptr},
+        {"foreign currency without a rate on an operation 60",
+         foreign + decl + "cod_tip_op_transp = '60'; " + "update doc set moneda = 'EUR', curs = null",
+         "bunuriTransportate", "valoareLeiFaraTva", nullptr},
         {"TARIC code gives its first eight digits", art + "cod_nc = '0701 90 50 00'", "bunuriTransportate",
          "codTarifar", "07019050"},
         {"heading of four digits", art + "cod_nc = '0701'", "bunuriTransportate", "codTarifar", "0701"},
-        {"Greek organiser", decl + "tr_cod_tara = 'gr', tr_cod = 'EL123456789'", "dateTransport",
-         "codTaraOrgTransport", "EL"},
-        {"Greek partner", "update partener set adr_cod_iso_tara = 'GR', cod_fiscal = 'EL123'; " + decl +
-                              "cod_tip_op_transp = '20'",
+        {"Greek organiser", decl + "tr_cod_tara = 'gr', tr_cod = 'EL123456789'", "dateTransport", "codTaraOrgTransport",
+         "EL"},
+        {"Greek partner",
+         "update partener set adr_cod_iso_tara = 'GR', cod_fiscal = 'EL123'; " + decl + "cod_tip_op_transp = '20'",
          "partenerComercial", "codTara", "EL"},
-        {"Romanian organiser with RO outside a national transport", decl + "cod_tip_op_transp = '20', "
-                                                                           "tr_cod = 'RO 11223344'",
-         "dateTransport", "codOrgTransport", "11223344"},
-        {"Romanian organiser in small letters", decl + "cod_tip_op_transp = '50', tr_cod = 'ro11223344'",
+        {"Romanian organiser with RO outside a national transport",
+         foreign + decl + "cod_tip_op_transp = '20', tr_cod = 'RO 11223344'", "dateTransport", "codOrgTransport",
+         "11223344"},
+        {"Romanian organiser in small letters", swiss + decl + "cod_tip_op_transp = '50', tr_cod = 'ro11223344'",
          "dateTransport", "codOrgTransport", "11223344"},
         {"national transport keeps the code", decl + "tr_cod = 'RO11223344'", "dateTransport", "codOrgTransport",
          "RO11223344"},
-        {"private person", decl + "cod_tip_op_transp = '20', tr_cod = 'PF'", "dateTransport", "codOrgTransport",
-         "PF"},
-        {"foreign organiser", decl + "cod_tip_op_transp = '20', tr_cod_tara = 'HU', tr_cod = ' HU 8765  4321 '",
-         "dateTransport", "codOrgTransport", "HU 8765 4321"},
+        {"private person on a national transport", decl + "tr_cod = 'PF'", "dateTransport", "codOrgTransport", "PF"},
+        {"foreign organiser",
+         foreign + decl + "cod_tip_op_transp = '20', tr_cod_tara = 'HU', tr_cod = ' HU 8765  4321 '", "dateTransport",
+         "codOrgTransport", "HU 8765 4321"},
         {"long organiser name", decl + "tr_den = '" + longName + "'", "dateTransport", "denumireOrgTransport",
          cutName.c_str()},
         {"Bucharest by ANAF's name", decl + "li_judet = 'Municipiul Bucureşti'", "locStartTraseuRutier/locatie",
@@ -218,8 +257,8 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
         {"county without diacritics", decl + "li_judet = 'iasi'", "locStartTraseuRutier/locatie", "codJudet", "22"},
         {"street over lines", decl + "li_strada = E'Str. Lunga\\n\\tnr. 3'", "locStartTraseuRutier/locatie",
          "denumireStrada", "Str. Lunga nr. 3"},
-        {"markup characters", decl + "li_alte = '<rampa> & \"poarta\"'", "locStartTraseuRutier/locatie",
-         "alteInfo", "<rampa> & \"poarta\""},
+        {"markup characters", decl + "li_alte = '<rampa> & \"poarta\"'", "locStartTraseuRutier/locatie", "alteInfo",
+         "<rampa> & \"poarta\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,14 +277,18 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
 
     // the other operations take typed remarks and plates the same way
     sql(db(), "update anaf_e_transp set obs_confirmare = E'lipsa\\n\\t 2 baxuri & <1> palet'");
-    sql(db(), "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit) values "
-              "('2026-03-10', 'FactCI', 'T-1', 1, now(), 'notificare', '4C7D9E2F5H8J3K69')");
+    sql(db(),
+        "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit) values "
+        "('2026-03-10', 'FactCI', 'T-1', 1, now(), 'notificare', '4C7D9E2F5H8J3K69')");
     expectValid("confirmation remark over lines", build("o_gen_xml_etransp_confirm"));
     const std::string change = sqlValue(
-        db(), "select o_gen_xml_etransp_modif_vehicul('4C7D9E2F5H8J3K69', timestamp '2026-03-11 14:05', 'cj 22 trr', "
-              "'CJ-92-REM', ' ', '" + longName + "', 'D')");
+        db(),
+        "select o_gen_xml_etransp_modif_vehicul('4C7D9E2F5H8J3K69', timestamp '2026-03-11 14:05', 'cj 22 trr', "
+        "'CJ-92-REM', ' ', '" +
+            longName + "', 'D')");
     expectValid("vehicle change as typed", change);
     EXPECT_NE(change.find("nrVehicul=\"CJ22TRR\" nrRemorca1=\"CJ92REM\""), std::string::npos) << change;
+    expectAnafRulesPass();
 }
 
 TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
@@ -255,7 +298,25 @@ TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
         {"update articol set greutate_bruta = 0 where articol = 'Cartofi albi'", "Cartofi albi"},
         {"update doc_poz set cant = 0.004", "Cartofi albi\": cantitatea 0.004"},
         {"update articol set cod_nc = '07019' where articol = 'Cartofi albi'", "07019"},
+        {"update articol set cod_nc = null where articol = 'Cartofi albi'", "Cartofi albi\" nu are cod NC"},
+        {"update articol set cod_nc = ' - ' where articol = 'Cartofi albi'", "Cartofi albi\" nu are cod NC"},
+        {"update articol set greutate_neta = null where articol = 'Cartofi albi'",
+         "Cartofi albi\" nu are greutate neta"},
+        {"update articol set greutate_neta = 0 where articol = 'Cartofi albi'", "Cartofi albi\" nu are greutate neta"},
+        {"update articol set greutate_neta = 1.03 where articol = 'Cartofi albi'",
+         "Cartofi albi\": greutatea neta 1030.00 este mai mare decat greutatea bruta 1020.00"},
+        {"update doc set moneda = 'EUR', curs = null", "FactCI nr. T-1 din 2026-03-10: completati cursul monedei EUR"},
+        {"update doc set moneda = 'EUR', curs = 0", "FactCI nr. T-1 din 2026-03-10: completati cursul monedei EUR"},
+        {"update doc_poz set pret = -1", "Cartofi albi\": valoarea -1000.00 lei este negativa"},
         {"update anaf_e_transp set nr_auto = 'X'", "\"X\""},
+        // A Romanian organiser of a transport that is not national needs a Romanian fiscal code.
+        {"update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; "
+         "update anaf_e_transp set cod_tip_op_transp = '20', tr_cod = 'PF'",
+         "Organizatorul transportului: codul \"PF\" nu este un cod fiscal romanesc valid (CUI sau CNP), cerut pentru "
+         "operatiunea 20"},
+        {"update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; "
+         "update anaf_e_transp set cod_tip_op_transp = '20', tr_cod = 'RO 0123'",
+         "codul \"RO 0123\""},
         {"update anaf_e_transp set nr_remorca_1 = 'CJ 10 ABC 1234567890 XYZW'", "CJ 10 ABC 1234567890 XYZW"},
     };
     for (const auto& [change, named] : cases) {

@@ -1,4 +1,5 @@
 // OAuth2 token maintenance, the taxpayer lookup and the time services.
+#include "anaf/timeanswer.h"
 #include "efact_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/ui/messagebox.h"
@@ -222,6 +223,9 @@ TEST_F(Taxpayer, BodyAndAnswer)
         {"1234567890", R"([{"cui":1234567890, "data":"2024-10-28"}])"},
         // a country prefix goes as a JSON string, so that the body stays JSON
         {"RO123", R"([{"cui":"RO123", "data":"2024-10-28"}])"},
+        // and so does a code with leading zeros, which no JSON number has
+        {"0123", R"([{"cui":"0123", "data":"2024-10-28"}])"},
+        {"0", R"([{"cui":0, "data":"2024-10-28"}])"},
     };
     for (const Case& c : cases) {
         answer("*", 404, "{\"message\":\"negasit\"}");
@@ -258,8 +262,7 @@ TEST(IsoToUtc, Conversions)
         {"28.10.2024 14:05", std::nullopt},
         {"2024-13-28T14:05:12", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TfProcAnaf::isoToUtc(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(vx::anaf::isoToUtc(c.text), c.value) << c.text;
 }
 
 class TimeService : public EFactTest {
@@ -304,11 +307,20 @@ TEST_F(TimeService, ReadsTheMemberOrLeavesTheValue)
         if (c.box)
             EXPECT_TRUE(boxes.texts().at(0).startsWith("worldtimeapi = "));
     }
+    // The value is UTC and the box says so, on a workstation in Bucharest too.
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Bucharest");
+    tzset();
     vx::ui::MessageRecorder boxes;
     QDateTime w = before;
     answer("/api/timezone/Europe/Bucharest", 200, R"({"datetime":"2024-10-28T16:05:12+02:00"})");
     proc_->GetDateTime_Worldtimeapi(w);
+    tz.isNull() ? qunsetenv("TZ") : qputenv("TZ", tz);
+    tzset();
     EXPECT_EQ(w, QDateTime(QDate(2024, 10, 28), QTime(14, 5, 12), Qt::UTC));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().at(0).contains("14:05:12")) << boxes.texts().at(0).toStdString();
+    EXPECT_TRUE(boxes.texts().at(0).endsWith(" UTC")) << boxes.texts().at(0).toStdString();
     answer("*", 503, "jos");
     EXPECT_NE(errorOf([&] { proc_->GetDateTime_Timeapi(w); }).indexOf("503"), -1);
 }

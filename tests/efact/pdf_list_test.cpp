@@ -192,6 +192,24 @@ TEST_F(ListToDs, ChoosesByKindAndAppends)
     EXPECT_EQ(table.fieldByName("data_creare").asString(), "202410281003");
 }
 
+TEST_F(ListToDs, AValueWiderThanTheTableIsRefusedNeverCut)
+{
+    vx::data::MemTable narrow;
+    for (const char* f : {"data_creare", "cif", "id_solicitare", "detalii", "tip", "id"})
+        narrow.addField(f, vx::data::FieldType::String, {.size = 12});
+    const QString list = R"({"mesaje":[
+        {"data_creare":"202410281000","cif":"111","id_solicitare":"5001","detalii":"d1","tip":"MESAJ","id":"3001234567"},
+        {"data_creare":"202410281001","cif":"222","id_solicitare":"5002","detalii":"d2","tip":"MESAJ","id":3001234567890}]})";
+    EXPECT_EQ(errorOf([&] { proc_->ListaMesajeToDs(list, "Toate", narrow); }),
+              "Mesajul ANAF nr. 2: Textul \"3001234567890\" are 13 caractere, mai multe decat cele 12 ale campului "
+              "\"id\".");
+    // The message before it stays, as after any error while appending; none is cut.
+    ASSERT_EQ(narrow.recordCount(), 1);
+    narrow.first();
+    EXPECT_EQ(narrow.fieldByName("id").asString(), "3001234567");
+    EXPECT_FALSE(narrow.isEditing());
+}
+
 TEST_F(ListToDs, ErrorAnswersLeaveTheTable)
 {
     table.close();

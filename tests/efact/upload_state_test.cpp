@@ -1,4 +1,5 @@
 // Upload, reply message, state and validation of an e-Factura invoice.
+#include "anaf-sandbox/testca.h"
 #include "efact_fixture.h"
 
 namespace vx::anaf::test {
@@ -12,28 +13,31 @@ protected:
     Answer upload(bool api, const QString& urlMod = "prod", bool ext = false)
     {
         got = Answer();
-        std::invoke(api ? &TfProcAnaf::Upload_eFactApi : &TfProcAnaf::Upload_eFact, *proc_, urlMod, kCif,
-                    doc.dataDoc, doc.tipDoc, doc.nrDoc, ext, got.statusCode, got.statusText, got.content);
+        std::invoke(api ? &TfProcAnaf::Upload_eFactApi : &TfProcAnaf::Upload_eFact, *proc_, urlMod, kCif, doc.dataDoc,
+                    doc.tipDoc, doc.nrDoc, ext, got.statusCode, got.statusText, got.content);
         return got;
     }
     Answer stare(bool api, const QString& urlMod = "prod")
     {
         got = Answer();
-        std::invoke(api ? &TfProcAnaf::GetStare_eFactApi : &TfProcAnaf::GetStare_eFact, *proc_, urlMod,
-                    doc.dataDoc, doc.tipDoc, doc.nrDoc, got.statusCode, got.statusText, got.content);
+        std::invoke(api ? &TfProcAnaf::GetStare_eFactApi : &TfProcAnaf::GetStare_eFact, *proc_, urlMod, doc.dataDoc,
+                    doc.tipDoc, doc.nrDoc, got.statusCode, got.statusText, got.content);
         return got;
     }
     void seedRow(const std::string& index, const std::string& stare)
     {
-        vx::test::sql(db(), "insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare, stare) values "
-                            "(current_date - 3, 'FactCI', 'FCI-2001', " + index + ", " + stare + ")");
+        vx::test::sql(db(),
+                      "insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare, stare) values "
+                      "(current_date - 3, 'FactCI', 'FCI-2001', " +
+                          index + ", " + stare + ")");
     }
 };
 
 const std::string kUploadOk = R"(<?xml version="1.0"?><header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" )"
                               R"(dateResponse="202410281531" ExecutionStatus="0" index_incarcare="3001"/>)";
-const std::string kUploadErr = R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" dateResponse="202410281532" )"
-                               R"(ExecutionStatus="1" index_incarcare="3002"><Errors errorMessage="CIF invalid"/></header>)";
+const std::string kUploadErr =
+    R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" dateResponse="202410281532" )"
+    R"(ExecutionStatus="1" index_incarcare="3002"><Errors errorMessage="CIF invalid"/></header>)";
 
 TEST_F(EFactUpload, ProductionAnswersAreKeptOnTheDocumentRow)
 {
@@ -45,7 +49,9 @@ TEST_F(EFactUpload, ProductionAnswersAreKeptOnTheDocumentRow)
         {200, kUploadErr, {{"202410281532", "3002", "CIF invalid", kNull}}},
         // an empty text is stored as null
         {200, kUploadOk, {{"202410281531", "3001", kNull, kNull}}},
-        {400, "cerere gresita", {{kNull, kNull, "errHttpAnaf: StatusCode=400, StatusText=Bad Request, content=cerere gresita", kNull}}},
+        {400,
+         "cerere gresita",
+         {{kNull, kNull, "errHttpAnaf: StatusCode=400, StatusText=Bad Request, content=cerere gresita", kNull}}},
     };
     for (bool api : {true, false}) {
         for (const Case& c : cases) {
@@ -88,11 +94,14 @@ TEST_F(EFactUpload, LimitsOfTheBearerTwinRaiseWithTheTripleSet)
         Rows row;
     } cases[] = {
         {403, true, "(Upload_eFactApi) Eroare : Apelul nu a fost autorizat de catre ANAF", {}},
-        {429, true,
+        {429,
+         true,
          "(Upload_eFactApi) Eroare : S-a depasit limita maxima de 100 de apeluri pe minut, stabilita de catre "
          "ANAF. Reluati transmiterea.",
          {}},
-        {403, false, "<no error>",
+        {403,
+         false,
+         "<no error>",
          {{kNull, kNull, "errHttpAnaf: StatusCode=403, StatusText=Forbidden, content=interzis", kNull}}},
     };
     for (const Case& c : cases) {
@@ -137,9 +146,8 @@ TEST_F(EFactUpload, ReplyMessageIsSentAndNothingStored)
     for (bool api : {true, false}) {
         answer("*", 404, "nu", "text/plain");
         got = Answer();
-        std::invoke(api ? &TfProcAnaf::Upload_eFactTrimiteMesajApi : &TfProcAnaf::Upload_eFactTrimiteMesaj,
-                    *proc_, "prod", kCif, "3001", "Factura a fost primita", got.statusCode, got.statusText,
-                    got.content);
+        std::invoke(api ? &TfProcAnaf::Upload_eFactTrimiteMesajApi : &TfProcAnaf::Upload_eFactTrimiteMesaj, *proc_,
+                    "prod", kCif, "3001", "Factura a fost primita", got.statusCode, got.statusText, got.content);
         EXPECT_EQ(got.statusCode, 404);
         const auto r = received().back();
         EXPECT_EQ(r.listener, api ? "api" : "cert");
@@ -259,8 +267,8 @@ TEST_F(EFactUpload, ValidationComparesTheHeadOfTheAnswer)
             answer("*", c.status, c.body);
             bool validat = !c.validat;
             QString err = "vechi";
-            std::invoke(api ? &TfProcAnaf::Validare_xml_eFactApi : &TfProcAnaf::Validare_xml_eFact, *proc_,
-                        "prod", doc.dataDoc, doc.tipDoc, doc.nrDoc, validat, err);
+            std::invoke(api ? &TfProcAnaf::Validare_xml_eFactApi : &TfProcAnaf::Validare_xml_eFact, *proc_, "prod",
+                        doc.dataDoc, doc.tipDoc, doc.nrDoc, validat, err);
             EXPECT_EQ(validat, c.validat);
             EXPECT_EQ(err.toStdString(), c.errTail.empty() ? "" : prefix + c.errTail);
             const auto r = received().back();
@@ -281,6 +289,8 @@ namespace {
 // Against the sandbox's e-Factura resources, no scripted answers.
 TEST_F(EFactUpload, UploadThenStateThroughTheSandbox)
 {
+    // the upload is dated at the sandbox's time of the answer: 15:31 in Bucharest
+    sandbox().setClock([] { return vx::sandbox::parseUtc("2024-10-28T13:31:20"); });
     for (bool api : {true, false}) {
         vx::test::sql(db(), "delete from anaf_e_fact");
         const std::string index = std::to_string(sandbox().eFactura().nextIndex());

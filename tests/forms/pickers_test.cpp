@@ -2,6 +2,8 @@
 // buttons.
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include "forms_fixture.h"
 #include "platform/ui/dbeditors.h"
@@ -29,6 +31,14 @@ Four shownBoxes(TfTransportatori* t)
 
 class PickerTest : public WorkspaceTest {
 protected:
+    // A mouse click on the row of the grid that is current.
+    static void clickCurrentRow(vx::ui::DataGrid* grid)
+    {
+        QTableView* v = grid->view();
+        const int row = grid->shownRow(grid->dataset()->recNo());
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
+    }
     // Shows the transporter picker with the inputs, runs `inside` while it is
     // open and presses OK; returns what the boxes showed when it opened.
     Four pickTransporter(const Four& in, const std::function<void()>& inside = {})
@@ -95,16 +105,37 @@ TEST_F(PickerTest, OnlyTheUsersChoicesAreChosen)
     };
     const Four rapid{"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", "CJ90REM"};
     const Case cases[] = {
-        {"everything found", rapid, {}, rapid, {true, true, true, true}},
-        {"a transporter the lists do not hold", {"TRANSPORT NOU SRL", "CJ01DMO", "", ""}, {}, {"", "", "", ""},
+        {"everything preselected, nothing chosen", rapid, {}, rapid, {false, false, false, false}},
+        {"a transporter the lists do not hold",
+         {"TRANSPORT NOU SRL", "CJ01DMO", "", ""},
+         {},
+         {"", "", "", ""},
          {false, false, false, false}},
-        {"another transporter takes one trailer, never one in both boxes", rapid,
+        {"another transporter takes one trailer, never one in both boxes",
+         rapid,
          [] { fTransportatori->dsTransportatori->locate({"tr_den"}, {"MAGYAR FUVAR KFT"}); },
-         {"MAGYAR FUVAR KFT", "ABC-123", "XYZ-987", ""}, {true, true, true, true}},
-        {"a transporter list filtered to nothing", rapid, [] { fTransportatori->cxGrid1->setFilterText(0, "zzz"); },
-         rapid, {false, true, true, true}},
-        {"Sterge chooses an empty trailer", rapid, [] { fTransportatori->Button3->click(); },
-         {"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", ""}, {true, true, true, true}},
+         {"MAGYAR FUVAR KFT", "ABC-123", "XYZ-987", ""},
+         {true, true, true, true}},
+        {"a click on the preselected transporter chooses it",
+         rapid,
+         [] { clickCurrentRow(fTransportatori->cxGrid1); },
+         rapid,
+         {true, false, false, false}},
+        {"a click on the emptied second trailer's row chooses it",
+         {"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", "X"},
+         [] { clickCurrentRow(fTransportatori->cxGrid4); },
+         {"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", "CJ90REM"},
+         {false, false, false, true}},
+        {"a transporter list filtered to nothing",
+         rapid,
+         [] { fTransportatori->cxGrid1->setFilterText(0, "zzz"); },
+         rapid,
+         {false, false, false, false}},
+        {"Sterge chooses an empty trailer",
+         rapid,
+         [] { fTransportatori->Button3->click(); },
+         {"TRANS RAPID SRL", "CJ11TRR", "CJ91REM", ""},
+         {false, false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +219,43 @@ TEST_F(PickerTest, TransportatoriWritesSixFieldsIntoTheDeclaration)
     EXPECT_EQ(ws->cxDBMemoNrVehicul->toPlainText(), "CJ10TRR");
     EXPECT_EQ(value("select nr_auto from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2"), "CJ11TRR")
         << "nothing is saved until the user posts";
+}
+
+// A code the user corrected and has not saved yet stays when the picker,
+// which found the declaration's transporter, is closed with OK and nothing
+// chosen; a click on the transporter's row chooses that row's code.
+TEST_F(PickerTest, TransporterPickerKeepsACorrectedCode)
+{
+    ws->resize(1280, 800);
+    ws->show();
+    search(30);
+    ASSERT_TRUE(selectDoc("FCE-3001"));
+    selectDecl(2);  // TRANS RAPID SRL, RO11223344, CJ11TRR, CJ91REM; editable
+    auto typeCode = [&](const QString& code) {
+        ws->cxDBMemoTrCod->setFocus();
+        QTest::keyClick(ws->cxDBMemoTrCod, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ws->cxDBMemoTrCod, code);
+    };
+    auto declared = [&] {
+        return QStringList{decl("tr_den"),  decl("tr_cod"),       decl("tr_cod_tara"),
+                           decl("nr_auto"), decl("nr_remorca_1"), decl("nr_remorca_2")};
+    };
+    typeCode("RO55555555");
+    ASSERT_EQ(decl("tr_cod"), "RO55555555");
+    const QStringList typed = declared();
+    withModal([&] { ws->Button3->click(); }, [](QWidget*) { fTransportatori->ButtonOK->click(); });
+    EXPECT_EQ(declared(), typed);
+    EXPECT_EQ(ws->cxDBMemoTrCod->toPlainText(), "RO55555555");
+
+    withModal([&] { ws->Button3->click(); },
+              [](QWidget*) {
+                  clickCurrentRow(fTransportatori->cxGrid1);
+                  fTransportatori->ButtonOK->click();
+              });
+    EXPECT_EQ(decl("tr_den"), "TRANS RAPID SRL");
+    EXPECT_EQ(decl("tr_cod"), "RO11223344");
+    EXPECT_EQ(decl("nr_auto"), "CJ11TRR") << "the vehicle was not chosen";
+    EXPECT_EQ(boxes->errors(), QStringList{});
 }
 
 // A transporter the lists do not hold: OK without a choice keeps what the

@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "forms_fixture.h"
 #include "platform/ui/dblookupcombo.h"
+#include "platform/ui/fieldlink.h"
 
 namespace {
 
@@ -170,6 +172,66 @@ TEST_F(RouteTest, EveryMoveMatchesTheKindsToTheCurrentRow)
     EXPECT_EQ(ws->ComboBoxSelectLocFinal->currentText(), "Locatie (adresa)");
     selectDecl(1);
     EXPECT_EQ(endShown(), "P");
+}
+
+// A document without declarations shows the declaration editor as a fresh
+// window does, whatever the document before it showed: no route editors, no
+// "Locatii adresa", empty kind lists, every control enabled.
+TEST_F(RouteTest, ADocumentWithoutDeclarationsShowsTheEditorAsAFreshWindow)
+{
+    auto editor = [this] {
+        QStringList out{"start " + startShown(), "end " + endShown(),
+                        QString("Locatii adresa ") + (ws->ButtonLocIncDesc->isHidden() ? "hidden" : "shown"),
+                        "start kinds [" + items(ws->ComboBoxSelectLocStart).join(",") + "] " +
+                            ws->ComboBoxSelectLocStart->currentText(),
+                        "end kinds [" + items(ws->ComboBoxSelectLocFinal).join(",") + "] " +
+                            ws->ComboBoxSelectLocFinal->currentText()};
+        // The controls the edit state turns on and off, as the form left them.
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 ws->cxDBLookupComboBoxTipOp, ws->GroupBoxDateTransport, ws->ComboBoxSelectLocStart,
+                 ws->ComboBoxSelectLocFinal, ws->cxDBLookupComboBoxCodPtf, ws->cxDBLookupComboBoxCodPtfFinal,
+                 ws->cxDBLookupComboBoxCodBirouVamal, ws->cxDBLookupComboBoxCodBirouVamalFinal,
+                 ws->GroupBoxLocIncarcare, ws->GroupBoxLocDescarcare, ws->ButtonTrimiteXml, ws->ButtonStergere,
+                 ws->ButtonModifVehicul, ws->cxDBLookupComboBoxTipConf, ws->cxDBTextEdit1,
+                 ws->ButtonTrimiteConfirmare}) {
+            auto* link = w->findChild<vx::ui::FieldLink*>(QString(), Qt::FindDirectChildrenOnly);
+            if (link ? !link->formEnabled() : w->testAttribute(Qt::WA_ForceDisabled))
+                out << w->objectName() + " disabled";
+        }
+        return out;
+    };
+    ws->resize(1280, 800);
+    ws->show();
+    const QStringList fresh = editor();
+    search(30);
+    QTableView* v = ws->cxGrid1->view();
+    auto clickDocument = [&](const QString& nrDoc) {
+        const int f = ws->dsDocETransport->fieldByName("nr_doc").index();
+        for (int r = 0; r < ws->dsDocETransport->recordCount(); ++r)
+            if (ws->dsDocETransport->valueAt(r, f).toString() == nrDoc) {
+                const QModelIndex i = v->model()->index(ws->cxGrid1->shownRow(r), 2);
+                v->scrollTo(i);
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+            }
+        ASSERT_EQ(doc("nr_doc"), nrDoc);
+    };
+    clickDocument("FCI-2001");  // confirmed, both ends at an address
+    ASSERT_EQ(startShown(), "A");
+    ASSERT_NE(editor(), fresh);
+    clickDocument("FCI-2002");  // no declaration
+    ASSERT_EQ(ws->dsAnafETransp->recordCount(), 0);
+    EXPECT_EQ(editor(), fresh);
+    EXPECT_FALSE(ws->cxDBMemoLdLocalit->isVisible()) << "no stale locality box to type into";
+
+    // The same after the document's last declaration is deleted.
+    clickDocument("FCE-3007");
+    ASSERT_EQ(ws->dsAnafETransp->recordCount(), 1);
+    exec("delete from anaf_e_transp_actiuni where nr_doc = 'FCE-3007'");
+    boxes->setAnswer(true);
+    ws->cxDBNavigator1->button(vx::ui::Navigator::Delete)->click();
+    ASSERT_EQ(boxes->errors(), QStringList{});
+    ASSERT_EQ(ws->dsAnafETransp->recordCount(), 0);
+    EXPECT_EQ(editor(), fresh);
 }
 
 TEST_F(RouteTest, UnknownOperationTextLeavesTheKindListsAlone)

@@ -1,19 +1,22 @@
 // Pictures of the workspace and of both pickers at their working size, saved
 // for review, and a check that no shown control is cut off or overlaps its
 // neighbours.
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 #include "forms_fixture.h"
 #include "platform/ui/gridstyle.h"
+#include "platform/ui/sortgroupmodel.h"
 
 namespace {
 
@@ -126,6 +129,35 @@ TEST_F(ScreenshotTest, WorkspaceAfterASearch)
     EXPECT_EQ(layoutProblems(ws), QStringList());
 }
 
+// The one-line memos of the declaration editor show their text: no scroll
+// bar lies over the line and the line has room, also for a value wider than
+// its box.
+TEST_F(ScreenshotTest, OneLineMemosShowTheirText)
+{
+    exec(
+        "update anaf_e_transp set ld_localit = 'Bucuresti Sector 3', ld_judet = 'Municipiul Bucuresti',"
+        " tr_den = 'TRANSPORTURI INTERNATIONALE RAPIDE SI SIGURE SRL' where nr_doc = 'BC-5001'");
+    ws->resize(1280, 800);
+    settle(ws);
+    search(30);
+    ASSERT_TRUE(selectDoc("BC-5001"));
+    settle(ws);
+    ASSERT_TRUE(ws->GroupBoxLocDescarcare->isVisible());
+    QStringList checked;
+    for (QPlainTextEdit* m : ws->findChildren<QPlainTextEdit*>()) {
+        if (!m->isVisible() || m->lineWrapMode() != QPlainTextEdit::NoWrap || m->toPlainText().isEmpty()) continue;
+        SCOPED_TRACE(m->objectName().toStdString());
+        checked << m->objectName();
+        EXPECT_FALSE(m->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(m->verticalScrollBar()->isVisible());
+        const QRect line = m->cursorRect(QTextCursor(m->document()));
+        EXPECT_TRUE(m->viewport()->rect().contains(line))
+            << "line " << line.top() << ".." << line.bottom() << " in " << m->viewport()->height() << " pixels";
+    }
+    EXPECT_TRUE(checked.contains("cxDBMemoLdLocalit")) << checked.join(", ").toStdString();
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-one-line-memos")));
+}
+
 TEST_F(ScreenshotTest, PositionsGroupedByArticleWithGroupFooters)
 {
     ws->resize(1280, 800);
@@ -147,13 +179,13 @@ TEST_F(ScreenshotTest, PositionsGroupedByArticleWithGroupFooters)
     const Row rows[] = {
         {"\u25BC Articol: Bare otel beton 12mm (1)", "", "", ""},
         {"1", "9,980.00", "499.00", "499.00"},
-        {"", "9,980.00", "499.00", "499.00"},
+        {"  Total Articol: Bare otel beton 12mm", "9,980.00", "499.00", "499.00"},
         {"\u25BC Articol: Servicii transport (1)", "", "", ""},
         {"3", "150.00", "", ""},
-        {"", "150.00", "", ""},
+        {"  Total Articol: Servicii transport", "150.00", "", ""},
         {"\u25BC Articol: Zahar alb 1kg (1)", "", "", ""},
         {"2", "19.99", "1.00", "1.00"},
-        {"", "19.99", "1.00", "1.00"},
+        {"  Total Articol: Zahar alb 1kg", "19.99", "1.00", "1.00"},
     };
     ASSERT_EQ(m->rowCount(), int(std::size(rows)));
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -171,6 +203,60 @@ TEST_F(ScreenshotTest, PositionsGroupedByArticleWithGroupFooters)
     EXPECT_EQ(m->rowCount(), 7);
     g->clearGrouping();
     EXPECT_EQ(m->rowCount(), 3);
+}
+
+// Footer and group sums are never cut: a column sized by its data cells
+// widens to its sums, which are drawn in bold; the footers of nested groups
+// each say which group they sum.
+TEST_F(ScreenshotTest, SumsAreNeverCutAndFootersNameTheirGroup)
+{
+    exec(
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+        " select current_date - 3, 'FactCI', 'FCI-2001', 3 + i, 'Zahar alb 1kg', 1, 1270131.43"
+        " from generate_series(1, 12) i");
+    ws->resize(1280, 800);
+    settle(ws);
+    search(30);
+    ASSERT_TRUE(selectDoc("FCI-2001"));
+    ws->PageControl2->setCurrentWidget(ws->TabSheet4);
+    settle(ws);
+    vx::ui::DataGrid* g = ws->cxGrid3;
+    QTableView* v = g->view();
+    const char* const sums[] = {"val_fara_tva", "total_gr_neta", "total_gr_bruta"};
+    ASSERT_EQ(g->footerText("val_fara_tva"), "15,251,727.15");
+    for (const char* f : sums) {
+        SCOPED_TRACE(f);
+        auto* footer = g->findChild<QLabel*>(QString("footer_") + f);
+        ASSERT_NE(footer, nullptr);
+        footer->ensurePolished();
+        ASSERT_TRUE(footer->font().bold());
+        EXPECT_GE(footer->width(), footer->sizeHint().width()) << footer->text().toStdString();
+    }
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-positions-large-sums")));
+
+    // Nested groups: each footer names its group, the inner one first.
+    g->addGroupColumn("articol");
+    g->addGroupColumn("cod_nc");
+    g->expandAllGroups();
+    settle(ws);
+    for (const char* f : sums) {
+        SCOPED_TRACE(f);
+        const int c = g->columnIndex(f);
+        // What the cells shown in the column need, its footer rows included.
+        EXPECT_GE(v->columnWidth(c), static_cast<QAbstractItemView*>(v)->sizeHintForColumn(c));
+    }
+    const QAbstractItemModel* m = v->model();
+    QStringList footers;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (g->rowOrder()->rowKind(r) == vx::ui::RowKind::Footer)
+            footers << m->index(r, 0).data().toString().trimmed() + " | " +
+                           m->index(r, g->columnIndex("val_fara_tva")).data().toString();
+    EXPECT_EQ(footers,
+              QStringList({"Total CodNC: 72142000 | 9,980.00", "Total Articol: Bare otel beton 12mm | 9,980.00",
+                           "Total CodNC: | 150.00", "Total Articol: Servicii transport | 150.00",
+                           "Total CodNC: 17019910 | 15,241,597.15", "Total Articol: Zahar alb 1kg | 15,241,597.15"}));
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-positions-nested-groups")));
+    g->clearGrouping();
 }
 
 TEST_F(ScreenshotTest, Pickers)

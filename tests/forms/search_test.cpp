@@ -319,22 +319,21 @@ TEST_F(WorkspaceTest, SortedAndGroupedDocumentsStillDriveDeclarationsAndPosition
     EXPECT_EQ(articles(), QStringList({"Oua categoria A"}));
     EXPECT_EQ(g->navigator()->infoText(), "Inregistrarea 1 din 26");
 
-    // Grouped by type: a group row leaves the document where it is; the
-    // navigator moves over the documents in the order shown.
+    // Grouped by type: the row of another group puts the workspace on that
+    // group's first document; the navigator moves over the documents in the
+    // order shown.
     g->addGroupColumn("tip_doc");
     QApplication::processEvents();
     clickRow(0);
-    EXPECT_EQ(doc("nr_doc"), "FFI-7001");
-    g->navigator()->trigger(vx::ui::Navigator::First);
-    QApplication::processEvents();
+    EXPECT_TRUE(g->isOnGroupRow());
     EXPECT_EQ(doc("nr_doc"), "AVC-1003");  // AVZ_C, the highest number first
     EXPECT_EQ(articles(), QStringList({"Ciment Portland 40kg", "Laptop 15 inch"}));
-    EXPECT_EQ(v->model()->index(v->currentIndex().row(), 2).data().toString(), "AVC-1003");
     EXPECT_EQ(g->navigator()->infoText(), "Inregistrarea 1 din 26");
     g->navigator()->trigger(vx::ui::Navigator::Next);
     QApplication::processEvents();
     EXPECT_EQ(doc("nr_doc"), "AVC-1002");
     EXPECT_EQ(articles(), QStringList({"Portocale"}));
+    EXPECT_EQ(v->model()->index(v->currentIndex().row(), 2).data().toString(), "AVC-1002");
     g->clearGrouping();
     g->clearSort();
 }

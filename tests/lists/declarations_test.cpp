@@ -22,6 +22,7 @@
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/savedialog.h"
+#include "platform/ui/sortgroupmodel.h"
 #include "workbook.h"
 
 namespace {
@@ -237,6 +238,61 @@ TEST_F(DeclarationsTest, ExportWritesEachDeclarationWithItsActionsAndCollapses)
     EXPECT_EQ(shell.calls()[0].verb, "open");
     EXPECT_EQ(shell.calls()[0].target, QDir::toNativeSeparators(dir.filePath("second.xlsx")));
     EXPECT_EQ(shell.calls()[0].showCommand, vx::shell::ShowHidden);
+}
+
+// The workbook takes the name typed in the dialog; ".xlsx" is added only when
+// the name does not already end so.
+TEST_F(DeclarationsTest, ExportKeepsTheNameTypedInTheDialog)
+{
+    QTemporaryDir dir;
+    search();
+    const std::pair<QString, QString> cases[] = {
+        {"declaratii 28.10.2024", "declaratii 28.10.2024.xlsx"},
+        {"raport.v2", "raport.v2.xlsx"},
+        {"Notificari.XLSX", "Notificari.XLSX"},
+    };
+    QStringList expected;
+    for (const auto& [typed, written] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog&) { return dir.filePath(typed); });
+        boxes->clear();
+        form->ButtonExportExcel->click();
+        EXPECT_EQ(boxes->texts(), QStringList({"Fisierul a fost exportat."}));
+        EXPECT_EQ(form->LabelPathSaveFile->text(), QDir::toNativeSeparators(dir.filePath(written)));
+        expected << written;
+    }
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.sort();
+    expected.sort();
+    EXPECT_EQ(files, expected);
+}
+
+// The export leaves every declaration collapsed, and the groups the user made
+// as they were: grouped by the same column, open and closed as before.
+TEST_F(DeclarationsTest, ExportCollapsesTheDeclarationsAndKeepsTheUsersGroups)
+{
+    QTemporaryDir dir;
+    search();
+    vx::ui::DataGrid* grid = form->cxGrid1;
+    grid->addGroupColumn("partener");
+    vx::ui::SortGroupModel* order = grid->rowOrder();
+    auto groupStates = [&] {
+        QStringList out;
+        for (int g = 0; g < order->groupCount(); ++g)
+            out << order->groupValue(g) + (order->isGroupExpanded(g) ? " open" : " closed");
+        return out;
+    };
+    for (int g = 0; g < order->groupCount(); ++g) order->setGroupExpanded(g, order->groupValue(g) == "ALFA SRL");
+    grid->setExpanded(rowOf("F-1", 1), true);
+    const QStringList before = groupStates();
+    ASSERT_TRUE(before.contains("ALFA SRL open")) << before.join(", ").toStdString();
+
+    vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog&) { return dir.filePath("grupat.xlsx"); });
+    form->ButtonExportExcel->click();
+    EXPECT_EQ(boxes->texts(), QStringList({"Fisierul a fost exportat."}));
+    EXPECT_EQ(grid->expandedCount(), 0);
+    EXPECT_EQ(grid->groupFields(), QStringList({"partener"}));
+    EXPECT_EQ(groupStates(), before);
 }
 
 TEST_F(DeclarationsTest, ShowingADeclarationSearchesWithTheDateInTheEditor)

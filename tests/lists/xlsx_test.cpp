@@ -124,7 +124,7 @@ TEST_F(XlsxTest, RowsComeInTheOrderShownGroupedWithTheirFootersAndDetails)
         {{"Name", "Id", "Amount", "Day", "At", "Ok"}, 0},
         {{"Ok: False (1)"}, 0},
         {{"beta", "2", "-2.25", "2026-03-02 00:00:00.000", "", "False"}, 1},
-        {{"", "", "-2.25"}, 1},
+        {{"Total Ok: False", "", "-2.25"}, 1},
         {{"Ok: True (2)"}, 0},
         {{"gamma", "3", "0", "", "", "True"}, 1},
         {{"", "Line", "Qty"}, 2},
@@ -133,7 +133,7 @@ TEST_F(XlsxTest, RowsComeInTheOrderShownGroupedWithTheirFootersAndDetails)
         {{"", "Line", "Qty"}, 2},
         {{"", "bolts", "10"}, 2},
         {{"", "screws", "5"}, 2},
-        {{"", "", "1234.5"}, 1},
+        {{"Total Ok: True", "", "1234.5"}, 1},
     };
     ASSERT_EQ(s.rows.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -193,12 +193,65 @@ TEST(XlsxTexts, RowsReadFromTheServerAndEditedRowsWriteTheTextShown)
     EXPECT_EQ(edited[4].text, "scurt");
 }
 
+// A worksheet holds 1,048,576 rows, the title row included: a grid that needs
+// more is refused before anything is written, and a file already there stays.
+TEST(XlsxLimits, MoreRowsThanAWorksheetHoldsAreRefusedAndNothingIsWritten)
+{
+    QTemporaryDir dir;
+    vx::data::Connection con;
+    con.setServer("127.0.0.1");
+    con.setPort(vx::test::PgEnv::get().port);
+    con.setDatabase("postgres");
+    con.setUsername("quv");
+    con.setPassword("quv");
+    const QString target = dir.filePath("mare.xlsx");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fisierul de dinainte");
+    }
+    for (const auto& [rows, fits] : {std::pair{1048575, true}, std::pair{1048576, false}}) {
+        SCOPED_TRACE(rows);
+        std::unique_ptr<vx::data::Dataset> ds(
+            vx::data::query(nullptr, "ds", &con, QString("select n from generate_series(1, %1) n").arg(rows)));
+        ds->open();
+        vx::ui::DataGrid grid;
+        grid.setDataset(ds.get());
+        grid.addColumn("n", "N");
+        if (fits) {
+            const QString other = dir.filePath("incape.xlsx");
+            EXPECT_EQ(exportGridToXlsx(grid, other, false), other);
+            EXPECT_TRUE(QFile::exists(other));
+            continue;
+        }
+        try {
+            exportGridToXlsx(grid, target, false);
+            ADD_FAILURE() << "no error";
+        } catch (const vx::Error& e) {
+            EXPECT_EQ(e.message(),
+                      "Grila are 1048577 randuri, mai multe decat incap intr-o foaie Excel (1048576); "
+                      "fisierul nu a fost scris.");
+        }
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "fisierul de dinainte");
+    }
+}
+
 TEST(XlsxNames, TheWorkbookIsWrittenWithTheXlsxExtension)
 {
+    // The name as typed; ".xlsx" only when it does not already end so.
     const std::vector<std::pair<QString, QString>> cases = {
-        {"/t/a.xlsx", "/t/a.xlsx"},   {"/t/a.txt", "/t/a.xlsx"},       {"/t/a", "/t/a.xlsx"},
-        {"/t/a.b.c", "/t/a.b.xlsx"},  {"/t/d.x/name", "/t/d.x/name.xlsx"}, {"/t/A.XLSX", "/t/A.xlsx"},
+        {"/t/a.xlsx", "/t/a.xlsx"},
+        {"/t/a.txt", "/t/a.txt.xlsx"},
+        {"/t/a", "/t/a.xlsx"},
+        {"/t/a.b.c", "/t/a.b.c.xlsx"},
+        {"/t/d.x/name", "/t/d.x/name.xlsx"},
+        {"/t/A.XLSX", "/t/A.XLSX"},
         {"/t/.hidden", "/t/.hidden.xlsx"},
+        {"/t/declaratii 28.10.2024", "/t/declaratii 28.10.2024.xlsx"},
+        {"/t/raport.v2", "/t/raport.v2.xlsx"},
+        {"/t/raport.xlsx.bak", "/t/raport.xlsx.bak.xlsx"},
     };
     for (const auto& [chosen, written] : cases) EXPECT_EQ(vx::exporter::xlsxFileName(chosen), written) << chosen.toStdString();
 }
@@ -245,7 +298,7 @@ TEST_F(XlsxTest, ExportStepsProposeAskAndNameTheFileWritten)
     };
     const std::vector<Case> cases = {
         {dir.path(), "", "before"},
-        {dir.path(), path("chosen.txt"), path("chosen.xlsx")},
+        {dir.path(), path("chosen.txt"), path("chosen.txt.xlsx")},
         {dir.path() + "/", path("second"), path("second.xlsx")},
         {"", path("third.xlsx"), path("third.xlsx")},
     };
@@ -280,14 +333,14 @@ TEST_F(XlsxTest, ReplacingAnExistingWorkbookIsAskedForTheNameWritten)
     };
     const Case cases[] = {
         {"Notif", true, false, false},       // ".xlsx" added: still asked
-        {"Notif.txt", true, true, true},     // extension replaced
+        {"Notif.txt", true, true, true},     // ".xlsx" added after the name's own dot
         {"Notif.xlsx", true, false, false},  // the name as written
         {"Nou", false, false, true},         // nothing to replace: no question
     };
     vx::ui::SaveDialog dlg;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        const QString target = path(QString(c.answer).section('.', 0, 0) + ".xlsx");
+        const QString target = path(QString(c.answer).endsWith(".xlsx") ? c.answer : c.answer + QString(".xlsx"));
         QFile::remove(target);
         if (c.exists) {
             QFile f(target);

@@ -1,16 +1,17 @@
 // The two article lists, the code pickers and the pick into an article.
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "nomen_fixture.h"
-#include "platform/ui/datagrid.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/savedialog.h"
 
 using vx::data::DatasetState;
@@ -132,6 +133,55 @@ TEST_F(NomenTest, NamesNeedOnlyDblinkInTheCompanyDatabase)
     }
 }
 
+// A role that is not a superuser and logs in with the password from libpq's
+// password file (the settings hold none): the general database refuses dblink
+// such a role unless the connection string carries the password, so the
+// search passes on the one the program's own connection used.
+TEST_F(NomenTest, APlainRoleWithThePasswordFileSearches)
+{
+    const char* const role = "quv_plain";  // scripts/pgcluster: password "quv_plain", scram only
+    ASSERT_EQ(value("select count(*) from pg_roles where rolname = 'quv_plain' and not rolsuper"), "1")
+        << "the test cluster lacks the plain role: restart it with scripts/pgcluster";
+    exec("grant select, insert, update, delete on all tables in schema public to quv_plain");
+    execGen("grant select on all tables in schema public to quv_plain");
+    article("A cunoscut", "03222220-2", "08051022");
+    sold("A cunoscut", "FactCI", "current_date - 1");
+
+    QTemporaryDir dir;
+    QFile pgpass(dir.filePath("pgpass"));
+    ASSERT_TRUE(pgpass.open(QIODevice::WriteOnly));
+    pgpass.write(QString("127.0.0.1:%1:*:quv_plain:quv_plain\n").arg(vx::test::PgEnv::get().port).toUtf8());
+    pgpass.close();
+    pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // libpq ignores a file others can read
+    for (vx::data::Connection* c : {con->conQuv, con->conQuvGen}) {
+        c->disconnect();
+        c->setUsername(role);
+        c->setPassword(QString());
+    }
+    // the server asks this role for its password
+    EXPECT_THROW(con->conQuvGen->connect(), vx::Error);
+    qputenv("PGPASSFILE", pgpass.fileName().toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("PGPASSFILE"); });
+
+    struct Case {
+        const char* tab;
+        QPushButton* TfArticole::*search;
+        vx::data::Dataset* TfArticole::*list;
+    };
+    const Case cases[] = {{"6 luni", &TfArticole::ButtonCautaArt6Luni, &TfArticole::dsArticoleUltimele6Luni},
+                          {"toate", &TfArticole::ButtonCautaArtToate, &TfArticole::dsArticole}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        boxes->clear();
+        (art->*c.search)->click();
+        EXPECT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+        ASSERT_TRUE((art->*c.list)->isActive());
+        select(art->*c.list, "A cunoscut");
+        EXPECT_EQ((art->*c.list)->fieldByName("den_cpv_ro").asString(), "Portocale");
+        EXPECT_EQ((art->*c.list)->fieldByName("den_nc_ro").asString(), "Portocale dulci, proaspete");
+    }
+}
+
 // A pick for each code and tab: the picker's current row goes into the
 // article, which stays in edit mode until the user saves it.
 TEST_F(NomenTest, PickFillsCodeAndNameAndLeavesTheRowUnsaved)
@@ -209,6 +259,39 @@ TEST_F(NomenTest, CancelledOrEmptyPickChangesNothing)
         EXPECT_EQ(art->dsArticole->fieldByName("cod_nc").asString(), "07019050");
         nc->cxGrid1->clearFilter();
     }
+}
+
+// A double click chooses the code of the row clicked, whatever row the list
+// stood on, and closes the picker as its OK does.
+TEST_F(NomenTest, DoubleClickChoosesTheCodeClicked)
+{
+    article("Z articol", "03212100-1", "07019050");
+    art->ButtonCautaArtToateClick();
+    select(art->dsArticole, "Z articol");
+    auto pick = [this](const QString& code, const std::function<void(int)>& doubleClick) {
+        SCOPED_TRACE(code.toStdString());
+        withModal([&] { art->cxGrid2DBTableView1cod_ncPropertiesButtonClick(); },
+                  [&](QWidget*) {
+                      ASSERT_TRUE(nc->dsNc->locate({"cod_nc"}, {"07019050"}));
+                      const int field = nc->dsNc->fieldByName("cod_nc").index();
+                      for (int r = 0; r < nc->dsNc->recordCount(); ++r)
+                          if (nc->dsNc->valueAt(r, field).toString() == code) return doubleClick(r);
+                      FAIL() << "no such code";
+                  });
+        EXPECT_FALSE(nc->isVisible());
+        EXPECT_EQ(art->dsArticole->fieldByName("cod_nc").asString(), code);
+        art->dsArticole->cancel();
+    };
+    // With the mouse: the row pressed, then double-clicked.
+    pick("02013000", [this](int row) {
+        QTableView* v = nc->cxGrid1->view();
+        const QPoint at = v->visualRect(v->model()->index(nc->cxGrid1->shownRow(row), 0)).center();
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    });
+    // A double click reported for a row the list does not stand on.
+    pick("04072100", [this](int row) { emit nc->cxGrid1->rowActivated(row); });
 }
 
 TEST_F(NomenTest, PickerReadsItsListOnceAndReopensOnTheLastChoice)

@@ -1,3 +1,4 @@
+#include "anaf-sandbox/testca.h"
 #include "sandboxfixture.h"
 
 namespace vx::sandbox::test {
@@ -108,12 +109,27 @@ TEST_F(AccessTest, PublicHostHasNoETransportResources)
     EXPECT_EQ(r->status, 404);
 }
 
-TEST_F(AccessTest, UnknownResourceIsNotFound)
+// ANAF's 404 answer: the time in UTC, the status, "Not Found" and the path; also for a path whose last part is
+// empty, as ANAF's pages show for an upload, state or list path without its values.
+TEST_F(AccessTest, UnknownResourceIsNotFoundWithAnafsBody)
 {
-    auto r = get(Listener::Api, "/prod/ETRANSPORT/ws/v1/nimic");
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 404);
-    EXPECT_EQ(r->reason, "Not Found");
+    sandbox().setClock([] { return parseUtc("2024-07-01T10:15:00") + 123ms; });
+    for (const auto& [which, path] :
+         std::vector<std::pair<Listener, std::string>>{{Listener::Api, "/prod/ETRANSPORT/ws/v1/nimic"},
+                                                       {Listener::Api, "/test/ETRANSPORT/ws/v1/stareMesaj/"},
+                                                       {Listener::Api, "/test/ETRANSPORT/ws/v1/upload/"},
+                                                       {Listener::Cert, "/prod/ETRANSPORT/ws/v1/lista/5/"},
+                                                       {Listener::Public, "/prod/FCTEL/rest/nimic"}}) {
+        SCOPED_TRACE(path);
+        auto r = get(which, path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404);
+        EXPECT_EQ(r->reason, "Not Found");
+        EXPECT_EQ(json::parse(r->body), (json{{"timestamp", "2024-07-01T10:15:00.123+00:00"},
+                                              {"status", 404},
+                                              {"error", "Not Found"},
+                                              {"path", path}}));
+    }
 }
 
 TEST_F(AccessTest, ServerCertificateIsValidForLocalhostToo)

@@ -1,6 +1,7 @@
 // The sandbox's OAuth2 server, e-Factura resources, taxpayer and time services.
 #include <pugixml.hpp>
 
+#include "anaf-sandbox/testca.h"
 #include "sandboxfixture.h"
 
 namespace vx::sandbox::test {
@@ -57,25 +58,33 @@ std::string invoice(std::initializer_list<std::pair<std::string, std::string>> e
 }
 
 const std::pair<std::string, std::string> kNoDueDate{"<cbc:DueDate>2024-11-27</cbc:DueDate>", ""};
-const std::pair<std::string, std::string> kPaymentTerms{"<cac:TaxTotal>",
-                                                        "<cac:PaymentTerms><cbc:Note>30 zile</cbc:Note></cac:PaymentTerms><cac:TaxTotal>"};
+const std::pair<std::string, std::string> kPaymentTerms{
+    "<cac:TaxTotal>", "<cac:PaymentTerms><cbc:Note>30 zile</cbc:Note></cac:PaymentTerms><cac:TaxTotal>"};
 // An intra-community supply to a German buyer, without the data it needs.
 const std::pair<std::string, std::string> kCategoryK{"<cbc:ID>S</cbc:ID>", "<cbc:ID>K</cbc:ID>"};
 const std::pair<std::string, std::string> kGermanBuyer{
-    "<cbc:CityName>SECTOR3</cbc:CityName>\n      <cbc:CountrySubentity>RO-B</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO</cbc:IdentificationCode>",
+    "<cbc:CityName>SECTOR3</cbc:CityName>\n      "
+    "<cbc:CountrySubentity>RO-B</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO</cbc:IdentificationCode>",
     "<cbc:CityName>Berlin</cbc:CityName><cac:Country><cbc:IdentificationCode>DE</cbc:IdentificationCode>"};
 const std::pair<std::string, std::string> kBuyerVat{
     "<cac:PartyLegalEntity><cbc:RegistrationName>MAGAZIN",
-    "<cac:PartyTaxScheme><cbc:CompanyID>DE123456789</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme><cac:PartyLegalEntity><cbc:RegistrationName>MAGAZIN"};
+    "<cac:PartyTaxScheme><cbc:CompanyID>DE123456789</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></"
+    "cac:TaxScheme></cac:PartyTaxScheme><cac:PartyLegalEntity><cbc:RegistrationName>MAGAZIN"};
 const std::pair<std::string, std::string> kDelivery{
     "<cac:TaxTotal>",
-    "<cac:Delivery><cbc:ActualDeliveryDate>2024-10-27</cbc:ActualDeliveryDate><cac:DeliveryLocation><cac:Address><cac:Country><cbc:IdentificationCode>DE</cbc:IdentificationCode></cac:Country></cac:Address></cac:DeliveryLocation></cac:Delivery><cac:TaxTotal>"};
+    "<cac:Delivery><cbc:ActualDeliveryDate>2024-10-27</"
+    "cbc:ActualDeliveryDate><cac:DeliveryLocation><cac:Address><cac:Country><cbc:IdentificationCode>DE</"
+    "cbc:IdentificationCode></cac:Country></cac:Address></cac:DeliveryLocation></cac:Delivery><cac:TaxTotal>"};
 
 std::string creditNote()
 {
-    return invoice({{"Invoice-2", "CreditNote-2"}, {"<Invoice ", "<CreditNote "}, {"</Invoice>", "</CreditNote>"},
-                    {"InvoiceTypeCode>380", "CreditNoteTypeCode>381"}, {"InvoiceTypeCode>", "CreditNoteTypeCode>"},
-                    {"InvoiceLine>", "CreditNoteLine>"}, {"InvoicedQuantity", "CreditedQuantity"}});
+    return invoice({{"Invoice-2", "CreditNote-2"},
+                    {"<Invoice ", "<CreditNote "},
+                    {"</Invoice>", "</CreditNote>"},
+                    {"InvoiceTypeCode>380", "CreditNoteTypeCode>381"},
+                    {"InvoiceTypeCode>", "CreditNoteTypeCode>"},
+                    {"InvoiceLine>", "CreditNoteLine>"},
+                    {"InvoicedQuantity", "CreditedQuantity"}});
 }
 
 class EFacturaSandbox : public SandboxTest {
@@ -107,8 +116,10 @@ TEST_F(EFacturaSandbox, AuthorizationCodeAndRefreshGrants)
     EXPECT_EQ(shown->body, "code=" + code);
 
     const std::string grant = "client_id=cid1&client_secret=cs1&grant_type=authorization_code&code=" + code;
-    EXPECT_EQ(form("/anaf-oauth2/v1/token", "client_id=cid1&client_secret=rau&grant_type=authorization_code&code=" +
-                                                code)->status, 400);
+    EXPECT_EQ(
+        form("/anaf-oauth2/v1/token", "client_id=cid1&client_secret=rau&grant_type=authorization_code&code=" + code)
+            ->status,
+        400);
     auto t = form("/anaf-oauth2/v1/token", grant);
     ASSERT_EQ(t->status, 200);
     const json tok = json::parse(t->body);
@@ -183,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvoiceCase{"CreditNote", creditNote(), {}},
         InvoiceCase{"NeitherDueDateNorPaymentTerms", invoice({kNoDueDate}), {"[BR-CO-25]"}},
         InvoiceCase{"NothingToPayNeedsNoDueDate",
-                    invoice({kNoDueDate, {">119.00</cbc:PayableAmount>", ">0.00</cbc:PayableAmount>"}}), {}},
+                    invoice({kNoDueDate, {">119.00</cbc:PayableAmount>", ">0.00</cbc:PayableAmount>"}}),
+                    {}},
         InvoiceCase{"BucharestBuyerWithoutSector",
                     invoice({{"<cbc:CityName>SECTOR3</cbc:CityName>", "<cbc:CityName>Bucuresti</cbc:CityName>"}}),
                     {"SECTOR1"}},
@@ -194,12 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
                     invoice({{"<cbc:CountrySubentity>RO-CJ</cbc:CountrySubentity>",
                               "<cbc:CountrySubentity>RO-B</cbc:CountrySubentity>"}}),
                     {"vanzatorului"}},
-        InvoiceCase{"IntraCommunityWithoutItsData", invoice({kCategoryK, kGermanBuyer}),
+        InvoiceCase{"IntraCommunityWithoutItsData",
+                    invoice({kCategoryK, kGermanBuyer}),
                     {"[BR-IC-02]", "[BR-IC-11]", "[BR-IC-12]"}},
         InvoiceCase{"IntraCommunityComplete", invoice({kCategoryK, kGermanBuyer, kBuyerVat, kDelivery}), {}},
         InvoiceCase{"IssueDateMissing", invoice({{"<cbc:IssueDate>2024-10-28</cbc:IssueDate>", ""}}), {"[BR-03]"}},
-        InvoiceCase{"NoLines",
-                    invoice({{"<cac:InvoiceLine>", "<!--"}, {"</cac:InvoiceLine>", "-->"}}), {"[BR-16]"}},
+        InvoiceCase{"NoLines", invoice({{"<cac:InvoiceLine>", "<!--"}, {"</cac:InvoiceLine>", "-->"}}), {"[BR-16]"}},
         InvoiceCase{"NoBuyer",
                     invoice({{"<cac:AccountingCustomerParty>", "<!--"}, {"</cac:AccountingCustomerParty>", "-->"}}),
                     {"[BR-07]"}},
@@ -233,24 +245,76 @@ TEST_F(EFacturaSandbox, UploadChecksTheDocumentOfItsStandard)
     EXPECT_EQ(refused.find(R"( index_incarcare=")"), std::string::npos);
 
     // The reply message: header in mfp:anaf:dgti:spv:reqMesaj:v1 with index_incarcare and message.
-    const std::string reply =
-        R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" )"
-        R"(index_incarcare="4000001" message="Factura a fost primita"/>)";
+    const std::string reply = R"(<?xml version="1.0" encoding="UTF-8"?><header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" )"
+                              R"(index_incarcare="4000001" message="Factura a fost primita"/>)";
     EXPECT_EQ(state(upload("RASP", reply)), "ok");
     struct Bad {
         const char* name;
         std::string xml;
     };
-    for (const Bad& b :
-         {Bad{"other format",
-              R"(<MesajFactura xmlns="mfp:anaf:dgti:efactura:mesajFactura:v1" cif="1" index_incarcare="4"><mesaj>x</mesaj></MesajFactura>)"},
-          Bad{"no namespace", R"(<header index_incarcare="4000001" message="x"/>)"},
-          Bad{"no message", R"(<header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" index_incarcare="4000001"/>)"},
-          Bad{"index not a number", R"(<header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" index_incarcare="x" message="m"/>)"},
-          Bad{"not XML", "mesaj"}}) {
+    for (
+        const Bad& b :
+        {Bad{"other format",
+             R"(<MesajFactura xmlns="mfp:anaf:dgti:efactura:mesajFactura:v1" cif="1" index_incarcare="4"><mesaj>x</mesaj></MesajFactura>)"},
+         Bad{"no namespace", R"(<header index_incarcare="4000001" message="x"/>)"},
+         Bad{"no message", R"(<header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" index_incarcare="4000001"/>)"},
+         Bad{"index not a number",
+             R"(<header xmlns="mfp:anaf:dgti:spv:reqMesaj:v1" index_incarcare="x" message="m"/>)"},
+         Bad{"not XML", "mesaj"}}) {
         std::string a = upload("RASP", b.xml);
         EXPECT_NE(a.find(R"(ExecutionStatus="1")"), std::string::npos) << b.name << ": " << a;
         EXPECT_EQ(a.find(R"( index_incarcare=")"), std::string::npos) << b.name;
+    }
+}
+
+// The upload checks its parameters as ANAF's page shows: 400 with a JSON body when standard, cif or the body is
+// missing; otherwise status 200 and the XML header, dated at the answer, with the one error or the new index.
+TEST_F(EFacturaSandbox, UploadChecksItsParametersAsAnafDoes)
+{
+    sandbox().setClock([] { return parseUtc("2024-07-01T10:15:00"); });
+    struct Case {
+        const char* name;
+        std::string query, body;
+        int status;
+        const char* error;  // nullptr: taken
+    };
+    const std::string big = kInvoice + std::string(kMaxInvoiceBytes, ' ');
+    for (const Case& c :
+         {Case{"no standard", "cif=123", kInvoice, 400, "Parametrii standard si cif sunt obligatorii"},
+          Case{"no cif", "standard=UBL", kInvoice, 400, "Parametrii standard si cif sunt obligatorii"},
+          Case{"empty body", "standard=UBL&cif=123", "", 400,
+               "Trebuie sa aveti atasat in request un fisier de tip xml"},
+          Case{"unknown standard", "standard=FACT1&cif=123", kInvoice, 200,
+               "Valorile acceptate pentru parametrul standard sunt UBL, CN, CII sau RASP"},
+          Case{"cif with letters", "standard=UBL&cif=123a", kInvoice, 200, "CIF introdus= 123a nu este un numar"},
+          Case{"extern other than DA", "standard=UBL&cif=123&extern=NU", kInvoice, 200,
+               "Daca parametrul extern trebuie completat, valoarea acceptata este DA"},
+          Case{"autofactura other than DA", "standard=UBL&cif=123&autofactura=da", kInvoice, 200,
+               "Daca parametrul autofacturare trebuie completat, valoarea acceptata este DA"},
+          Case{"executare other than DA", "standard=UBL&cif=123&executare=", kInvoice, 200,
+               "Daca parametrul executare trebuie completat, valoarea acceptata este DA"},
+          Case{"over 10 MB", "standard=UBL&cif=123", big, 200, "Marime fisier transmis mai mare de 10 MB."},
+          Case{"extern DA", "standard=UBL&cif=123&extern=DA", kInvoice, 200, nullptr},
+          Case{"credit note standard", "standard=CN&cif=123", kInvoice, 200, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        auto r = post(Listener::Api, "/prod/FCTEL/rest/upload?" + c.query, c.body);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, c.status) << r->body;
+        if (c.status == 400) {
+            EXPECT_EQ(json::parse(r->body), (json{{"timestamp", "01-07-2024 13:15:00"},
+                                                  {"status", 400},
+                                                  {"error", "Bad Request"},
+                                                  {"message", c.error}}));
+            continue;
+        }
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(r->body.c_str())) << r->body;
+        const pugi::xml_node header = doc.document_element();
+        EXPECT_STREQ(header.attribute("dateResponse").value(), "202407011315");
+        EXPECT_STREQ(header.attribute("ExecutionStatus").value(), c.error ? "1" : "0") << r->body;
+        EXPECT_STREQ(header.child("Errors").attribute("errorMessage").value(), c.error ? c.error : "");
+        EXPECT_EQ(bool(header.child("Errors").next_sibling("Errors")), false);
+        EXPECT_EQ(bool(header.attribute("index_incarcare")), !c.error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sandboxfixture.h"
 
+#include <algorithm>
 #include <openssl/x509.h>
 #include <pugixml.hpp>
 #include <sstream>
@@ -50,6 +51,7 @@ std::unique_ptr<httplib::SSLClient> SandboxTest::client(Listener which, const Is
     c->enable_server_certificate_verification(true);
     c->set_connection_timeout(10);
     c->set_read_timeout(30);
+    c->set_tcp_nodelay(true);  // headers and body in separate writes would each wait for the delayed ACK
     return c;
 }
 
@@ -84,6 +86,18 @@ std::string indexOf(const json& answer)
 {
     const json& i = answer.at("index_incarcare");
     return i.is_string() ? i.get<std::string>() : i.dump();
+}
+
+std::vector<std::string> errorTexts(const json& answer)
+{
+    std::vector<std::string> out;
+    for (const json& e : answer.value("Errors", json::array())) out.push_back(e.value("errorMessage", ""));
+    return out;
+}
+
+bool anyContains(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != t.npos; });
 }
 
 json SandboxTest::upload(const std::string& xml, const std::string& cif, const std::string& seg) const
@@ -138,7 +152,7 @@ Declaration Declaration::notification(const std::string& cif)
         cantitate="1200.50" codUnitateMasura="KGM" greutateNeta="1200.50"
         greutateBruta="1260" valoareLeiFaraTva="6002.5"/>
     <bunuriTransportate codScopOperatiune="101" codTarifar="2203" denumireMarfa="Bere blonda"
-        cantitate="300" codUnitateMasura="H87" greutateBruta="540" valoareLeiFaraTva="1500"/>
+        cantitate="300" codUnitateMasura="H87" greutateNeta="500" greutateBruta="540" valoareLeiFaraTva="1500"/>
     <partenerComercial codTara="RO" cod="87654321" denumire="Client Exemplu SRL"/>
     <dateTransport nrVehicul="B123ABC" nrRemorca1="B45XYZ" codTaraOrgTransport="RO" codOrgTransport="11223344"
         denumireOrgTransport="Transport Rapid SRL" dataTransport="2024-05-20"/>
@@ -180,6 +194,18 @@ Declaration& Declaration::set(const std::string& element, const std::string& att
         pugi::xml_attribute a = n.attribute(attr.c_str());
         if (!a) a = n.append_attribute(attr.c_str());
         a.set_value(value.c_str());
+    });
+    return *this;
+}
+
+Declaration& Declaration::setAll(const std::string& element, const std::string& attr, const std::string& value)
+{
+    text_ = edit(text_, [&](pugi::xml_document& doc) {
+        for (pugi::xpath_node x : doc.select_nodes(("//*[local-name()='" + element + "']").c_str())) {
+            pugi::xml_attribute a = x.node().attribute(attr.c_str());
+            if (!a) a = x.node().append_attribute(attr.c_str());
+            a.set_value(value.c_str());
+        }
     });
     return *this;
 }

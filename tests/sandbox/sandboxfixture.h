@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "anaf-sandbox/sandbox.h"
 
@@ -19,6 +20,10 @@ X509_STORE* caStore(const AnafSandbox& sandbox);
 
 // The upload index of an e-Transport upload answer, as the state path takes it.
 std::string indexOf(const nlohmann::json& answer);
+
+// The "errorMessage" texts of an answer's "Errors", in order.
+std::vector<std::string> errorTexts(const nlohmann::json& answer);
+bool anyContains(const std::vector<std::string>& texts, const std::string& part);
 
 class SandboxTest : public ::testing::Test {
 public:
@@ -58,6 +63,8 @@ public:
 
     // Sets (or adds) an attribute on the first element with that local name.
     Declaration& set(const std::string& element, const std::string& attr, const std::string& value);
+    // Sets (or adds) an attribute on every element with that local name.
+    Declaration& setAll(const std::string& element, const std::string& attr, const std::string& value);
     Declaration& removeAttribute(const std::string& element, const std::string& attr);
     Declaration& removeElement(const std::string& element);
     // Appends <name attr="value"/> to the first element called `parent`.

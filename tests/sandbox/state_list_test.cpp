@@ -17,6 +17,8 @@ protected:
     {
         return upload(Declaration::notification()
                           .set("notificare", "codTipOperatiune", "50")
+                          .set("partenerComercial", "codTara", "CH")
+                          .setAll("bunuriTransportate", "codScopOperatiune", "9999")
                           .set("dateTransport", "codOrgTransport", "RO11223344")
                           .xml());
     }
@@ -41,7 +43,9 @@ TEST_F(StateListTest, StateOfANokUploadIsNokWithItsErrors)
     EXPECT_EQ(s["stare"], "nok");
     EXPECT_EQ(s["ExecutionStatus"], 1);
     ASSERT_EQ(s["Errors"].size(), 1u) << s.dump();
-    EXPECT_NE(s["Errors"][0]["errorMessage"].get<std::string>().find("codOrgTransport=RO11223344"), std::string::npos);
+    const std::string error = s["Errors"][0]["errorMessage"];
+    EXPECT_EQ(error.rfind("[BR-043]-", 0), 0u) << error;
+    EXPECT_NE(error.find("(codOrgTransport = RO11223344)."), std::string::npos) << error;
 }
 
 TEST_F(StateListTest, UnknownOrMalformedIndexAnswersErrorsWithoutState)

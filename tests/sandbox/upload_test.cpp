@@ -36,18 +36,6 @@ public:
     }
 };
 
-std::vector<std::string> errorTexts(const json& answer)
-{
-    std::vector<std::string> out;
-    for (const json& e : answer.value("Errors", json::array())) out.push_back(e.value("errorMessage", ""));
-    return out;
-}
-
-bool anyContains(const std::vector<std::string>& texts, const std::string& part)
-{
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != t.npos; });
-}
-
 TEST_F(UploadTest, FirstNotificationGetsUitIndexAndDate)
 {
     json a = upload(Declaration::notification().xml());
@@ -264,6 +252,43 @@ TEST_F(UploadTest, PathMustNameVersionTwoAndANumericCif)
     refusedWith("/prod/ETRANSPORT/ws/v1/upload/ETRANSP/RO12345678/2", "nu este un numar");
 }
 
+// Before reading the XML, ANAF refuses an upload over its 5 MB and a standard other than ETRANSP: status 200,
+// ExecutionStatus 1 with that one error, no index.
+TEST_F(UploadTest, RefusesAnUploadOverFiveMegabytesOrOfAnotherStandard)
+{
+    const std::string path = "/prod/ETRANSPORT/ws/v1/upload/ETRANSP/12345678/2";
+    // the declaration brought to `size` bytes by a comment after its XML declaration
+    auto padded = [](size_t size) {
+        std::string x = notif().xml();
+        x.insert(x.find("?>") + 2, "<!--" + std::string(size - x.size() - 7, 'x') + "-->");
+        return x;
+    };
+    struct Case {
+        const char* name;
+        std::string path, body;
+        const char* error;  // nullptr: taken
+    };
+    for (const Case& c :
+         {Case{"6.5 MB", path, padded(6'500'000), "Marime fisier transmis mai mare de 5 MB"},
+          Case{"one byte over 5 MB", path, padded(kMaxUploadBytes + 1), "Marime fisier transmis mai mare de 5 MB"},
+          Case{"exactly 5 MB", path, padded(kMaxUploadBytes), nullptr},
+          Case{"standard ETRANSPORT", "/prod/ETRANSPORT/ws/v1/upload/ETRANSPORT/12345678/2", notif().xml(),
+               "Valoarea acceptata pentru parametrul standard este ETRANSP"}}) {
+        SCOPED_TRACE(c.name);
+        auto r = post(Listener::Api, c.path, c.body);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        json a = json::parse(r->body);
+        if (!c.error) {
+            EXPECT_EQ(a["ExecutionStatus"], 0) << a.dump();
+            continue;
+        }
+        EXPECT_EQ(a["ExecutionStatus"], 1);
+        EXPECT_EQ(errorTexts(a), std::vector<std::string>{c.error}) << a.dump();
+        EXPECT_FALSE(a.contains("index_incarcare"));
+    }
+}
+
 TEST_F(UploadTest, UploadNeedsPost)
 {
     auto r = get(Listener::Api, "/prod/ETRANSPORT/ws/v1/upload/ETRANSP/12345678/2");
@@ -359,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                         .set("dateTransport", "codOrgTransport", "RO11223344")
                         .xml();
                 },
-                "codOrgTransport=RO11223344"},
+                "[BR-043]-"},
         NokCase{"RomanianOrganiserWithLowerCasePrefix",
                 [](UploadTest&) {
                     return notif()
@@ -367,13 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
                         .set("dateTransport", "codOrgTransport", "ro11223344")
                         .xml();
                 },
-                "codOrgTransport"},
+                "(codOrgTransport = ro11223344)"},
         NokCase{"DeclarantOfAnotherCompany",
                 [](UploadTest&) { return notif().set("eTransport", "codDeclarant", "99887766").xml(); },
                 "nu corespunde"},
         NokCase{"RouteEndWithAddressAndBorderPoint",
-                [](UploadTest&) { return notif().set("locFinalTraseuRutier", "codPtf", "4").xml(); },
-                "exact unul dintre"},
+                [](UploadTest&) { return notif().set("locFinalTraseuRutier", "codPtf", "4").xml(); }, "[BR-211]-"},
         NokCase{"CorrectionOfAnUnknownUit", [](UploadTest&) { return notif().correction("ACDEFHJKLMNPQR34").xml(); },
                 kNotValid},
         NokCase{"DeletionOfAnUnknownUit",

@@ -59,11 +59,22 @@ public:
                                 "text/xml; charset=utf-8");
                 return;
             }
-            const std::string pdf = "%PDF-1.4 " + nr;
+            std::string encoded = QByteArray::fromStdString("%PDF-1.4 " + nr).toBase64().toStdString();
+            if (nr == "NOPDF") {
+                encoded = "AA==";  // one byte, no document
+            } else if (nr.starts_with("WRAPPED")) {
+                // base64Binary as MIME writes it: lines of 76, blanks around.
+                const std::string whole = QByteArray::fromStdString("%PDF-1.4 " + nr + std::string(100, '.'))
+                                              .toBase64()
+                                              .toStdString();
+                encoded = "\n  ";
+                for (size_t i = 0; i < whole.size(); i += 76)
+                    encoded += whole.substr(i, 76) + "\r\n";
+                encoded += " \t";
+            }
             res.set_content("<?xml version='1.0'?><S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                             "<S:Body><ns2:printDocResponse xmlns:ns2=\"http://quvWebReport/\"><return>" +
-                                QByteArray::fromStdString(pdf).toBase64().toStdString() +
-                                "</return></ns2:printDocResponse></S:Body></S:Envelope>",
+                                encoded + "</return></ns2:printDocResponse></S:Body></S:Envelope>",
                             "text/xml; charset=utf-8");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -231,6 +242,24 @@ TEST_F(ReportTest, AResultWithoutContentIsAnErrorAndNothingIsSavedOrPrinted)
         EXPECT_EQ(fileBytes(path), "%PDF-1.4 1001");
         EXPECT_TRUE(shell.calls().isEmpty());
     }
+}
+
+TEST_F(ReportTest, ContentInLinesIsReadWholeAndAResultThatIsNoPdfIsNeitherSavedNorPrinted)
+{
+    vx::shell::ShellRecorder shell;
+    const QString path = proc->printDocNume(QDate(2026, 1, 5), "AVIZ", "WRAPPED", false, "rpt", "aviz", "open", 1);
+    EXPECT_EQ(fileBytes(path), "%PDF-1.4 WRAPPED" + QByteArray(100, '.'));
+    EXPECT_EQ(shell.calls().size(), 1);
+
+    vx::shell::ShellRecorder none;
+    try {
+        proc->printDocNume(QDate(2026, 1, 5), "AVIZ", "NOPDF", false, "rpt", "aviz", "print", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const vx::Error& e) {
+        EXPECT_EQ(e.message(), "Serverul de rapoarte a trimis un document care nu este PDF (printDoc).");
+    }
+    EXPECT_EQ(fileBytes(path), "%PDF-1.4 WRAPPED" + QByteArray(100, '.'));
+    EXPECT_TRUE(none.calls().isEmpty());
 }
 
 TEST_F(ReportTest, AnUnreachableServerIsATransportError)

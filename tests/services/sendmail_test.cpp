@@ -189,7 +189,12 @@ TEST_F(SendMailTest, MissingAttachmentFailsTheExchangeAndNothingIsDelivered)
     m.attachment = "/nonexistent/vorbalix/aviz.pdf";
     send(m);
     EXPECT_FALSE(proc.da_nu_transmis);
-    EXPECT_EQ(proc.emailServerMessage.mid(proc.emailServerMessage.size() - 6), settingLines(m));
+    // As for any failure once connected: "Conectat", the reason naming the file, the settings.
+    EXPECT_EQ(proc.emailServerMessage,
+              QStringList({"Conectat",
+                           "ERROR: Cannot read the attachment \"/nonexistent/vorbalix/aviz.pdf\": No such file or "
+                           "directory"}) +
+                  settingLines(m));
     EXPECT_TRUE(server.messages().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QTableView>
 #include <QTimer>
 
 #include "fixture.h"
@@ -60,6 +61,22 @@ TEST_F(ChoiceTest, OnlyAShownCurrentRowIsAChoice)
     t->close();
     EXPECT_FALSE(hasChoice(grid)) << "a closed list";
     EXPECT_EQ(ok({&grid}), QDialog::Rejected);
+}
+
+// A group row is no row of the list: OK over it chooses nothing, even though
+// the list stays on a row of that group.
+TEST_F(ChoiceTest, AHighlightedGroupRowIsNoChoice)
+{
+    grid.setGroupBy("name");
+    grid.show();
+    ASSERT_EQ(grid.datasetRow(0), -1);  // "Ana"'s group row
+    grid.view()->setCurrentIndex(grid.view()->model()->index(0, 0));
+    ASSERT_TRUE(grid.isOnGroupRow());
+    EXPECT_FALSE(hasChoice(grid));
+    EXPECT_EQ(ok({&grid}), QDialog::Rejected);
+    grid.view()->setCurrentIndex(grid.view()->model()->index(grid.shownRow(1), 0));
+    ASSERT_FALSE(grid.isOnGroupRow());
+    EXPECT_EQ(ok({&grid}), QDialog::Accepted);
 }
 
 TEST_F(ChoiceTest, APickerWithSeveralGridsNeedsOneChoice)

@@ -2,11 +2,14 @@
 // the dialog with their exact message instead of ending the program.
 #include "platform/ui/messagebox.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/core/error.h"
 #include "platform/ui/savedialog.h"
@@ -29,6 +32,50 @@ TEST(MessageBoxTest, BoxesCarryTheApplicationsNameAndTheirKind)
     EXPECT_EQ(rec.texts(),
               QStringList({"Fisierul a fost exportat.", "Nu exista nici un certificat valid", "Stergeti?"}));
     EXPECT_EQ(rec.errors(), QStringList({"Nu exista nici un certificat valid"}));
+}
+
+// A choice shows one button per answer and returns the one pressed; closing
+// the box with Escape chooses the last answer.
+TEST(MessageBoxTest, AChoiceReturnsTheAnswerPressed)
+{
+    ASSERT_FALSE(MessageBox::hasTestSink());
+    const QStringList answers{"Salveaza", "Renunta la modificari", "Ramai in program"};
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"second answer",
+         [&](QMessageBox* b) {
+             for (QAbstractButton* button : b->buttons())
+                 if (button->text() == answers[1]) button->click();
+         },
+         1},
+        {"escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons()) shown << b->text();
+            c.act(box);
+        });
+        EXPECT_EQ(MessageBox::choose("Fereastra \"fArticole\" are modificari nesalvate.", answers), c.chosen);
+        shown.sort();
+        QStringList expected = answers;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+
+    MessageRecorder rec;
+    rec.setChoice("Ramai in program");
+    EXPECT_EQ(MessageBox::choose("?", answers), 2);
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].kind, MessageKind::Choice);
+    EXPECT_EQ(rec.messages()[0].answers, answers);
 }
 
 TEST(MessageBoxTest, RecordersNestAndRestoreTheOuterOne)

@@ -280,9 +280,11 @@ TEST_F(SortGroupTest, DroppedTitlesGroupNestedRowsWithCountsAndFooters)
     // Keyboard: Right and "+" expand, Left and "-" collapse the current group.
     view()->setFocus();
     key(Qt::Key_Right);
-    EXPECT_EQ(shownTexts(), QStringList({"\u25BC Grupa: A (3)", "Stan", "Tudor", "Zamfir", "", "\u25B6 Grupa: B (3)"}));
+    EXPECT_EQ(shownTexts(),
+              QStringList({"\u25BC Grupa: A (3)", "Stan", "Tudor", "Zamfir", "Total Grupa: A", "\u25B6 Grupa: B (3)"}));
     EXPECT_EQ(shown()->index(4, 2).data().toString(), "4.50");  // the group footer's sum
     EXPECT_EQ(shown()->index(4, 1).data().toString(), "");
+    EXPECT_EQ(shown()->index(4, 2).data(Qt::ToolTipRole).toString(), "Total Grupa: A");
     EXPECT_EQ(view()->currentIndex().row(), 0);
     key(Qt::Key_Minus);
     EXPECT_EQ(shownTexts().size(), 2);
@@ -297,26 +299,27 @@ TEST_F(SortGroupTest, DroppedTitlesGroupNestedRowsWithCountsAndFooters)
     grid.sortBy("name", Qt::DescendingOrder);
     grid.expandAllGroups();
     EXPECT_EQ(box->titles(), QStringList({"Grupa", "Activ"}));
+    // Each footer says which group it sums, the inner groups' first.
     EXPECT_EQ(shownTexts(), QStringList({"\u25BC Grupa: A (3)",
                                          "\u25BC Activ:  (1)",
                                          "Tudor",
-                                         "",
+                                         "Total Activ:",
                                          "\u25BC Activ: False (1)",
                                          "Stan",
-                                         "",
+                                         "Total Activ: False",
                                          "\u25BC Activ: True (1)",
                                          "Zamfir",
-                                         "",
-                                         "",
+                                         "Total Activ: True",
+                                         "Total Grupa: A",
                                          "\u25BC Grupa: B (3)",
                                          "\u25BC Activ: False (1)",
                                          "Ana",
-                                         "",
+                                         "Total Activ: False",
                                          "\u25BC Activ: True (2)",
                                          "Țurcan",
                                          "Șerban",
-                                         "",
-                                         ""}));
+                                         "Total Activ: True",
+                                         "Total Grupa: B"}));
     EXPECT_EQ(shown()->index(19, 2).data().toString(), "110.00");  // group B
     EXPECT_EQ(shown()->index(18, 2).data().toString(), "10.00");   // B, active
 

@@ -14,6 +14,21 @@ sys_seconds lastSundayAt0100Utc(year y, month m)
     return day + hours(1);
 }
 
+// The fields of t (year, month, day, hours, minutes, seconds, milliseconds) written by `format`, which takes them
+// in that order and may leave out the last ones.
+std::string calendar(sys_time<milliseconds> t, const char* format)
+{
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{t - day};
+    char buf[48];
+    std::snprintf(buf, sizeof buf, format, static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<long>(hms.hours().count()),
+                  static_cast<long>(hms.minutes().count()), static_cast<long>(hms.seconds().count()),
+                  static_cast<long>(hms.subseconds().count()));
+    return buf;
+}
+
 }  // namespace
 
 minutes bucharestOffset(system_clock::time_point t)
@@ -26,24 +41,24 @@ minutes bucharestOffset(system_clock::time_point t)
 
 std::string anafDate(system_clock::time_point t)
 {
-    auto local = floor<minutes>(t) + bucharestOffset(t);
-    auto day = floor<days>(local);
-    year_month_day ymd{day};
-    hh_mm_ss hms{local - day};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u%02ld%02ld", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<long>(hms.hours().count()), static_cast<long>(hms.minutes().count()));
-    return buf;
+    return calendar(floor<minutes>(t) + bucharestOffset(t), "%04d%02u%02u%02ld%02ld");
 }
 
 std::string anafDateTime(system_clock::time_point t)
 {
-    auto local = floor<seconds>(t) + bucharestOffset(t);
-    auto secs = (local - floor<minutes>(local)).count();
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02ld", static_cast<long>(secs));
-    return anafDate(t) + buf;
+    return calendar(floor<seconds>(t) + bucharestOffset(t), "%04d%02u%02u%02ld%02ld%02ld");
+}
+
+std::string anafTimestamp(system_clock::time_point t)
+{
+    const std::string d = anafDateTime(t);  // YYYYMMDDhhmmss
+    return d.substr(6, 2) + "-" + d.substr(4, 2) + "-" + d.substr(0, 4) + " " + d.substr(8, 2) + ":" + d.substr(10, 2) +
+           ":" + d.substr(12, 2);
+}
+
+std::string utcTimestamp(system_clock::time_point t)
+{
+    return calendar(floor<milliseconds>(t), "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ld+00:00");
 }
 
 }  // namespace vx::sandbox

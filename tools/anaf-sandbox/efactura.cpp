@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "anaf-sandbox/anafdate.h"
 #include "anaf-sandbox/invoicerules.h"
 #include "anaf-sandbox/traceid.h"
 
@@ -17,33 +18,50 @@ std::string xmlEscape(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
-// The XML answer of an upload: the new index, or ExecutionStatus 1 with the faults.
-HttpResponse uploadAnswer(const std::string& index, const std::vector<std::string>& faults)
+// The XML answer of an upload at `date`: the new index, or ExecutionStatus 1 with the errors.
+HttpResponse uploadAnswer(const std::string& date, const std::string& index, const std::vector<std::string>& errors)
 {
     HttpResponse r;
     r.contentType = "application/xml";
     r.body = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
              "\n"
-             R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" dateResponse="202410281531" )";
-    if (faults.empty()) {
+             R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" dateResponse=")" +
+             date + "\" ";
+    if (errors.empty()) {
         r.body += R"(ExecutionStatus="0" index_incarcare=")" + index + R"("/>)";
         return r;
     }
     r.body += R"(ExecutionStatus="1">)";
-    for (const std::string& f : faults)
-        r.body += R"(<Errors errorMessage="Fisierul transmis nu este valid. )" + xmlEscape(f) + R"("/>)";
+    for (const std::string& e : errors) r.body += R"(<Errors errorMessage=")" + xmlEscape(e) + R"("/>)";
     r.body += "</header>";
     return r;
+}
+
+// A request refused before it is read: status 400 and a JSON body.
+HttpResponse badRequest(std::chrono::system_clock::time_point now, const std::string& message)
+{
+    return HttpResponse::json(
+        400, json{{"timestamp", anafTimestamp(now)}, {"status", 400}, {"error", "Bad Request"}, {"message", message}}
+                 .dump());
 }
 
 }  // namespace
@@ -64,8 +82,9 @@ std::map<std::string, std::string> parseForm(const std::string& text)
     return out;
 }
 
-EFacturaService::EFacturaService(std::function<void(const std::string&)> acceptToken)
+EFacturaService::EFacturaService(std::function<void(const std::string&)> acceptToken, Clock clock)
     : acceptToken_(std::move(acceptToken)),
+      clock_(std::move(clock)),
       // the client of the demo company database
       clientId_("7e1f3a5c9b2d4e6f8a0c1e3b5d7f9a2c4e6b8d0f1a3c5e7b"),
       clientSecret_("3b5d7f9a1c3e5b7d9f1a3c5e7b9d1f3a5c7e9b1d3f5a7c9e1b3d5f7a9c1e3b5d")
@@ -101,9 +120,7 @@ HttpResponse EFacturaService::token(const HttpRequest& req)
         auto it = f.find(k);
         return it == f.end() ? std::string() : it->second;
     };
-    auto refuse = [](const std::string& error) {
-        return HttpResponse::json(400, json{{"error", error}}.dump());
-    };
+    auto refuse = [](const std::string& error) { return HttpResponse::json(400, json{{"error", error}}.dump()); };
     std::lock_guard lock(mutex_);
     if (get("client_id") != clientId_ || get("client_secret") != clientSecret_ || clientId_.empty())
         return refuse("invalid_client");
@@ -123,11 +140,9 @@ HttpResponse EFacturaService::token(const HttpRequest& req)
     const std::string at = "sandbox-at-" + n, rt = "sandbox-rt-" + n;
     refresh_[rt] = clientId_;
     acceptToken_(at);
-    return HttpResponse::json(200, json{{"access_token", at},
-                                        {"refresh_token", rt},
-                                        {"token_type", "Bearer"},
-                                        {"expires_in", 7776000}}
-                                       .dump());
+    return HttpResponse::json(
+        200,
+        json{{"access_token", at}, {"refresh_token", rt}, {"token_type", "Bearer"}, {"expires_in", 7776000}}.dump());
 }
 
 std::optional<HttpResponse> EFacturaService::handlePublic(const HttpRequest& req)
@@ -159,59 +174,35 @@ std::optional<HttpResponse> EFacturaService::handlePublic(const HttpRequest& req
         try {
             for (const json& e : json::parse(req.body)) {
                 if (e.value("cui", json()).is_number())
-                    found.push_back({{"date_generale", {{"cui", e["cui"]}, {"data", e.value("data", "")},
-                                                        {"denumire", "CONTRIBUABIL " + e["cui"].dump() + " SRL"}}}});
+                    found.push_back({{"date_generale",
+                                      {{"cui", e["cui"]},
+                                       {"data", e.value("data", "")},
+                                       {"denumire", "CONTRIBUABIL " + e["cui"].dump() + " SRL"}}}});
                 else
                     notFound.push_back(e.value("cui", json()));
             }
         } catch (const json::exception&) {
             return HttpResponse::json(400, json{{"message", "Cerere invalida"}}.dump());
         }
-        return HttpResponse::json(200, json{{"cod", 200}, {"message", "SUCCESS"}, {"found", found},
-                                            {"notFound", notFound}}
-                                           .dump());
+        return HttpResponse::json(
+            200, json{{"cod", 200}, {"message", "SUCCESS"}, {"found", found}, {"notFound", notFound}}.dump());
     }
     if (req.path == "/api/Time/current/zone" && req.method == "GET")
-        return HttpResponse::json(200, json{{"timeZone", "Europe/Bucharest"}, {"dateTime", "2024-10-28T16:05:12.1234567"}}.dump());
+        return HttpResponse::json(
+            200, json{{"timeZone", "Europe/Bucharest"}, {"dateTime", "2024-10-28T16:05:12.1234567"}}.dump());
     if (req.path == "/api/timezone/Europe/Bucharest" && req.method == "GET")
-        return HttpResponse::json(200, json{{"timezone", "Europe/Bucharest"},
-                                            {"datetime", "2024-10-28T16:05:12.123456+02:00"}}
-                                           .dump());
+        return HttpResponse::json(
+            200, json{{"timezone", "Europe/Bucharest"}, {"datetime", "2024-10-28T16:05:12.123456+02:00"}}.dump());
     return common(req);
 }
 
 std::optional<HttpResponse> EFacturaService::handle(const HttpRequest& req)
 {
-    static const std::regex upload("^/([^/]+)/FCTEL/rest/upload$");
+    static const std::regex uploadPath("^/([^/]+)/FCTEL/rest/upload$");
     static const std::regex stare("^/([^/]+)/FCTEL/rest/stareMesaj$");
     std::smatch m;
     const auto q = parseForm(req.query);
-    if (req.method == "POST" && std::regex_match(req.path, m, upload)) {
-        const auto kind = q.find("standard");
-        if (kind == q.end() || (kind->second != "UBL" && kind->second != "RASP") || !q.count("cif"))
-            return HttpResponse::json(400, json{{"eroare", "Parametri lipsa"}}.dump());
-        // A document that is not the standard's is refused at once; an invoice that breaks the rules is taken and
-        // its state comes back "nok".
-        std::vector<std::string> refusal;
-        std::string state = "ok";
-        if (kind->second == "RASP") {
-            refusal = replyMessageFaults(req.body);
-        } else {
-            InvoiceCheck check = checkInvoice(req.body);
-            if (!check.isInvoice)
-                refusal = check.faults;
-            else if (!check.faults.empty())
-                state = "nok";
-        }
-        if (!refusal.empty()) return uploadAnswer("", refusal);
-        std::string index;
-        {
-            std::lock_guard lock(mutex_);
-            index = std::to_string(nextIndex_++);
-            uploads_[index] = state;
-        }
-        return uploadAnswer(index, {});
-    }
+    if (req.method == "POST" && std::regex_match(req.path, m, uploadPath)) return upload(q, req.body);
     if (req.method == "GET" && std::regex_match(req.path, m, stare)) {
         const auto id = q.find("id_incarcare");
         std::string state;
@@ -222,14 +213,64 @@ std::optional<HttpResponse> EFacturaService::handle(const HttpRequest& req)
         }
         HttpResponse r;
         r.contentType = "application/xml";
-        r.body = state.empty()
-                     ? R"(<header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1"><Errors errorMessage="Nu exista factura cu id_incarcare= )" +
-                           (id == q.end() ? std::string() : id->second) + R"("/></header>)"
-                     : R"(<header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1" stare=")" + state +
-                           R"(" id_descarcare="9)" + id->second + R"("/>)";
+        r.body =
+            state.empty()
+                ? R"(<header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1"><Errors errorMessage="Nu exista factura cu id_incarcare= )" +
+                      (id == q.end() ? std::string() : id->second) + R"("/></header>)"
+                : R"(<header xmlns="mfp:anaf:dgti:efactura:stareMesajFactura:v1" stare=")" + state +
+                      R"(" id_descarcare="9)" + id->second + R"("/>)";
         return r;
     }
     return common(req);
+}
+
+// The parameters are checked as ANAF does: standard and cif are required (400), as is a body; standard is UBL, CN,
+// CII or RASP, cif a number, extern, autofactura and executare "DA" when given. A document that is not the
+// standard's is refused at once; an invoice that breaks the rules is taken and its state comes back "nok". CII
+// documents are not read: the sandbox refuses them as not valid.
+HttpResponse EFacturaService::upload(const std::map<std::string, std::string>& q, const std::string& body)
+{
+    const auto now = clock_();
+    auto param = [&](const char* k) { return q.count(k) ? std::optional<std::string>(q.at(k)) : std::nullopt; };
+    const auto standard = param("standard"), cif = param("cif");
+    if (!standard || !cif) return badRequest(now, "Parametrii standard si cif sunt obligatorii");
+    if (body.empty()) return badRequest(now, "Trebuie sa aveti atasat in request un fisier de tip xml");
+    std::vector<std::string> refusal;
+    static const std::regex digits("[0-9]+");
+    if (*standard != "UBL" && *standard != "CN" && *standard != "CII" && *standard != "RASP")
+        refusal.push_back("Valorile acceptate pentru parametrul standard sunt UBL, CN, CII sau RASP");
+    else if (!std::regex_match(*cif, digits))
+        refusal.push_back("CIF introdus= " + *cif + " nu este un numar");
+    else if (param("extern").value_or("DA") != "DA")
+        refusal.push_back("Daca parametrul extern trebuie completat, valoarea acceptata este DA");
+    else if (param("autofactura").value_or("DA") != "DA")
+        refusal.push_back("Daca parametrul autofacturare trebuie completat, valoarea acceptata este DA");
+    else if (param("executare").value_or("DA") != "DA")
+        refusal.push_back("Daca parametrul executare trebuie completat, valoarea acceptata este DA");
+    else if (body.size() > kMaxInvoiceBytes)
+        refusal.push_back("Marime fisier transmis mai mare de 10 MB.");
+    std::string state = "ok";
+    if (refusal.empty()) {
+        std::vector<std::string> faults;
+        if (*standard == "RASP") {
+            faults = replyMessageFaults(body);
+        } else {
+            InvoiceCheck check = checkInvoice(body);
+            if (!check.isInvoice)
+                faults = check.faults;
+            else if (!check.faults.empty())
+                state = "nok";
+        }
+        for (const std::string& f : faults) refusal.push_back("Fisierul transmis nu este valid. " + f);
+    }
+    if (!refusal.empty()) return uploadAnswer(anafDate(now), "", refusal);
+    std::string index;
+    {
+        std::lock_guard lock(mutex_);
+        index = std::to_string(nextIndex_++);
+        uploads_[index] = state;
+    }
+    return uploadAnswer(anafDate(now), index, {});
 }
 
 std::optional<HttpResponse> EFacturaService::common(const HttpRequest& req)

@@ -3,6 +3,7 @@
 // The sandbox's OAuth2 authorization server, callback page, RO e-Factura resources (upload, state, validation,
 // PDF rendering), taxpayer service and time services. State lives in memory until reset().
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,8 +16,10 @@ namespace vx::sandbox {
 
 class EFacturaService {
 public:
-    // acceptToken makes a newly issued access token valid on the API host.
-    explicit EFacturaService(std::function<void(const std::string&)> acceptToken);
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // acceptToken makes a newly issued access token valid on the API host; clock is the sandbox's "now".
+    EFacturaService(std::function<void(const std::string&)> acceptToken, Clock clock);
 
     // The public host: "/AnafApi/v1/CallBack" (shows the "code" it was called with, or that it is up),
     // "/anaf-oauth2/v1/authorize" (redirects to redirect_uri with a new code), "/anaf-oauth2/v1/token"
@@ -37,16 +40,20 @@ public:
 private:
     std::optional<HttpResponse> common(const HttpRequest& req);
     HttpResponse token(const HttpRequest& req);
+    HttpResponse upload(const std::map<std::string, std::string>& query, const std::string& body);
 
     std::function<void(const std::string&)> acceptToken_;
+    Clock clock_;
     mutable std::mutex mutex_;
     std::string clientId_, clientSecret_;
-    std::map<std::string, std::string> codes_;     // authorization code -> client id
-    std::map<std::string, std::string> refresh_;   // refresh token -> client id
-    std::map<std::string, std::string> uploads_;   // upload index -> state
+    std::map<std::string, std::string> codes_;    // authorization code -> client id
+    std::map<std::string, std::string> refresh_;  // refresh token -> client id
+    std::map<std::string, std::string> uploads_;  // upload index -> state
     int nextIndex_ = 4000001;
     int serial_ = 1;
 };
+
+inline constexpr size_t kMaxInvoiceBytes = 10 * 1024 * 1024;  // ANAF's "10 MB"
 
 // name=value pairs of a query string or form body, percent-decoded.
 std::map<std::string, std::string> parseForm(const std::string& text);

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "anaf-sandbox/anafdate.h"
+#include "anaf-sandbox/etransportbusinessrules.h"
 #include "anaf-sandbox/etransportrules.h"
 #include "anaf-sandbox/schemavalidator.h"
 #include "anaf-sandbox/traceid.h"
@@ -143,16 +144,19 @@ std::optional<HttpResponse> ETransportService::handle(const HttpRequest& req)
         parts.push_back(p.substr(start, slash - start));
         start = slash + 1;
     }
-    if (parts.size() < 5 || parts[1] != "ETRANSPORT" || parts[2] != "ws" || parts[3] != "v1") return std::nullopt;
+    // A path with an empty part (".../stareMesaj/") names no resource: ANAF answers 404.
+    if (parts.size() < 5 || parts[1] != "ETRANSPORT" || parts[2] != "ws" || parts[3] != "v1" ||
+        std::any_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); }))
+        return std::nullopt;
     const std::string& seg = parts[0];
     const std::string& res = parts[4];
     auto wrongMethod = [] {
         HttpResponse r = HttpResponse::json(405, R"({"Errors":[{"errorMessage":"Metoda HTTP nu este permisa"}]})");
         return r;
     };
-    if (res == "upload" && parts.size() == 8 && parts[5] == "ETRANSP") {
+    if (res == "upload" && parts.size() == 8) {
         if (req.method != "POST") return wrongMethod();
-        return upload(seg, parts[6], parts[7], req.body);
+        return upload(seg, parts[5], parts[6], parts[7], req.body);
     }
     if (res == "stareMesaj" && parts.size() == 6) {
         if (req.method != "GET") return wrongMethod();
@@ -165,16 +169,19 @@ std::optional<HttpResponse> ETransportService::handle(const HttpRequest& req)
     return std::nullopt;
 }
 
-HttpResponse ETransportService::upload(const std::string& segment, const std::string& cif, const std::string& version,
-                                       const std::string& xml)
+HttpResponse ETransportService::upload(const std::string& segment, const std::string& standard, const std::string& cif,
+                                       const std::string& version, const std::string& xml)
 {
     std::vector<std::string> refusal;
+    if (standard != "ETRANSP") refusal.push_back("Valoarea acceptata pentru parametrul standard este ETRANSP");
     if (version != "2")
         refusal.push_back("Versiunea " + version + " a standardului nu este acceptata; se accepta doar versiunea 2");
     if (!std::regex_match(cif, kDigits)) refusal.push_back("CIF introdus= " + cif + " nu este un numar");
     if (refusal.empty()) {
         if (xml.empty())
             refusal.push_back("Nu a fost transmis niciun fisier XML");
+        else if (xml.size() > kMaxUploadBytes)
+            refusal.push_back("Marime fisier transmis mai mare de 5 MB");
         else
             for (const std::string& fault : eTransportSchema().validate(xml))
                 refusal.push_back("Fisierul transmis nu este valid. " + fault);
@@ -192,6 +199,9 @@ HttpResponse ETransportService::upload(const std::string& segment, const std::st
     }
 
     DeclarationFacts facts = readDeclaration(xml, cif);
+    const rules::Outcome rules = checkETransportRules(xml);
+    std::vector<std::string> faults = rules.fatalTexts();
+    faults.insert(faults.end(), facts.faults.begin(), facts.faults.end());
     UploadRecord up;
     up.segment = segment;
     up.cif = cif;
@@ -202,8 +212,9 @@ HttpResponse ETransportService::upload(const std::string& segment, const std::st
     up.info = facts.info;
     std::uint64_t index = nextIndex_++;
     up.index = std::to_string(index);
-    process(up, facts.faults);
+    process(up, faults);
     uploads_.push_back(up);
+    if (!rules.error.empty()) refuseUnprocessed(up.index);
     if (!scriptedNext_.empty()) {
         applyScript(up.index, scriptedNext_.front());
         scriptedNext_.erase(scriptedNext_.begin());
@@ -218,14 +229,14 @@ HttpResponse ETransportService::upload(const std::string& segment, const std::st
     return HttpResponse::json(200, answer.dump());
 }
 
-// Processing of an upload the schema accepted: the rules of the document, then those of the UIT it acts on. A
-// fault makes the state "nok" and the action takes no effect; a first notification gets its UIT all the same,
-// which then stays not valid.
+// Processing of an upload the schema accepted: the rules of the document, then, when it passes them, those of the
+// UIT it acts on. A fault makes the state "nok" and the action takes no effect; a first notification gets its UIT
+// all the same, which then stays not valid.
 void ETransportService::process(UploadRecord& up, const std::vector<std::string>& documentFaults)
 {
     up.errors = documentFaults;
     UitRecord* target = nullptr;
-    if (up.kind != "NOT") {
+    if (up.kind != "NOT" && up.errors.empty()) {
         auto it = uits_.find({up.segment, up.uit});
         if (it == uits_.end() || it->second.cif != up.cif || it->second.state == UitState::Invalid ||
             !hasValidCheckDigits(up.uit))
@@ -269,6 +280,10 @@ void ETransportService::process(UploadRecord& up, const std::vector<std::string>
         up.info = info;
     }
 }
+
+// A document on which ANAF's rules cannot be evaluated (a value read as one where the document holds several) is
+// not taken into the system: the state that ANAF documents for such an XML.
+void ETransportService::refuseUnprocessed(const std::string& index) { applyScript(index, {kNotProcessed}); }
 
 HttpResponse ETransportService::state(const std::string& segment, const std::string& index)
 {

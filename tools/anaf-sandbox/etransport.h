@@ -3,8 +3,8 @@
 // The RO e-Transport resources of the sandbox: upload of declarations (notification, correction, deletion,
 // confirmation, vehicle change), processing state of an upload, and the list of a company's messages.
 // Environments are kept apart: the segment of the path ("prod", "test", ...) names a separate store.
-// As at ANAF, an upload is refused at once only when its path or its XML fails the published schema; the rules
-// checked while processing come back through the state call as "nok".
+// As at ANAF, an upload is refused at once only when its path, its size or its XML fails (the published schema);
+// ANAF's business rules and the checks of the UIT acted on come back through the state call as "nok".
 
 #include <chrono>
 #include <cstdint>
@@ -22,7 +22,8 @@
 namespace vx::sandbox {
 
 inline constexpr const char* kETransportNamespace = "mfp:anaf:dgti:eTransport:declaratie:v2";
-inline constexpr int kDailyStateCalls = 100;  // state calls answered per upload index and day
+inline constexpr int kDailyStateCalls = 100;                // state calls answered per upload index and day
+inline constexpr size_t kMaxUploadBytes = 5 * 1024 * 1024;  // ANAF's "5 MB"
 
 // What a declaration says about the transport; carried from notification to the later actions on its UIT.
 struct TransportInfo {
@@ -77,8 +78,8 @@ public:
     // Answers a request for one of the resources under "/<segment>/ETRANSPORT/ws/v1/"; nothing for other paths.
     std::optional<HttpResponse> handle(const HttpRequest& req);
 
-    HttpResponse upload(const std::string& segment, const std::string& cif, const std::string& version,
-                        const std::string& xml);
+    HttpResponse upload(const std::string& segment, const std::string& standard, const std::string& cif,
+                        const std::string& version, const std::string& xml);
     HttpResponse state(const std::string& segment, const std::string& index);
     HttpResponse list(const std::string& segment, const std::string& days, const std::string& cif);
 
@@ -99,6 +100,7 @@ private:
     std::string newUit();
     void applyScript(const std::string& index, const ScriptedState& answer);
     void process(UploadRecord& up, const std::vector<std::string>& documentFaults);
+    void refuseUnprocessed(const std::string& index);
     nlohmann::ordered_json listEntry(const UploadRecord& u) const;
 
     Clock clock_;

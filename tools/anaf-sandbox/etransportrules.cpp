@@ -1,6 +1,5 @@
 #include "anaf-sandbox/etransportrules.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
@@ -30,24 +29,6 @@ pugi::xml_node child(pugi::xml_node parent, const std::string& name)
 }
 
 double amount(const char* s) { return *s ? std::strtod(s, nullptr) : 0.0; }
-
-void routeEnd(pugi::xml_node n, const std::string& where, std::vector<std::string>& faults)
-{
-    int named =
-        int(bool(child(n, "locatie"))) + int(bool(n.attribute("codPtf"))) + int(bool(n.attribute("codBirouVamal")));
-    if (named != 1) faults.push_back(where + ": trebuie precizat exact unul dintre locatie, codPtf, codBirouVamal");
-}
-
-// A Romanian transport organiser is named by its bare fiscal code, except on a national transport (30).
-void organiserCode(const TransportInfo& info, std::vector<std::string>& faults)
-{
-    if (info.tipOp == "30" || info.trTara != "RO" || info.trCod.size() < 2) return;
-    if (std::toupper(static_cast<unsigned char>(info.trCod[0])) == 'R' &&
-        std::toupper(static_cast<unsigned char>(info.trCod[1])) == 'O')
-        faults.push_back(
-            "dateTransport: codOrgTransport=" + info.trCod +
-            " trebuie sa fie codul fiscal fara prefixul RO pentru un organizator de transport din Romania");
-}
 
 }  // namespace
 
@@ -100,8 +81,6 @@ DeclarationFacts readDeclaration(const std::string& xml, const std::string& cif)
         info.trCod = dt.attribute("codOrgTransport").value();
         info.trDen = dt.attribute("denumireOrgTransport").value();
         info.dataTransp = dt.attribute("dataTransport").value();
-        for (const char* end : {"locStartTraseuRutier", "locFinalTraseuRutier"}) routeEnd(child(n, end), end, f.faults);
-        organiserCode(info, f.faults);
     } else if (pugi::xml_node s = child(root, "stergere")) {
         f.kind = "DEL";
         f.uit = s.attribute("uit").value();

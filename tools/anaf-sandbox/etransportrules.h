@@ -1,7 +1,7 @@
 #pragma once
 
-// What the sandbox reads from an e-Transport declaration that has passed ANAF's schema, and the rules that ANAF
-// checks only while processing it (their faults come back through the state call as "nok").
+// What the sandbox reads from an e-Transport declaration that has passed ANAF's schema, and the check of its
+// declarant against the upload's path (ANAF's business rules: etransportbusinessrules.h).
 
 #include <string>
 #include <vector>
@@ -22,8 +22,7 @@ struct DeclarationFacts {
     std::string uit;   // the UIT acted on (empty for a first notification)
     std::string codDeclarant;
     TransportInfo info;
-    // Faults of the document itself: declarant other than the path's fiscal code, a route end that names not
-    // exactly one of address, border point and customs office, the organiser code rule.
+    // Faults of the document itself: a declarant other than the path's fiscal code.
     std::vector<std::string> faults;
 };
 

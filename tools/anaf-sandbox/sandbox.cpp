@@ -54,6 +54,13 @@ json errorJson(int status, const std::string& error, const std::string& message,
     return json{{"status", status}, {"error", error}, {"message", message}, {"path", path}};
 }
 
+// ANAF's answer to a path that names no resource.
+HttpResponse notFound(std::chrono::system_clock::time_point now, const std::string& path)
+{
+    return HttpResponse::json(
+        404, json{{"timestamp", utcTimestamp(now)}, {"status", 404}, {"error", "Not Found"}, {"path", path}}.dump());
+}
+
 std::string base64Decode(const std::string& in)
 {
     std::string clean;
@@ -181,10 +188,12 @@ AnafSandbox::AnafSandbox(SandboxOptions options)
       ca_(options_.certDir.empty() ? CertificateAuthority::generate()
                                    : CertificateAuthority::loadOrCreate(options_.certDir)),
       eTransport_([this] { return now(); }),
-      eFactura_([this](const std::string& token) {
-          std::lock_guard lock(mutex_);
-          tokens_.insert(token);
-      }),
+      eFactura_(
+          [this](const std::string& token) {
+              std::lock_guard lock(mutex_);
+              tokens_.insert(token);
+          },
+          [this] { return now(); }),
       tokens_(options_.acceptedTokens)
 {
     std::vector<std::string> hosts = {"127.0.0.1", "localhost"};
@@ -389,7 +398,7 @@ HttpResponse AnafSandbox::route(Listener which, const HttpRequest& req)
 {
     if (which == Listener::Public) {
         if (std::optional<HttpResponse> r = eFactura_.handlePublic(req)) return *r;
-        return HttpResponse::json(404, errorJson(404, "Not Found", "Resursa nu exista", req.path).dump());
+        return notFound(now(), req.path);
     }
 
     if (which == Listener::Api) {
@@ -421,7 +430,7 @@ HttpResponse AnafSandbox::route(Listener which, const HttpRequest& req)
     }
     if (std::optional<HttpResponse> r = eTransport_.handle(req)) return *r;
     if (std::optional<HttpResponse> r = eFactura_.handle(req)) return *r;
-    return HttpResponse::json(404, errorJson(404, "Not Found", "Resursa nu exista", req.path).dump());
+    return notFound(now(), req.path);
 }
 
 HttpResponse AnafSandbox::control(const HttpRequest& req)

@@ -104,12 +104,24 @@ $$;
 
 -- The transport organiser's code: a Romanian organiser's fiscal code goes out
 -- bare ("RO 11223344" as "11223344") except on a national transport (30).
+-- A Romanian organiser of a transport that is not national needs a valid
+-- Romanian fiscal code (CUI of 2 to 10 digits or CNP of 13, no leading zero,
+-- "RO" and blanks dropped); "PF" and the like are taken only nationally.
 create or replace function o_etransp_cod_org(p_cod text, p_cod_tara text, p_cod_op text) returns text
-language sql immutable as $$
-    select case when o_cod_tara_anaf(p_cod_tara) = 'RO' and coalesce(p_cod_op, '') <> '30'
-                     and p_cod ~* '^\s*(RO)?\s*[0-9]+\s*$'
-                then regexp_replace(p_cod, '[^0-9]', '', 'g')
-                else o_etransp_text(p_cod, 30) end
+language plpgsql immutable as $$
+declare
+    v text;
+begin
+    if o_cod_tara_anaf(p_cod_tara) is distinct from 'RO' or coalesce(p_cod_op, '') = '30' then
+        return o_etransp_text(p_cod, 30);
+    end if;
+    v := regexp_replace(coalesce(p_cod, ''), '^\s*(RO)?|\s', '', 'gi');
+    if v !~ '^([1-9][0-9]{12}|[1-9][0-9]{1,9})$' then
+        raise exception 'Organizatorul transportului: codul "%" nu este un cod fiscal romanesc valid (CUI sau CNP), cerut pentru operatiunea %',
+            coalesce(p_cod, ''), p_cod_op;
+    end if;
+    return v;
+end
 $$;
 
 -- ANAF's tariff code of an article's NC code: 4, 6 or 8 digits (a longer
@@ -253,9 +265,12 @@ language sql stable as $$
 $$;
 
 -- Notification of a declaration, or its correction while a UIT is in force.
--- Quantities and weights go out with two decimals; an article without a gross
--- weight, or whose quantity or weight rounds to nothing, raises an error that
--- names it.
+-- Quantities and weights go out with two decimals. What ANAF would refuse
+-- raises an error that names the article or the document instead: an article
+-- without a gross weight, or whose quantity or weight rounds to nothing, a net
+-- weight above the gross one; and, except on the operations 60 and 70, which
+-- may leave them out, an article without an NC code or a net weight, a value
+-- below zero, a foreign currency without a rate.
 create or replace function o_gen_xml_etransp(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
 returns text
 language plpgsql stable as $$
@@ -269,6 +284,10 @@ declare
     bunuri xml;
     continut xml;
     curs_lei numeric;
+    -- the operations 60 and 70 may leave out the tariff code, the net weight
+    -- and the value; every other operation declares them
+    complet boolean;
+    cod_tarifar text;
     poz record;
 begin
     select * into t from anaf_e_transp
@@ -283,9 +302,10 @@ begin
 
     uit_curent := o_etransp_uit_in_vigoare(pdatadoc, ptipdoc, pnrdoc, pscv);
 
-    -- lei need no rate; a foreign currency without a rate leaves the value out
+    -- lei need no rate; a foreign currency without a positive rate has no value in lei
     curs_lei := case when coalesce(upper(trim(d.moneda)), 'RON') in ('RON', 'LEI') then coalesce(d.curs, 1)
-                     else d.curs end;
+                     when d.curs > 0 then d.curs end;
+    complet := coalesce(t.cod_tip_op_transp, '') not in ('60', '70');
 
     -- purpose of the goods: trade (101) for deliveries, acquisitions and national
     -- transports, "same as the operation" (9999) for the other operation types
@@ -318,9 +338,30 @@ begin
         if coalesce(poz.bruta, 0) <= 0 then
             raise exception 'Articolul "%" nu are greutate bruta: completati greutatea articolului', poz.articol;
         end if;
+        if poz.neta > poz.bruta then
+            raise exception 'Articolul "%": greutatea neta % este mai mare decat greutatea bruta %',
+                poz.articol, poz.neta, poz.bruta;
+        end if;
+        cod_tarifar := o_etransp_cod_tarifar(poz.cod_nc, poz.articol);
+        if complet then
+            if cod_tarifar is null then
+                raise exception 'Articolul "%" nu are cod NC: completati codul NC al articolului', poz.articol;
+            end if;
+            if coalesce(poz.neta, 0) <= 0 then
+                raise exception 'Articolul "%" nu are greutate neta: completati greutatea neta a articolului',
+                    poz.articol;
+            end if;
+            if curs_lei is null then
+                raise exception 'Documentul % nr. % din %: completati cursul monedei % (valoarea in lei a bunurilor)',
+                    ptipdoc, pnrdoc, pdatadoc, trim(d.moneda);
+            end if;
+            if poz.valoare < 0 then
+                raise exception 'Articolul "%": valoarea % lei este negativa', poz.articol, poz.valoare;
+            end if;
+        end if;
         bunuri := xmlconcat(bunuri, xmlelement(name "bunuriTransportate", xmlattributes(
             cod_scop as "codScopOperatiune",
-            o_etransp_cod_tarifar(poz.cod_nc, poz.articol) as "codTarifar",
+            cod_tarifar as "codTarifar",
             o_etransp_text(poz.articol, 200) as "denumireMarfa",
             trim_scale(poz.cant) as "cantitate",
             o_um_cod_unece(poz.um) as "codUnitateMasura",

@@ -21,6 +21,63 @@ language sql immutable as $$
                 else p_localitate end
 $$;
 
+-- A postal address of an invoice, whole: street, city, the country's
+-- subdivision and the country, as cac:PostalAddress (a party's) or cac:Address
+-- (the place of delivery). A Romanian address names its county by its ISO
+-- code ("RO-CJ") and, in Bucharest, its sector as the city. An address that
+-- lacks its street, its city, a county of Romania that the code list knows,
+-- the sector of a Bucharest address or, where p_regiune_obligatorie says so,
+-- the subdivision of a foreign country raises an error that begins with
+-- p_cine (who the address belongs to) and says what is missing; nothing is
+-- written empty.
+create or replace function o_efact_adresa(p_elem text, p_cine text, p_strada text, p_localitate text, p_judet text,
+                                          p_tara text, p_regiune_obligatorie boolean)
+returns xml
+language plpgsql stable as $$
+declare
+    tara text := coalesce(nullif(upper(trim(p_tara)), ''), 'RO');
+    strada text := nullif(trim(p_strada), '');
+    localitate text := nullif(trim(p_localitate), '');
+    subentitate text := nullif(trim(p_judet), '');
+    lipsa text[];
+    continut xml;
+begin
+    if strada is null then
+        lipsa := lipsa || 'strada'::text;
+    end if;
+    if localitate is null then
+        lipsa := lipsa || 'localitatea'::text;
+    end if;
+    if tara = 'RO' then
+        subentitate := o_efact_subentitate(p_judet);
+        if subentitate is null and nullif(trim(p_judet), '') is null then
+            lipsa := lipsa || 'judetul'::text;
+        elsif subentitate is null then
+            lipsa := lipsa || format('judetul ("%s" nu este un judet al Romaniei)', trim(p_judet));
+        elsif localitate is not null then
+            localitate := o_efact_localitate(localitate, subentitate);
+            if subentitate = 'RO-B' and localitate !~ '^SECTOR[1-6]$' then
+                lipsa := lipsa || format('sectorul localitatii "%s"', localitate);
+            end if;
+        end if;
+    elsif subentitate is null and p_regiune_obligatorie then
+        lipsa := lipsa || 'regiunea'::text;
+    end if;
+    if lipsa is not null then
+        raise exception '%: adresa incompleta, lipseste %', p_cine, array_to_string(lipsa, ', ');
+    end if;
+    continut := xmlconcat(
+        xmlelement(name "cbc:StreetName", strada),
+        xmlelement(name "cbc:CityName", localitate),
+        case when subentitate is not null then xmlelement(name "cbc:CountrySubentity", subentitate) end,
+        xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", tara)));
+    if p_elem = 'cac:Address' then
+        return xmlelement(name "cac:Address", continut);
+    end if;
+    return xmlelement(name "cac:PostalAddress", continut);
+end
+$$;
+
 -- A partner's VAT number: its fiscal code with the country's prefix ("EL" for
 -- Greece), which foreign fiscal codes usually carry already.
 create or replace function o_efact_cod_tva(p_cod_fiscal text, p_cod_tara text) returns text
@@ -43,9 +100,11 @@ language sql stable as $$
 $$;
 
 -- UBL 2.1 invoice (CIUS-RO) of a company document. It carries the document's
--- due date (an error when a positive amount has none); an intra-community
--- delivery carries the buyer's VAT number, the delivery date (the document's)
--- and the country of delivery.
+-- due date (an error when a positive amount has none) and the whole addresses
+-- of the company and of the partner (an error naming the one whose address is
+-- incomplete); an intra-community delivery carries the buyer's VAT number, the
+-- delivery date (the document's) and the partner's address as the place of
+-- delivery, which then needs the region of the partner's country too.
 create or replace function o_gen_xml_efactura(pdatadoc date, ptipdoc text, pnrdoc text)
 returns text
 language plpgsql stable as $$
@@ -63,8 +122,7 @@ declare
     categorie text;
     furnizor xml;
     client xml;
-    subentitate_furnizor text;
-    subentitate_client text;
+    livrare xml;
 begin
     select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
     if not found then
@@ -72,13 +130,6 @@ begin
     end if;
     select * into p from partener where partener = d.partener;
     select * into e from eu limit 1;
-    if coalesce(e.tara, 'RO') = 'RO' then
-        subentitate_furnizor := o_efact_subentitate(
-            (select l.judet from localitate_judet_tara l where l.localitate = e.localit limit 1));
-    end if;
-    if coalesce(p.adr_cod_iso_tara, 'RO') = 'RO' then
-        subentitate_client := o_efact_subentitate(p.judet);
-    end if;
     moneda := coalesce(nullif(trim(d.moneda), ''), 'RON');
     if moneda = 'LEI' then
         moneda := 'RON';
@@ -125,13 +176,10 @@ begin
     from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie) l;
 
     furnizor := xmlelement(name "cac:AccountingSupplierParty", xmlelement(name "cac:Party",
-        xmlelement(name "cac:PostalAddress",
-            xmlelement(name "cbc:StreetName", coalesce(e.adresa, concat_ws(' ', e.strada, e.nr_strada))),
-            xmlelement(name "cbc:CityName", o_efact_localitate(e.localit, subentitate_furnizor)),
-            case when coalesce(e.tara, 'RO') = 'RO' then
-                xmlelement(name "cbc:CountrySubentity", subentitate_furnizor)
-            end,
-            xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(e.tara, 'RO')))),
+        o_efact_adresa('cac:PostalAddress', format('Firma "%s"', e.eu),
+                       coalesce(nullif(trim(e.adresa), ''), concat_ws(' ', e.strada, e.nr_strada)), e.localit,
+                       (select l.judet from localitate_judet_tara l where l.localitate = e.localit limit 1),
+                       e.tara, false),
         xmlelement(name "cac:PartyTaxScheme",
             xmlelement(name "cbc:CompanyID", 'RO' || o_eu_cui_num()),
             xmlelement(name "cac:TaxScheme", xmlelement(name "cbc:ID", 'VAT'))),
@@ -140,13 +188,8 @@ begin
             xmlelement(name "cbc:CompanyID", concat_ws('/', e.reg_comert_jud, e.reg_comert_nr)))));
 
     client := xmlelement(name "cac:AccountingCustomerParty", xmlelement(name "cac:Party",
-        xmlelement(name "cac:PostalAddress",
-            xmlelement(name "cbc:StreetName", p.adresa),
-            xmlelement(name "cbc:CityName", o_efact_localitate(p.localitate, subentitate_client)),
-            case when coalesce(p.adr_cod_iso_tara, 'RO') = 'RO' then
-                xmlelement(name "cbc:CountrySubentity", subentitate_client)
-            end,
-            xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", coalesce(p.adr_cod_iso_tara, 'RO')))),
+        o_efact_adresa('cac:PostalAddress', format('Partenerul "%s"', coalesce(p.partener, d.partener)),
+                       p.adresa, p.localitate, p.judet, p.adr_cod_iso_tara, false),
         case when categorie = 'K' then
             xmlelement(name "cac:PartyTaxScheme",
                 xmlelement(name "cbc:CompanyID", o_efact_cod_tva(p.cod_fiscal, p.adr_cod_iso_tara)),
@@ -155,6 +198,14 @@ begin
         xmlelement(name "cac:PartyLegalEntity",
             xmlelement(name "cbc:RegistrationName", coalesce(p.partener, d.partener)),
             xmlelement(name "cbc:CompanyID", p.cod_fiscal))));
+
+    if categorie = 'K' then
+        livrare := xmlelement(name "cac:Delivery",
+            xmlelement(name "cbc:ActualDeliveryDate", to_char(pdatadoc, 'YYYY-MM-DD')),
+            xmlelement(name "cac:DeliveryLocation",
+                o_efact_adresa('cac:Address', format('Partenerul "%s" (locul livrarii)', p.partener),
+                               p.adresa, p.localitate, p.judet, p.adr_cod_iso_tara, true)));
+    end if;
 
     return '<?xml version="1.0" encoding="UTF-8"?>' || chr(10) ||
         xmlelement(name "Invoice", xmlattributes(
@@ -173,12 +224,7 @@ begin
             case when moneda <> 'RON' then xmlelement(name "cbc:TaxCurrencyCode", 'RON') end,
             furnizor,
             client,
-            case when categorie = 'K' then
-                xmlelement(name "cac:Delivery",
-                    xmlelement(name "cbc:ActualDeliveryDate", to_char(pdatadoc, 'YYYY-MM-DD')),
-                    xmlelement(name "cac:DeliveryLocation", xmlelement(name "cac:Address",
-                        xmlelement(name "cac:Country", xmlelement(name "cbc:IdentificationCode", p.adr_cod_iso_tara)))))
-            end,
+            livrare,
             xmlelement(name "cac:TaxTotal",
                 xmlelement(name "cbc:TaxAmount", xmlattributes(moneda as "currencyID"), o_efact_suma(total_tva)),
                 taxe),

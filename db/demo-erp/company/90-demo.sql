@@ -48,6 +48,9 @@ insert into digital_certif (serial_no, obs) values ('1A2B3C4D', 'certificat demo
 
 insert into aplicatie_mob (aplicatie, activ) values ('eTransport mobil', false);
 
+-- judet is a Romanian partner's county or a foreign partner's region (the
+-- place of delivery of an intra-community invoice names it). The partner
+-- without a country has no address at all: its invoice is refused.
 insert into partener (partener, cod_fiscal, reg_com, adr_cod_iso_tara, judet, localitate, adresa, email_adr, telefon,
                       da_nu_client, da_nu_furnizor) values
   ('AGRO FRUCT SRL', 'RO 23456789', 'J22/455/2012', 'RO', 'Iaşi', 'Iasi', 'Sos. Pacurari nr. 120', 'office@agrofruct.ro', null, true, false),
@@ -55,13 +58,13 @@ insert into partener (partener, cod_fiscal, reg_com, adr_cod_iso_tara, judet, lo
   ('MAGAZIN CENTRAL SRL', '45678901', 'J40/1200/2015', 'RO', 'Municipiul Bucureşti', 'Bucuresti Sector 3', 'Bd. Unirii nr. 20', 'comenzi@magazincentral.ro', null, true, false),
   ('MOBILA NORD SRL', 'RO56789012', 'J24/300/2011', 'RO', 'Maramureş', 'Baia Mare', 'Str. Vasile Lucaciu nr. 3', 'mobila@nord.ro', null, true, false),
   ('FURNIZOR OUA SRL', 'RO67890123', 'J05/77/2009', 'RO', 'Bihor', 'Oradea', 'Calea Aradului nr. 40', 'vanzari@furnizoroua.ro', null, false, true),
-  ('HUNGARO TRADE KFT', 'HU12345678', null, 'HU', null, 'Budapest', 'Vaci ut 15', 'info@hungarotrade.hu', null, true, false),
-  ('BERLIN HANDEL GMBH', 'DE123456789', null, 'DE', null, 'Berlin', 'Friedrichstrasse 100', 'einkauf@berlinhandel.de', null, true, false),
-  ('SOFIA LOGISTIC EOOD', 'BG123456789', null, 'BG', null, 'Sofia', 'bul. Vitosha 25', 'office@sofialogistic.bg', null, true, false),
-  ('MOLDOVA IMPEX SRL', '1003600012345', null, 'MD', null, 'Chisinau', 'str. Stefan cel Mare 80', 'impex@moldova.md', null, true, false),
-  ('ISTANBUL TEKSTIL AS', 'TR1234567890', null, 'TR', null, 'Istanbul', 'Ataturk Cad. 12', 'export@istanbultekstil.com.tr', null, true, false),
-  ('ITALIA VINI SPA', 'IT01234567890', null, 'IT', null, 'Verona', 'Via Roma 1', 'ordini@italiavini.it', null, false, true),
-  ('CHINA ELECTRONICS LTD', 'CN91110000', null, 'CN', null, 'Shenzhen', 'Futian District', 'sales@chinaelectronics.cn', null, false, true),
+  ('HUNGARO TRADE KFT', 'HU12345678', null, 'HU', 'Budapest', 'Budapest', 'Vaci ut 15', 'info@hungarotrade.hu', null, true, false),
+  ('BERLIN HANDEL GMBH', 'DE123456789', null, 'DE', 'Berlin', 'Berlin', 'Friedrichstrasse 100', 'einkauf@berlinhandel.de', null, true, false),
+  ('SOFIA LOGISTIC EOOD', 'BG123456789', null, 'BG', 'Sofia-grad', 'Sofia', 'bul. Vitosha 25', 'office@sofialogistic.bg', null, true, false),
+  ('MOLDOVA IMPEX SRL', '1003600012345', null, 'MD', 'Chisinau', 'Chisinau', 'str. Stefan cel Mare 80', 'impex@moldova.md', null, true, false),
+  ('ISTANBUL TEKSTIL AS', 'TR1234567890', null, 'TR', 'Istanbul', 'Istanbul', 'Ataturk Cad. 12', 'export@istanbultekstil.com.tr', null, true, false),
+  ('ITALIA VINI SPA', 'IT01234567890', null, 'IT', 'Veneto', 'Verona', 'Via Roma 1', 'ordini@italiavini.it', null, false, true),
+  ('CHINA ELECTRONICS LTD', 'CN91110000', null, 'CN', 'Guangdong', 'Shenzhen', 'Futian District', 'sales@chinaelectronics.cn', null, false, true),
   ('CLIENT FARA TARA SRL', '78901234', null, null, null, null, null, 'client@faratara.ro', null, true, false);
 
 insert into articol (articol, um, detaliu_articol, cod_ean, risc_evaziune_fiscala, risc_evaziune_fiscala_etransport,

@@ -73,7 +73,9 @@ create temporary table demo_notif (data_doc date, tip_doc text, nr_doc text, scv
                                    uit text, idx text, stare text, err_stare text, data_stare timestamp);
 insert into demo_notif values
   (current_date - 3,  'FactCI', 'FCI-2001', 1, (current_date - 3)  + time '08:01:12.345678', '4P8K2N6Q1R9T3W36', '5001001001', 'ok', null, (current_date - 3) + time '08:05'),
-  (current_date,      'AVZ_C',  'AVC-1003', 1, current_date        + time '07:30:05.100200', '5A7C9E1H3J5L7N74', '5001001002', 'ok', null, current_date + time '07:32'),
+  -- today's: early in the day, and never later than the moment the demo is loaded
+  (current_date,      'AVZ_C',  'AVC-1003', 1, least(current_date + time '07:30:05.100200', date_trunc('second', localtimestamp) - interval '2 minutes 0.8998 seconds'),
+   '5A7C9E1H3J5L7N74', '5001001002', 'ok', null, least(current_date + time '07:32', date_trunc('minute', localtimestamp))),
   (current_date - 5,  'FactCI', 'FCI-2003', 1, (current_date - 5)  + time '10:00:00.000001', '6C8D0F2H4K6M8P79', '5001001003', 'ok', null, (current_date - 5) + time '10:03'),
   (current_date - 6,  'FactCI', 'FCI-2004', 1, (current_date - 6)  + time '09:15:30.500000', '7C9E1H3J5L7N9Q94', '5001001004', 'ok', null, (current_date - 6) + time '09:20'),
   (current_date - 1,  'FactCE', 'FCE-3001', 1, (current_date - 1)  + time '06:45:10.250000', '8D0F2H4K6M8P0R88', '5001001005', 'nok',

@@ -9,14 +9,18 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/error.h"
+
 namespace vx {
 namespace {
 
 // The settings file: "[section]" lines and "key=value" lines, read as
 // written. A value is everything after the first '=' with the blanks around
 // it removed; commas, semicolons and '#' are part of it. A value in double
-// quotes keeps its blanks; inside the quotes \" \\ and \n stand for a quote,
-// a backslash and a line break. Lines starting with ';' or '#' are comments.
+// quotes keeps its blanks; inside the quotes \" stands for a quote and every
+// other backslash is itself, so a Windows path (\\server\share included)
+// reads as written. A value never holds a line break. Lines starting with ';'
+// or '#' are comments.
 // A key "section/name" is the line "name=" of "[section]"; a key without a
 // section lives before the first section header (or in "[General]").
 class IniFile {
@@ -91,9 +95,10 @@ private:
         const QString inner = v.mid(1, v.size() - 2);
         for (int i = 0; i < inner.size(); ++i) {
             const QChar c = inner.at(i);
-            if (c == '\\' && i + 1 < inner.size()) {
-                const QChar n = inner.at(++i);
-                out += n == 'n' ? QChar('\n') : n;
+            const QChar next = i + 1 < inner.size() ? inner.at(i + 1) : QChar();
+            if (c == '\\' && next == '"') {
+                out += next;
+                ++i;
             } else {
                 out += c;
             }
@@ -103,11 +108,13 @@ private:
 
     static QString encode(const QString& value)
     {
-        const bool quote = value != value.trimmed() || value.startsWith('"') || value.contains('\n');
+        if (value.contains('\n') || value.contains('\r'))
+            throw Error(QStringLiteral("O valoare din fisierul de setari nu poate contine un rand nou"));
+        const bool quote = value != value.trimmed() || value.startsWith('"');
         if (!quote)
             return value;
         QString inner = value;
-        inner.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', "\\n");
+        inner.replace('"', "\\\"");
         return '"' + inner + '"';
     }
 

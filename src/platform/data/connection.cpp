@@ -156,8 +156,9 @@ std::vector<Connection::Parameter> Connection::parameters() const
     };
 }
 
-QString Connection::connectionString() const
+QString Connection::connectionString()
 {
+    ensureAlive();
     // libpq's quoting: single quotes around the value, backslash before a
     // quote or a backslash.
     auto quoted = [](const QString& v) {
@@ -166,9 +167,12 @@ QString Connection::connectionString() const
         return QLatin1Char('\'') + q + QLatin1Char('\'');
     };
     QStringList parts;
-    for (const auto& [key, value] : parameters())
+    for (auto [key, value] : parameters()) {
+        if (qstrcmp(key, "password") == 0)
+            value = QString::fromUtf8(PQpass(conn_));  // the password libpq sent, wherever it came from
         if (!value.isEmpty())
             parts << QLatin1String(key) + QLatin1Char('=') + quoted(value);
+    }
     return parts.join(QLatin1Char(' '));
 }
 

@@ -103,8 +103,12 @@ public:
 
     // The settings as one libpq connection string ("host='...' port='5432'
     // ..."), each value quoted, for a server that connects on the program's
-    // behalf (dblink). Holds the password: bind it, never show or log it.
-    QString connectionString() const;
+    // behalf (dblink), with the password this connection used: the settings',
+    // PGPASSWORD's or the password file's (a server lets a role that is not a
+    // superuser connect only with one). libpq knows it once connected, so this
+    // connects first when needed; throws vx::Error when it cannot. Holds the
+    // password: bind it, never show or log it.
+    QString connectionString();
 
     // Runs before every connect (the general database names the program here).
     std::function<void(Connection&)> beforeConnect;

@@ -107,6 +107,9 @@ public:
     void setValue(const QVariant& v);
     void clear() { setValue(QVariant()); }
     void setString(const QString& v) { setValue(v); }
+    // The text whole: one longer than the field's size is refused, with an
+    // error naming the field, and nothing is written.
+    void setWholeString(const QString& v);
     void setInteger(int v) { setValue(v); }
     void setDate(const QDate& v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
     void setDateTime(const QDateTime& v);

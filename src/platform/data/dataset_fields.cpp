@@ -198,6 +198,17 @@ QVariant Dataset::currentValue(int field) const
     return valueAt(cur_, field);
 }
 
+void Field::setWholeString(const QString& v)
+{
+    if ((def_.type == FieldType::String || def_.type == FieldType::Memo) && def_.size > 0 && v.size() > def_.size)
+        throw vx::Error(QStringLiteral("Textul \"%1\" are %2 caractere, mai multe decat cele %3 ale campului \"%4\".")
+                            .arg(v)
+                            .arg(v.size())
+                            .arg(def_.size)
+                            .arg(name()));
+    setValue(v);
+}
+
 void Dataset::setFieldValue(int field, const QVariant& v)
 {
     checkActive();

@@ -1,7 +1,5 @@
 #include "platform/data/dataset.h"
 
-#include <algorithm>
-
 #include "platform/core/error.h"
 #include "platform/data/convert_p.h"
 #include "platform/data/dataset_p.h"
@@ -77,24 +75,29 @@ QString Dataset::rowCondition(const std::vector<QVariant>& values, QVariantList&
 {
     if (keyIsUnique_)
         return keyCondition(values, bound);
-    // The key may name several rows: narrow it by the other values the
-    // dataset read (of types compared exactly), then take one of the rows
-    // that are still alike by its address.
-    static const std::vector<unsigned> exactTypes = {16, 18, 19, 20, 21, 23, 25, 1042, 1043, 1082, 1114, 2950};
+    // The key may name several rows: narrow it by every other column the
+    // dataset read, then take one of the rows that are still alike by its
+    // address. A text is compared as the server wrote it, whatever the
+    // column's type (it came as that text; some types, json for one, have
+    // no equality); any other value in the column's own type, to which the
+    // server reads it back exactly (numbers, dates, time stamps, bytes).
     QStringList parts{keyCondition(values, bound)};
     for (size_t f = 0; f < fields_.size(); ++f) {
         const QString c = writeColumn(int(f));
-        const unsigned oid = st_ && f < st_->oid.size() ? st_->oid[f] : 0;
         if (keyFields_.contains(fields_[f]->name(), Qt::CaseInsensitive) || fields_[f]->def().readOnly ||
-            !tableColumns_.contains(c) || std::find(exactTypes.begin(), exactTypes.end(), oid) == exactTypes.end())
+            !tableColumns_.contains(c))
             continue;
         const QVariant& v = values[f];
         if (!v.isValid() || v.isNull()) {
             parts << quoteIdent(c) + " is null";
-        } else {
-            bound << v;
-            parts << quoteIdent(c) + " = $" + QString::number(bound.size());
+            continue;
         }
+        bound << v;
+        const QString mark = "$" + QString::number(bound.size());
+        if (v.metaType().id() == QMetaType::QString)
+            parts << quoteIdent(c) + "::text = " + mark + "::text";
+        else
+            parts << quoteIdent(c) + " = " + mark;
     }
     return "(tableoid, ctid) = (select tableoid, ctid from " + updateTable_ + " where " + parts.join(" and ") +
            " limit 1)";

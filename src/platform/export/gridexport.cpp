@@ -29,8 +29,8 @@ QString runGridExport(const GridExportJob& job, QWidget* parent)
     // The dialog asks before replacing the file that is really written.
     dlg->setTargetName(xlsxFileName);
     if (!dlg->execute(parent)) return {};
-    // The label names the file actually written: with ".xlsx" as its
-    // extension whatever the name typed in the dialog.
+    // The label names the file actually written: the name typed in the
+    // dialog, with ".xlsx" added when it did not end so.
     const QString written = exportGridToXlsx(*job.grid, dlg->fileName(), job.expandDetails);
     if (job.pathLabel) job.pathLabel->setText(QDir::toNativeSeparators(written));
     return written;

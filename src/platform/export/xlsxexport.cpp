@@ -5,7 +5,6 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringEncoder>
 
@@ -42,9 +41,18 @@ bool isNumber(FieldType t)
 // Written as text: the text the grid shows.
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Bytes; }
 
+// More rows than a worksheet holds: nothing is written.
+vx::Error tooManyRows(qsizetype rows)
+{
+    return vx::Error(QStringLiteral("Grila are %1 randuri, mai multe decat incap intr-o foaie Excel (%2); "
+                                    "fisierul nu a fost scris.")
+                         .arg(rows)
+                         .arg(LXW_ROW_MAX));
+}
+
 class Writer {
 public:
-    Writer(const QString& fileName) : name_(QFile::encodeName(fileName))
+    Writer(const QString& fileName) : fileName_(fileName), name_(QFile::encodeName(fileName))
     {
         lxw_workbook_options opt{};
         // Rows are written in order: each row goes to disk when the next starts.
@@ -52,6 +60,7 @@ public:
         wb_ = workbook_new_opt(name_.constData(), &opt);
         if (!wb_) throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1").arg(fileName));
         ws_ = workbook_add_worksheet(wb_, nullptr);
+        if (!ws_) throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1: fara fisier de lucru").arg(fileName));
         bold_ = workbook_add_format(wb_);
         format_set_bold(bold_);
         format_set_bg_color(bold_, 0xD9E1F2);
@@ -63,17 +72,15 @@ public:
     }
     ~Writer()
     {
-        if (wb_) workbook_close(wb_);  // only after a failure: the file is left as it was written
+        // Only after a failure: nothing is written, a file already there stays as it was.
+        if (wb_) lxw_workbook_free(wb_);
     }
 
-    void close(const QString& fileName)
+    void close()
     {
         lxw_workbook* wb = wb_;
         wb_ = nullptr;
-        const lxw_error err = workbook_close(wb);
-        if (err != LXW_NO_ERROR)
-            throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1: %2")
-                                .arg(fileName, QString::fromUtf8(lxw_strerror(err))));
+        check(workbook_close(wb));
     }
 
     std::vector<OutColumn> columns(const Dataset* ds, const DatasetModel& model)
@@ -100,15 +107,16 @@ public:
 
     void title(int firstCol, std::vector<OutColumn>& cols, lxw_format* fmt, int level)
     {
-        outline(level);
+        beginRow(level);
         for (int i = 0; i < int(cols.size()); ++i)
-            worksheet_write_string(ws_, row_, lxw_col_t(firstCol + i), cols[i].caption.toUtf8().constData(), fmt);
+            check(
+                worksheet_write_string(ws_, row_, lxw_col_t(firstCol + i), cols[i].caption.toUtf8().constData(), fmt));
         ++row_;
     }
 
     void values(int firstCol, std::vector<OutColumn>& cols, const Dataset& ds, int dsRow, int level)
     {
-        outline(level);
+        beginRow(level);
         for (int i = 0; i < int(cols.size()); ++i) {
             OutColumn& c = cols[i];
             const lxw_col_t col = lxw_col_t(firstCol + i);
@@ -124,10 +132,10 @@ public:
                 case FieldType::LargeInt:
                 case FieldType::Float:
                 case FieldType::Numeric:
-                    worksheet_write_number(ws_, row_, col, v.toDouble(), c.format);
+                    check(worksheet_write_number(ws_, row_, col, v.toDouble(), c.format));
                     break;
                 case FieldType::Boolean:
-                    worksheet_write_boolean(ws_, row_, col, v.toBool(), nullptr);
+                    check(worksheet_write_boolean(ws_, row_, col, v.toBool(), nullptr));
                     break;
                 case FieldType::Date:
                 case FieldType::DateTime: {
@@ -142,7 +150,7 @@ public:
                     x.hour = t.hour();
                     x.min = t.minute();
                     x.sec = t.second() + t.msec() / 1000.0;
-                    worksheet_write_datetime(ws_, row_, col, &x, c.format);
+                    check(worksheet_write_datetime(ws_, row_, col, &x, c.format));
                     c.width = std::max(c.width, 19.0);
                     break;
                 }
@@ -156,18 +164,22 @@ public:
     // A group row: its caption in the first column.
     void caption(const QString& text, int level)
     {
-        outline(level);
-        worksheet_write_string(ws_, row_, 0, text.toUtf8().constData(), bold_);
+        beginRow(level);
+        check(worksheet_write_string(ws_, row_, 0, text.toUtf8().constData(), bold_));
         ++row_;
     }
 
-    // A group footer row: the group's sums in their columns, as numbers.
+    // A group footer row: the group's sums in their columns, as numbers,
+    // after the caption that says which group they sum when the first column
+    // holds no sum.
     void sums(const std::vector<OutColumn>& cols, const vx::ui::SortGroupModel& order, int group, int level)
     {
-        outline(level);
+        beginRow(level);
+        if (order.footerCaptionColumn() >= 0 && !cols.empty())
+            check(worksheet_write_string(ws_, row_, 0, order.footerCaption(group).toUtf8().constData(), bold_));
         for (int i = 0; i < int(cols.size()); ++i) {
             if (const std::optional<double> v = order.groupSum(group, cols[i].field))
-                worksheet_write_number(ws_, row_, lxw_col_t(i), *v, cols[i].format);
+                check(worksheet_write_number(ws_, row_, lxw_col_t(i), *v, cols[i].format));
         }
         ++row_;
     }
@@ -183,7 +195,7 @@ public:
     void applyWidths()
     {
         for (auto it = widths_.cbegin(); it != widths_.cend(); ++it)
-            worksheet_set_column(ws_, it.key(), it.key(), it.value(), nullptr);
+            check(worksheet_set_column(ws_, it.key(), it.key(), it.value(), nullptr));
     }
 
     void freezeTitle() { worksheet_freeze_panes(ws_, 1, 0); }
@@ -222,7 +234,7 @@ private:
 
     void write(lxw_col_t col, OutColumn& c, qsizetype length)
     {
-        worksheet_write_string(ws_, row_, col, buf_.c_str(), nullptr);
+        check(worksheet_write_string(ws_, row_, col, buf_.c_str(), nullptr));
         c.width = std::max<double>(c.width, std::min<qsizetype>(60, length + 2));
     }
 
@@ -248,14 +260,26 @@ private:
         return fmt;
     }
 
-    void outline(int level)
+    // Every row starts here: refused past the worksheet's last row, outlined
+    // under its group.
+    void beginRow(int level)
     {
+        if (row_ >= LXW_ROW_MAX) throw tooManyRows(qsizetype(row_) + 1);
         if (level <= 0) return;
         lxw_row_col_options o{};
         o.level = uint8_t(level);
-        worksheet_set_row_opt(ws_, row_, LXW_DEF_ROW_HEIGHT, nullptr, &o);
+        check(worksheet_set_row_opt(ws_, row_, LXW_DEF_ROW_HEIGHT, nullptr, &o));
     }
 
+    // Every call that can fail says why; nothing it could not write is passed over.
+    void check(lxw_error err) const
+    {
+        if (err != LXW_NO_ERROR)
+            throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1: %2")
+                                .arg(fileName_, QString::fromUtf8(lxw_strerror(err))));
+    }
+
+    QString fileName_;
     QByteArray name_;
     lxw_workbook* wb_ = nullptr;
     lxw_worksheet* ws_ = nullptr;
@@ -276,12 +300,10 @@ public:
 
 QString xlsxFileName(const QString& chosen)
 {
-    const QFileInfo fi(chosen);
-    const QString name = fi.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString dir = chosen.left(chosen.size() - name.size());
-    return dir + base + QStringLiteral(".xlsx");
+    // The name stays as typed: a dot in it ("declaratii 28.10.2024",
+    // "raport.v2") is part of the name, not an extension to replace.
+    if (chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) return chosen;
+    return chosen + QStringLiteral(".xlsx");
 }
 
 QString excelFormat(const QString& displayFormat)
@@ -325,6 +347,13 @@ QString exportGridToXlsx(const vx::ui::DataGrid& grid, const QString& fileName, 
 {
     const QString target = xlsxFileName(fileName);
     const Dataset* ds = grid.dataset();
+    // The rows in the order shown, every group expanded: a group's row,
+    // its rows (outlined under it), its footer. With the title they must fit
+    // one worksheet; the detail rows are counted while they are written.
+    const vx::ui::SortGroupModel& order = *grid.rowOrder();
+    std::vector<vx::ui::SortGroupModel::Entry> rows;
+    if (ds && ds->isActive()) rows = order.allRows();
+    if (qsizetype(rows.size()) + 1 > LXW_ROW_MAX) throw tooManyRows(qsizetype(rows.size()) + 1);
     Writer w(target);
     std::vector<OutColumn> cols = w.columns(ds, *grid.model());
     const vx::ui::DetailLevel* level = expandDetails ? grid.detailLevel() : nullptr;
@@ -334,12 +363,9 @@ QString exportGridToXlsx(const vx::ui::DataGrid& grid, const QString& fileName, 
 
     w.title(0, cols, w.bold(), 0);
     w.freezeTitle();
-    if (ds && ds->isActive()) {
-        // The rows in the order shown, every group expanded: a group's row,
-        // its rows (outlined under it), its footer.
-        const vx::ui::SortGroupModel& order = *grid.rowOrder();
+    {
         const int depth = int(order.groupColumns().size());
-        for (const vx::ui::SortGroupModel::Entry& e : order.allRows()) {
+        for (const vx::ui::SortGroupModel::Entry& e : rows) {
             if (e.kind == vx::ui::RowKind::Group) {
                 w.caption(order.groupCaption(e.index), order.groupLevel(e.index));
                 continue;
@@ -360,7 +386,7 @@ QString exportGridToXlsx(const vx::ui::DataGrid& grid, const QString& fileName, 
     w.widths(0, cols);
     if (level) w.widths(1, detailCols);
     w.applyWidths();
-    w.close(target);
+    w.close();
     return target;
 }
 

@@ -16,8 +16,8 @@ class DataGrid;
 
 namespace vx::exporter {
 
-// The name a workbook is written under: the chosen name with the extension
-// ".xlsx", replacing another extension or added when there is none.
+// The name a workbook is written under: the chosen name as typed, with
+// ".xlsx" added when it does not already end so (in any letter case).
 QString xlsxFileName(const QString& chosen);
 
 // Writes the workbook and returns the name written (xlsxFileName of fileName).

@@ -236,6 +236,40 @@ QString SmtpClient::url() const
         .arg(port_);
 }
 
+namespace {
+
+// An attached file, read as libcurl asks for its bytes; why it could not be
+// read is kept for the error.
+struct AttachmentReader {
+    QFile file;
+    QString error = {};
+
+    static size_t read(char* buffer, size_t size, size_t items, void* arg)
+    {
+        auto* self = static_cast<AttachmentReader*>(arg);
+        if (!self->file.isOpen() && !self->file.open(QIODevice::ReadOnly)) {
+            self->error = self->file.errorString();
+            return CURL_READFUNC_ABORT;
+        }
+        const qint64 n = self->file.read(buffer, qint64(size * items));
+        if (n < 0) {
+            self->error = self->file.errorString();
+            return CURL_READFUNC_ABORT;
+        }
+        return size_t(n);
+    }
+
+    static int seek(void* arg, curl_off_t offset, int origin)
+    {
+        auto* self = static_cast<AttachmentReader*>(arg);
+        if (origin != SEEK_SET || (!self->file.isOpen() && !self->file.open(QIODevice::ReadOnly)))
+            return CURL_SEEKFUNC_CANTSEEK;
+        return self->file.seek(offset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    }
+};
+
+}  // namespace
+
 void SmtpClient::send(const MailMessage& message)
 {
     globalInit();
@@ -281,10 +315,13 @@ void SmtpClient::send(const MailMessage& message)
     check(curl_mime_data(text, body.constData(), size_t(body.size())), "mime data");
     check(curl_mime_type(text, "text/plain; charset=UTF-8"), "mime type");
     check(curl_mime_encoder(text, "quoted-printable"), "mime encoder");
+    // The attachment is read while the message is sent, after the session
+    // has opened; a file that cannot be read ends the exchange naming it.
+    AttachmentReader attachment{.file = QFile(message.attachment)};
     if (!message.attachment.isEmpty()) {
-        const QByteArray path = QFile::encodeName(message.attachment);
         curl_mimepart* file = curl_mime_addpart(mime.get());
-        check(curl_mime_filedata(file, path.constData()), "mime file");
+        check(curl_mime_data_cb(file, -1, AttachmentReader::read, AttachmentReader::seek, nullptr, &attachment),
+              "mime file");
         check(curl_mime_filename(file, encodeHeaderText(QFileInfo(message.attachment).fileName()).constData()),
               "mime file name");
         check(curl_mime_type(file, "application/octet-stream"), "mime type");
@@ -334,6 +371,8 @@ void SmtpClient::send(const MailMessage& message)
     QString text_ = QString::fromUtf8(errbuf).trimmed();
     if (text_.isEmpty())
         text_ = QString::fromUtf8(curl_easy_strerror(rc));
+    if (!attachment.error.isEmpty())
+        text_ = QStringLiteral("Cannot read the attachment \"%1\": %2").arg(message.attachment, attachment.error);
     const QByteArray reply = trace.lastReply;
     if (!reply.isEmpty() && (reply.startsWith('4') || reply.startsWith('5')) && !text_.contains(reply))
         text_ += " (" + QString::fromUtf8(reply) + ")";

@@ -168,34 +168,45 @@ void CertificateStore::load()
     for (const QString& name : names) {
         const QFileInfo fi(dir.filePath(name));
         const QString suffix = fi.suffix().toLower();
-        if (isPkcs12(suffix)) {
-            loadPkcs12(fi.filePath());
-        } else if (isCertFile(suffix)) {
-            const QString keyPath = dir.filePath(fi.completeBaseName() + ".key");
-            loadPem(fi.filePath(), QFileInfo::exists(keyPath) ? keyPath : QString());
+        if (!isPkcs12(suffix) && !isCertFile(suffix)) continue;
+        QString error;
+        const QByteArray data = readFile(fi.filePath(), &error);
+        if (data.isEmpty()) {
+            problems_ << name + ": " + (error.isEmpty() ? QStringLiteral("fisier gol") : error);
+            continue;
         }
+        if (isPkcs12(suffix)) {
+            take(readPkcs12(data, fi.filePath(), storedPassword(name)));
+            continue;
+        }
+        // The key from <name>.key, or from the certificate file itself.
+        const QString keyPath = dir.filePath(fi.completeBaseName() + ".key");
+        if (!QFileInfo::exists(keyPath)) {
+            take(readPem(data, fi.filePath(), data, QString(), storedPassword(name)));
+            continue;
+        }
+        const QByteArray keyData = readFile(keyPath, &error);
+        take(readPem(data, fi.filePath(), keyData, keyPath, storedPassword(QFileInfo(keyPath).fileName())));
     }
 }
 
-void CertificateStore::loadPkcs12(const QString& path)
+void CertificateStore::take(CertificateRead read)
+{
+    if (!read.certificate.isNull()) certs_.append(std::move(read.certificate));
+    if (!read.problem.isEmpty()) problems_ << read.problem;
+}
+
+CertificateRead CertificateStore::readPkcs12(const QByteArray& data, const QString& path,
+                                             const std::optional<QByteArray>& password)
 {
     const QString fileName = QFileInfo(path).fileName();
-    QString error;
-    const QByteArray data = readFile(path, &error);
-    if (data.isEmpty()) {
-        problems_ << fileName + ": " + (error.isEmpty() ? QStringLiteral("fisier gol") : error);
-        return;
-    }
     BioPtr bio(BIO_new_mem_buf(data.constData(), int(data.size())));
     std::unique_ptr<PKCS12, Pkcs12Free> p12(d2i_PKCS12_bio(bio.get(), nullptr));
-    if (!p12) {
-        problems_ << fileName + ": " + sslError();
-        return;
-    }
+    if (!p12) return {{}, fileName + ": " + sslError()};
     // The empty password first (PKCS12_parse also tries the absent one),
     // then the one kept in the settings.
     QList<QByteArray> passwords{QByteArray("")};
-    if (auto pw = storedPassword(fileName); pw && !pw->isEmpty()) passwords << *pw;
+    if (password && !password->isEmpty()) passwords << *password;
     const bool hasMac = PKCS12_mac_present(p12.get());
     for (const QByteArray& pw : passwords) {
         if (hasMac && !PKCS12_verify_mac(p12.get(), pw.constData(), int(pw.size())) &&
@@ -209,25 +220,18 @@ void CertificateStore::loadPkcs12(const QString& path)
             X509_free(cert);
             EVP_PKEY_free(key);
             freeChain(ca);
-            problems_ << fileName + ": fara certificat cu cheie privata";
-            return;
+            return {{}, fileName + ": fara certificat cu cheie privata"};
         }
-        certs_.append(Certificate::adopt(cert, key, ca, path));
-        return;
+        return {Certificate::adopt(cert, key, ca, path), {}};
     }
     const QString reason = sslError();
-    problems_ << fileName + ": parola gresita sau format necunoscut (" + reason + ")";
+    return {{}, fileName + ": parola gresita sau format necunoscut (" + reason + ")"};
 }
 
-void CertificateStore::loadPem(const QString& path, const QString& keyPath)
+CertificateRead CertificateStore::readPem(const QByteArray& data, const QString& path, const QByteArray& keyData,
+                                          const QString& keyPath, const std::optional<QByteArray>& keyPassword)
 {
     const QString fileName = QFileInfo(path).fileName();
-    QString error;
-    const QByteArray data = readFile(path, &error);
-    if (data.isEmpty()) {
-        problems_ << fileName + ": " + (error.isEmpty() ? QStringLiteral("fisier gol") : error);
-        return;
-    }
     // Leaf first, then the chain; a DER file holds the leaf alone.
     STACK_OF(X509)* certs = sk_X509_new_null();
     {
@@ -242,25 +246,19 @@ void CertificateStore::loadPem(const QString& path, const QString& keyPath)
     if (sk_X509_num(certs) == 0) {
         freeChain(certs);
         ERR_clear_error();
-        return;  // not a certificate file (a key or something else)
+        return {};  // not a certificate file (a key or something else)
     }
-    // The key from <name>.key, or from the certificate file itself.
-    const QString keySource = keyPath.isEmpty() ? path : keyPath;
-    QByteArray keyData = keyPath.isEmpty() ? data : readFile(keyPath, &error);
-    const std::optional<QByteArray> pw = storedPassword(QFileInfo(keySource).fileName());
     EVP_PKEY* key = nullptr;
     {
         BioPtr bio(BIO_new_mem_buf(keyData.constData(), int(keyData.size())));
-        key = PEM_read_bio_PrivateKey(bio.get(), nullptr, pemPassword, const_cast<std::optional<QByteArray>*>(&pw));
+        key = PEM_read_bio_PrivateKey(bio.get(), nullptr, pemPassword,
+                                      const_cast<std::optional<QByteArray>*>(&keyPassword));
     }
     if (!key) {
         freeChain(certs);
         ERR_clear_error();
-        if (!keyPath.isEmpty())
-            problems_ << QFileInfo(keyPath).fileName() + ": cheia privata nu poate fi citita";
-        else
-            problems_ << fileName + ": fara cheie privata";
-        return;
+        if (!keyPath.isEmpty()) return {{}, QFileInfo(keyPath).fileName() + ": cheia privata nu poate fi citita"};
+        return {{}, fileName + ": fara cheie privata"};
     }
     X509* leaf = sk_X509_shift(certs);
     if (X509_check_private_key(leaf, key) != 1) {
@@ -268,10 +266,9 @@ void CertificateStore::loadPem(const QString& path, const QString& keyPath)
         EVP_PKEY_free(key);
         freeChain(certs);
         ERR_clear_error();
-        problems_ << fileName + ": cheia privata nu corespunde certificatului";
-        return;
+        return {{}, fileName + ": cheia privata nu corespunde certificatului"};
     }
-    certs_.append(Certificate::adopt(leaf, key, certs, path));
+    return {Certificate::adopt(leaf, key, certs, path), {}};
 }
 
 }  // namespace vx::net

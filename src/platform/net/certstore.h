@@ -6,6 +6,7 @@
 // in problems().
 #include <memory>
 #include <openssl/x509.h>
+#include <optional>
 
 #include <QDateTime>
 #include <QList>
@@ -43,6 +44,14 @@ private:
     std::shared_ptr<STACK_OF(X509)> chain_;
 };
 
+// What one certificate file gave: its certificate with the key, or the line
+// that says why it gave none ("<file name>: <reason>"). Both are empty for a
+// file that holds no certificate at all (a key file, for one).
+struct CertificateRead {
+    Certificate certificate;
+    QString problem;
+};
+
 class CertificateStore {
 public:
     // An empty folder means the one the settings name (Settings::certificateFolder()).
@@ -67,13 +76,24 @@ public:
     // of its shortest big-endian encoding, no sign byte, no separators.
     static QString serialText(const ASN1_INTEGER* serial);
 
+    // The readers of one file's bytes, which load() runs on every file it
+    // takes; path names the file in the certificate and in the problem.
+    // A PKCS#12 file is tried with the empty password, then with password.
+    static CertificateRead readPkcs12(const QByteArray& data, const QString& path,
+                                      const std::optional<QByteArray>& password);
+    // A certificate file: PEM certificates (leaf first, then its chain) or one
+    // DER certificate. Its private key is PEM, from keyData read from keyPath,
+    // or from the certificate file itself when keyPath is empty; an encrypted
+    // key is opened with keyPassword.
+    static CertificateRead readPem(const QByteArray& data, const QString& path, const QByteArray& keyData,
+                                   const QString& keyPath, const std::optional<QByteArray>& keyPassword);
+
     // Makes PKCS#12 files sealed with the older algorithms (RC2, 3DES)
     // readable; called by load(), safe to call more than once.
     static void loadLegacyAlgorithms();
 
 private:
-    void loadPkcs12(const QString& path);
-    void loadPem(const QString& path, const QString& keyPath);
+    void take(CertificateRead read);
 
     QString folder_;
     QList<Certificate> certs_;

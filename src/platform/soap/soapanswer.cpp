@@ -65,7 +65,9 @@ QByteArray SoapResponse::bytes(const char* part) const
 {
     if (isNil(part))
         return {};
-    const QByteArray encoded = text(part).toLatin1();
+    // base64Binary may come in lines and with blanks around (as MIME writes it).
+    QByteArray encoded = text(part).toLatin1();
+    encoded.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
     const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw vx::Error(QStringLiteral("Raspunsul SOAP are un continut base64 invalid in \"%1\".")

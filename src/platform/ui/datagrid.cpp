@@ -86,6 +86,17 @@ public:
         }
     }
 
+    // Writes the open cell editor's text into its row and closes it, whatever
+    // the editor: rows laid out anew would close it and drop what it holds.
+    void commitOpenEditor()
+    {
+        if (state() != EditingState) return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -386,6 +397,7 @@ void DataGrid::addStripCells(int c)
     if (col.fieldType() == FieldType::Boolean) e->setEnabled(false);
     connect(e, &QLineEdit::textChanged, this, [this, c](const QString& t) {
         try {
+            commitCellEditor();
             filter_->setFilterText(c, t);
         } catch (...) {
             handleCurrentException(this);
@@ -450,6 +462,7 @@ QString DataGrid::filterText(int col) const { return filter_->filterText(col); }
 
 void DataGrid::clearFilter()
 {
+    commitCellEditor();
     for (int c = 0; stripsBuilt_ && c < model_->columnCount(); ++c) {
         if (QLineEdit* e = filterEditor(c)) {
             const QSignalBlocker block(e);
@@ -481,93 +494,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- rows ----
-
-int DataGrid::shownRowCount() const { return order_->rowCount(); }
-
-int DataGrid::datasetRow(int shownRow) const { return order_->datasetRow(shownRow); }
-
-int DataGrid::shownRow(int datasetRow) const { return order_->rowOf(datasetRow); }
-
-// The navigator counts and moves over the data rows in their order, the rows
-// of collapsed groups included.
-int DataGrid::navigationCount() const { return order_->dataRowCount(); }
-
-int DataGrid::navigationPosition() const { return ds_ && ds_->isActive() ? order_->orderPosition(ds_->recNo()) : -1; }
-
-void DataGrid::navigateTo(int position)
-{
-    const int r = order_->orderedRow(position);
-    if (ds_ && r >= 0) ds_->moveTo(r);
-}
-
-void DataGrid::onCurrentMoved()
-{
-    // A data row made current by the program or the navigator is shown,
-    // inside collapsed groups too.
-    if (ds_ && ds_->isActive() && order_->isArranged() && !syncing_) order_->reveal(ds_->recNo());
-    syncViewToDataset();
-}
-
-void DataGrid::syncViewToDataset()
-{
-    if (syncing_) return;
-    QScopedValueRollback guard(syncing_, true);
-    QItemSelectionModel* sel = view_->selectionModel();
-    int row = ds_ && ds_->isActive() ? order_->rowOf(ds_->recNo()) : -1;
-    if (row < 0 && ds_ && ds_->isActive() && order_->orderPosition(ds_->recNo()) >= 0) {
-        // The current data row lies in a collapsed group: a group row that
-        // is current stays so, else the row of the group that hides it.
-        const QModelIndex cur = view_->currentIndex();
-        if (cur.isValid() && order_->rowKind(cur.row()) != RowKind::Data) {
-            nav_->refreshState();
-            return;
-        }
-        for (int g = order_->innermostGroup(ds_->recNo()); g >= 0 && row < 0; g = order_->outerGroup(g))
-            row = order_->groupRow(g);
-    }
-    if (row < 0) {
-        sel->clear();
-        nav_->refreshState();
-        return;
-    }
-    int col = view_->currentIndex().isValid() ? view_->currentIndex().column() : -1;
-    if (col < 0 || view_->isColumnHidden(col)) {
-        col = 0;
-        while (col < order_->columnCount() && view_->isColumnHidden(col)) ++col;
-    }
-    const QModelIndex idx = order_->index(row, col);
-    if (idx.isValid() && idx != view_->currentIndex()) {
-        sel->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        view_->scrollTo(idx);
-    } else if (idx.isValid() && !sel->isRowSelected(row)) {
-        sel->select(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    nav_->refreshState();
-}
-
-void DataGrid::moveDatasetTo(int row)
-{
-    try {
-        QScopedValueRollback guard(syncing_, true);
-        ds_->moveTo(row);
-    } catch (...) {
-        handleCurrentException(this);
-    }
-    // The view goes where the dataset is (back to the row that could not be
-    // left, when the move failed); later, outside the selection change.
-    QTimer::singleShot(0, this, [this] { syncViewToDataset(); });
-}
-
-void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex&)
-{
-    if (syncing_ || !ds_ || !ds_->isActive() || !current.isValid() || model_->isChanging()) return;
-    // A group or footer row made current leaves the dataset where it is.
-    const int r = order_->datasetRow(current.row());
-    if (r < 0 || r == ds_->recNo()) return;
-    moveDatasetTo(r);
-    nav_->refreshState();
-}
+void DataGrid::commitCellEditor() { view_->commitOpenEditor(); }
 
 void DataGrid::cancelEdit()
 {
@@ -577,34 +504,6 @@ void DataGrid::cancelEdit()
     } catch (...) {
         handleCurrentException(this);
     }
-}
-
-void DataGrid::onFilterApplied()
-{
-    // Keep the dataset on a shown row: the next shown one, else the last.
-    if (ds_ && ds_->isActive() && filter_->rowCount() > 0 && filter_->proxyRow(ds_->recNo()) < 0) {
-        int target = filter_->rowCount() - 1;
-        for (int p = 0; p < filter_->rowCount(); ++p) {
-            if (filter_->sourceRow(p) > ds_->recNo()) {
-                target = p;
-                break;
-            }
-        }
-        try {
-            QScopedValueRollback guard(syncing_, true);
-            ds_->moveTo(filter_->sourceRow(target));
-        } catch (...) {
-            handleCurrentException(this);
-        }
-    }
-    syncViewToDataset();
-    markSumsDirty();
-}
-
-void DataGrid::onModelReset()
-{
-    syncViewToDataset();
-    markSumsDirty();
 }
 
 }  // namespace vx::ui

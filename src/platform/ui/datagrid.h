@@ -8,7 +8,8 @@
 //    row that cannot be posted keeps the view on it.
 //  - Filter row: one text box per column above the header; typing filters at
 //    once, case-insensitive "contains", all columns together. With a filter,
-//    the dataset stays on a shown row when there is one.
+//    the dataset stays on a shown row when there is one: a row the filter
+//    hides gives way to the row shown after its place (else the last).
 //  - Footer: sums of chosen columns over the shown rows, "#,##0.00" unless
 //    another format is given.
 //  - Sorting: a click on a column title sorts by the column, a second click
@@ -20,8 +21,15 @@
 //    a double click, the row indicator or the keys "+", "-", Right and Left.
 //    Group sums show in a footer row under each expanded group. A saved row
 //    goes to its place by the order; values edited in a row move it only then.
+//    Sorting, grouping, filtering, folding and the navigator's buttons first
+//    write an open cell editor's text into its row.
 //  - The navigator counts and moves over the data rows in the order shown;
-//    the dataset stays on its data row while a group row is current.
+//    after a delete, the row shown after the deleted one is current (the one
+//    before it when it was the last).
+//  - A group row (or a group's footer row) made current stands for its group:
+//    the dataset stays on its row when that row lies in the group, else goes
+//    to the group's first row in the order shown. The row stands for no
+//    record of its own (isOnGroupRow()).
 //  - Enter moves to the next cell (the next row's first cell after the last).
 //    Escape outside a cell editor cancels the row's edit.
 //  - Detail level: each master row can be expanded to show its detail rows in
@@ -61,6 +69,8 @@ public:
 
     void setDataset(vx::data::Dataset* ds);
     vx::data::Dataset* dataset() const { return ds_; }
+    // Writes the text of an open cell editor into its row and closes it.
+    void commitCellEditor();
 
     // A column for a field of the dataset; width 0 sizes it to its content.
     // Throws "Field '<name>' not found" when the dataset lacks the field.
@@ -126,8 +136,9 @@ public:
     DetailLevel* detailLevel() const { return detail_; }
     bool isExpanded(int datasetRow) const;
     void setExpanded(int datasetRow, bool expanded);
-    void expandAll();    // every group and master row (shown or filtered out)
-    void collapseAll();  // every group and master row
+    void expandAll();        // every group and master row (shown or filtered out)
+    void collapseAll();      // every group and master row
+    void collapseDetails();  // every master row; the groups stay open or closed as they are
     int expandedCount() const { return int(expanded_.size()); }
     // The nested view drawn for a master row; nullptr when the row is not
     // expanded or not scrolled into sight.
@@ -142,6 +153,9 @@ public:
     int shownRowCount() const;
     int datasetRow(int shownRow) const;
     int shownRow(int datasetRow) const;
+    // A group row or a group's footer row is highlighted: the row the user
+    // chose stands for no record.
+    bool isOnGroupRow() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,13 +172,18 @@ private:
     int navigationCount() const override;
     int navigationPosition() const override;
     void navigateTo(int position) override;
+    void commitTyping() override { commitCellEditor(); }
 
     void ensureStrips();
     void rebuildStrips();
     void addStripCells(int column);
     void applyColumnLayout();
     void layoutColumns(int first);
-    void syncViewToDataset();
+    // A current group row stays current while the dataset's row lies in its
+    // group (Keep), or gives way to the data row (Leave: the dataset was moved).
+    enum class CurrentGroupRow { Keep, Leave };
+    void syncViewToDataset(CurrentGroupRow groupRow = CurrentGroupRow::Keep);
+    int recordFor(int shownRow) const;
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onFilterApplied();
     void onModelReset();
@@ -194,6 +213,7 @@ private:
     void markSumsDirty();
     void computeSums() const;
     void showSums();
+    void fitSumColumns();
     void syncGroupSums();
     int currentGroup() const;
     QString formatSum(const Sum& s, double value, bool any) const;

@@ -105,6 +105,7 @@ void DataGrid::toggleShownRow(int shownRow)
 
 void DataGrid::expandAll()
 {
+    commitCellEditor();
     if (!order_->groupColumns().empty()) order_->expandAllGroups();
     if (!detail_ || !ds_ || !ds_->isActive()) return;
     const int n = ds_->recordCount();
@@ -114,7 +115,13 @@ void DataGrid::expandAll()
 
 void DataGrid::collapseAll()
 {
+    commitCellEditor();
     if (!order_->groupColumns().empty()) order_->collapseAllGroups();
+    collapseDetails();
+}
+
+void DataGrid::collapseDetails()
+{
     expanded_.clear();
     layoutDetails();
 }

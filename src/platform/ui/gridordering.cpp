@@ -27,6 +27,7 @@ int findColumn(const std::vector<OrderColumn>& list, int col)
 void DataGrid::clickColumnTitle(int col, SortClick how)
 {
     if (col < 0 || col >= model_->columnCount()) return;
+    commitCellEditor();
     // A group column's title reverses the order of its groups.
     std::vector<OrderColumn> groups = order_->groupColumns();
     if (const int g = findColumn(groups, col); g >= 0) {
@@ -56,6 +57,7 @@ void DataGrid::sortBy(const QString& fieldName, Qt::SortOrder order, SortClick h
 {
     const int col = model_->columnIndex(fieldName);
     if (col < 0) throw vx::Error(QStringLiteral("Field '%1' not found").arg(fieldName));
+    commitCellEditor();
     std::vector<OrderColumn> sort = how == SortClick::Add ? order_->sortColumns() : std::vector<OrderColumn>{};
     if (const int at = findColumn(sort, col); at >= 0)
         sort[at].order = order;
@@ -64,7 +66,11 @@ void DataGrid::sortBy(const QString& fieldName, Qt::SortOrder order, SortClick h
     order_->setSortColumns(sort);
 }
 
-void DataGrid::clearSort() { order_->setSortColumns({}); }
+void DataGrid::clearSort()
+{
+    commitCellEditor();
+    order_->setSortColumns({});
+}
 
 QStringList DataGrid::sortFields() const
 {
@@ -83,6 +89,7 @@ void DataGrid::addGroupColumn(const QString& fieldName)
     if (col < 0) throw vx::Error(QStringLiteral("Field '%1' not found").arg(fieldName));
     std::vector<OrderColumn> groups = order_->groupColumns();
     if (findColumn(groups, col) >= 0) return;
+    commitCellEditor();
     // A sorted column keeps its direction as a group column.
     const int sorted = findColumn(order_->sortColumns(), col);
     groups.push_back({col, sorted >= 0 ? order_->sortColumns()[sorted].order : Qt::AscendingOrder});
@@ -93,6 +100,7 @@ void DataGrid::removeGroupColumn(int position)
 {
     std::vector<OrderColumn> groups = order_->groupColumns();
     if (position < 0 || position >= int(groups.size())) return;
+    commitCellEditor();
     groups.erase(groups.begin() + position);
     order_->setGroupColumns(groups);
 }
@@ -106,6 +114,7 @@ void DataGrid::setGroupBy(const QString& fieldName)
     const int col = model_->columnIndex(fieldName);
     if (col < 0 && ds_) ds_->fieldByName(fieldName);  // throws when the dataset lacks it
     if (col < 0) throw vx::Error(QStringLiteral("Field '%1' not found").arg(fieldName));
+    commitCellEditor();
     order_->setGroupColumns({{col, Qt::AscendingOrder}});
 }
 
@@ -122,11 +131,23 @@ QStringList DataGrid::groupFields() const
     return out;
 }
 
-void DataGrid::clearGrouping() { order_->setGroupColumns({}); }
+void DataGrid::clearGrouping()
+{
+    commitCellEditor();
+    order_->setGroupColumns({});
+}
 
-void DataGrid::expandAllGroups() { order_->expandAllGroups(); }
+void DataGrid::expandAllGroups()
+{
+    commitCellEditor();
+    order_->expandAllGroups();
+}
 
-void DataGrid::collapseAllGroups() { order_->collapseAllGroups(); }
+void DataGrid::collapseAllGroups()
+{
+    commitCellEditor();
+    order_->collapseAllGroups();
+}
 
 void DataGrid::setGroupingBoxVisible(bool visible)
 {
@@ -159,20 +180,30 @@ void DataGrid::onArrangementChanged()
 
 void DataGrid::applySpans()
 {
-    // A group row's caption spans the whole row.
+    // A group row's caption spans the whole row; a footer's caption the
+    // columns up to the first sum.
     QTableView* v = view();
     v->clearSpans();
     const int cols = model_->columnCount();
     if (order_->groupColumns().empty() || cols < 2) return;
+    const int cap = order_->footerCaptionColumn();
+    int capSpan = 1;
+    while (cap >= 0 && cap + capSpan < cols && !order_->showsGroupSum(cap + capSpan)) ++capSpan;
     const int rows = order_->rowCount();
-    for (int r = 0; r < rows; ++r)
-        if (order_->rowKind(r) == RowKind::Group) v->setSpan(r, 0, 1, cols);
+    for (int r = 0; r < rows; ++r) {
+        const RowKind kind = order_->rowKind(r);
+        if (kind == RowKind::Group)
+            v->setSpan(r, 0, 1, cols);
+        else if (kind == RowKind::Footer && capSpan > 1)
+            v->setSpan(r, cap, 1, capSpan);
+    }
 }
 
 void DataGrid::setGroupRowExpanded(int shownRow, bool expanded)
 {
     const int g = order_->groupOfRow(shownRow);
     if (g < 0 || order_->rowKind(shownRow) != RowKind::Group) return;
+    commitCellEditor();
     QTableView* v = view();
     const int col = v->currentIndex().isValid() ? v->currentIndex().column() : 0;
     order_->setGroupExpanded(g, expanded);

@@ -2,7 +2,13 @@
 
 // The grid's footer sums and the sums of its group footers.
 
+#include <algorithm>
+#include <optional>
+
 #include <QLabel>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTableView>
 #include <QTimer>
 
 #include "platform/ui/columnstrip.h"
@@ -133,6 +139,48 @@ void DataGrid::showSums()
     const int cols = model_->columnCount();
     for (int c = 0; c < cols; ++c) {
         if (auto* l = qobject_cast<QLabel*>(footer_->cell(c))) l->setText(footerText(model_->column(c).fieldName()));
+    }
+    fitSumColumns();
+}
+
+// A sum is never cut: a column sized by its data cells or by the form widens
+// to its footer's sum and to its widest group sum, both drawn in bold. A
+// column the user sized keeps the user's width.
+void DataGrid::fitSumColumns()
+{
+    QScopedValueRollback guard(applyingWidths_, true);
+    QTableView* v = view();
+    const int cols = model_->columnCount();
+    userSized_.resize(cols, false);
+    QFont bold = v->font();
+    bold.setBold(true);
+    const QFontMetrics cellFont(bold);
+    const int cellMargins = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) + 2;
+    const bool grouped = !order_->groupColumns().empty();
+    for (int c = 0; c < cols; ++c) {
+        if (v->isColumnHidden(c) || userSized_[c]) continue;
+        int need = 0;
+        if (auto* l = qobject_cast<QLabel*>(footer_->cell(c)); l && !l->text().isEmpty()) {
+            QFont f = l->font();
+            f.setBold(true);
+            const QMargins m = l->contentsMargins();
+            need = QFontMetrics(f).horizontalAdvance(l->text()) + m.left() + m.right() + 2;
+        }
+        // The widest group sum is that of the largest or of the most negative value.
+        const int field = model_->column(c).fieldIndex();
+        if (grouped && order_->showsGroupSum(c)) {
+            int largest = -1, smallest = -1;
+            for (int g = 0; g < order_->groupCount(); ++g) {
+                const std::optional<double> sum = order_->groupSum(g, field);
+                if (!sum) continue;
+                if (largest < 0 || *sum > *order_->groupSum(largest, field)) largest = g;
+                if (smallest < 0 || *sum < *order_->groupSum(smallest, field)) smallest = g;
+            }
+            for (int g : {largest, smallest})
+                if (g >= 0)
+                    need = std::max(need, cellFont.horizontalAdvance(order_->groupSumText(g, field)) + cellMargins);
+        }
+        if (need > v->columnWidth(c)) v->setColumnWidth(c, need);
     }
 }
 

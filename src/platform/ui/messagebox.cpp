@@ -1,9 +1,12 @@
 #include "platform/ui/messagebox.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/core/error.h"
@@ -25,9 +28,9 @@ QWidget* dialogParent(QObject* context)
     return QApplication::activeWindow();
 }
 
-bool show(MessageKind kind, const QString& text, QObject* context = nullptr)
+int show(MessageKind kind, const QString& text, QObject* context = nullptr, const QStringList& answers = {})
 {
-    ShownMessage m{kind, MessageBox::caption(), text};
+    ShownMessage m{kind, MessageBox::caption(), text, answers};
     if (sink()) return sink()(m);
     QWidget* parent = dialogParent(context);
     switch (kind) {
@@ -40,8 +43,19 @@ bool show(MessageKind kind, const QString& text, QObject* context = nullptr)
         case MessageKind::Question:
             return QMessageBox::question(parent, m.caption, text, QMessageBox::Yes | QMessageBox::No,
                                          QMessageBox::Yes) == QMessageBox::Yes;
+        case MessageKind::Choice: {
+            QMessageBox box(QMessageBox::Question, m.caption, text, QMessageBox::NoButton, parent);
+            std::vector<QAbstractButton*> buttons;
+            for (const QString& a : answers) buttons.push_back(box.addButton(a, QMessageBox::AcceptRole));
+            if (buttons.empty()) return -1;
+            box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+            box.setEscapeButton(buttons.back());
+            box.exec();
+            const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+            return chosen == buttons.end() ? int(buttons.size()) - 1 : int(chosen - buttons.begin());
+        }
     }
-    return false;
+    return 0;
 }
 
 void reportToDialog(const QString& message) { MessageBox::showError(message); }
@@ -52,7 +66,12 @@ void MessageBox::showMessage(const QString& text) { show(MessageKind::Informatio
 
 void MessageBox::showError(const QString& text) { show(MessageKind::Error, text); }
 
-bool MessageBox::question(const QString& text) { return show(MessageKind::Question, text); }
+bool MessageBox::question(const QString& text) { return show(MessageKind::Question, text) != 0; }
+
+int MessageBox::choose(const QString& text, const QStringList& answers)
+{
+    return show(MessageKind::Choice, text, nullptr, answers);
+}
 
 void MessageBox::setTestSink(Sink s) { sink() = std::move(s); }
 
@@ -68,7 +87,10 @@ MessageRecorder::MessageRecorder(bool answer) : answer_(answer), previous_(sink(
 {
     MessageBox::setTestSink([this](const ShownMessage& m) {
         messages_.push_back(m);
-        return answer_;
+        if (m.kind != MessageKind::Choice) return int(answer_);
+        const int set = int(m.answers.indexOf(choice_));
+        if (set >= 0) return set;
+        return answer_ ? 0 : int(m.answers.size()) - 1;
     });
 }
 

@@ -16,15 +16,17 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 namespace vx::ui {
 
-enum class MessageKind { Information, Error, Question };
+enum class MessageKind { Information, Error, Question, Choice };
 
 struct ShownMessage {
     MessageKind kind = MessageKind::Information;
     QString caption;
     QString text;
+    QStringList answers;  // the buttons of a choice
 };
 
 class MessageBox {
@@ -35,10 +37,14 @@ public:
     static void showError(const QString& text);
     // A Yes/No question; true for Yes.
     static bool question(const QString& text);
+    // A question with one button per answer; returns the index of the answer
+    // chosen. Closing the box otherwise (Escape) chooses the last answer.
+    static int choose(const QString& text, const QStringList& answers);
 
     // While a sink is set, boxes are handed to it instead of being shown; its
-    // result answers questions. An empty sink restores the real boxes.
-    using Sink = std::function<bool(const ShownMessage&)>;
+    // result answers questions (non-zero for Yes) and choices (the index of
+    // the answer). An empty sink restores the real boxes.
+    using Sink = std::function<int(const ShownMessage&)>;
     static void setTestSink(Sink sink);
     static bool hasTestSink();
 
@@ -46,7 +52,9 @@ public:
     static QString caption();
 };
 
-// Records the boxes shown during its lifetime (tests); questions get answer().
+// Records the boxes shown during its lifetime (tests); questions get answer(),
+// choices the answer set with setChoice (else the first answer for a Yes
+// recorder, the last for a No one).
 class MessageRecorder {
 public:
     explicit MessageRecorder(bool answer = true);
@@ -59,10 +67,12 @@ public:
     QStringList errors() const;  // texts of the error dialogs only
     void clear() { messages_.clear(); }
     void setAnswer(bool answer) { answer_ = answer; }
+    void setChoice(const QString& answer) { choice_ = answer; }
 
 private:
     std::vector<ShownMessage> messages_;
     bool answer_;
+    QString choice_;
     MessageBox::Sink previous_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/navigator.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -158,6 +160,7 @@ void Navigator::refreshState()
 void Navigator::trigger(Button b)
 {
     try {
+        if (target_ && ds_ && button(b)->isEnabled()) target_->commitTyping();
         act(b);
     } catch (...) {
         handleCurrentException(this);
@@ -192,9 +195,15 @@ void Navigator::act(Button b)
         case Insert:
             ds_->insert();
             break;
-        case Delete:
-            if (!confirmDelete_ || MessageBox::question(deleteQuestion())) ds_->deleteRecord();
+        case Delete: {
+            if (confirmDelete_ && !MessageBox::question(deleteQuestion())) break;
+            const bool dropsNewRow = ds_->state() == vx::data::DatasetState::Insert;
+            ds_->deleteRecord();
+            // The row that was shown after the deleted one takes its place
+            // (the one before it, when it was the last).
+            if (target_ && !dropsNewRow && pos >= 0 && count() > 0) moveTo(std::min(pos, count() - 1));
             break;
+        }
         case Edit:
             ds_->edit();
             break;

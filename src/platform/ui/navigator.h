@@ -26,6 +26,9 @@ public:
     virtual int navigationCount() const = 0;
     virtual int navigationPosition() const = 0;  // -1: the current row is not among them
     virtual void navigateTo(int position) = 0;
+    // Writes text still held by a cell editor into its row; runs before
+    // every button's action.
+    virtual void commitTyping() {}
 };
 
 class Navigator : public QWidget {

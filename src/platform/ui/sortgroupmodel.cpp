@@ -333,6 +333,36 @@ int SortGroupModel::orderPosition(int datasetRow) const
     return datasetRow >= 0 && datasetRow < int(position_.size()) ? position_[datasetRow] : -1;
 }
 
+int SortGroupModel::placeInOrder(int datasetRow) const
+{
+    if (const int p = orderPosition(datasetRow); p >= 0 || !filter_) return p;
+    // Rows come by the group and sort columns, equal keys in the dataset's order.
+    std::vector<OrderColumn> columns = group_;
+    for (const OrderColumn& c : sort_)
+        if (std::none_of(group_.begin(), group_.end(), [&](const OrderColumn& g) { return g.column == c.column; }))
+            columns.push_back(c);
+    std::vector<std::pair<const ColumnSortKeys*, bool>> by;
+    const DatasetModel* m = dsModel();
+    for (const OrderColumn& c : columns)
+        if (c.column >= 0 && c.column < m->columnCount() && m->column(c.column).fieldIndex() >= 0)
+            by.emplace_back(&keys(c.column), c.order == Qt::DescendingOrder);
+    const auto before = [&](int position) {
+        const int r = orderedRow(position);
+        for (const auto& [k, desc] : by)
+            if (const int c = desc ? k->compare(datasetRow, r) : k->compare(r, datasetRow); c != 0) return c < 0;
+        return r < datasetRow;
+    };
+    int lo = 0, hi = dataRowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // ---- groups ----
 
 int SortGroupModel::groupOfRow(int row) const
@@ -345,16 +375,15 @@ int SortGroupModel::groupLevel(int group) const { return groups_.at(group).level
 
 int SortGroupModel::groupSize(int group) const { return groups_.at(group).last - groups_.at(group).first; }
 
-QString SortGroupModel::groupValue(int group) const { return groups_.at(group).value; }
+int SortGroupModel::groupFirstRow(int group) const { return order_.at(groups_.at(group).first); }
 
-QString SortGroupModel::groupCaption(int group) const
+bool SortGroupModel::groupHolds(int group, int datasetRow) const
 {
-    const Group& g = groups_.at(group);
-    const DatasetModel* m = dsModel();
-    const int column = group_[g.level].column;
-    const QString title = m && column >= 0 && column < m->columnCount() ? m->column(column).caption() : QString();
-    return QStringLiteral("%1: %2 (%3)").arg(title, g.value).arg(g.last - g.first);
+    const int p = orderPosition(datasetRow);
+    return isArranged() && p >= groups_.at(group).first && p < groups_.at(group).last;
 }
+
+QString SortGroupModel::groupValue(int group) const { return groups_.at(group).value; }
 
 int SortGroupModel::groupRow(int group) const
 {
@@ -508,6 +537,8 @@ QVariant SortGroupModel::data(const QModelIndex& index, int role) const
     const RowKind kind = rowKind(index.row());
     if (kind == RowKind::Data) return filter_->data(mapToSource(index), role);
     const int g = rows_[index.row()].index;
+    // A footer's caption says which group it sums, under the nested groups too.
+    const bool footerCaptionCell = kind == RowKind::Footer && index.column() == footerCaptionColumn();
     switch (role) {
         case Qt::DisplayRole:
             if (kind == RowKind::Group) {
@@ -515,13 +546,18 @@ QVariant SortGroupModel::data(const QModelIndex& index, int role) const
                 if (index.column() != 0) return {};
                 return QString(groups_[g].level * 4, QLatin1Char(' ')) +
                        (isGroupExpanded(g) ? QStringLiteral("\u25BC ") : QStringLiteral("\u25B6 ")) + groupCaption(g);
+            } else if (footerCaptionCell) {
+                return QString(groups_[g].level * 4 + 2, QLatin1Char(' ')) + footerCaption(g);
             } else {
                 const DatasetModel* m = dsModel();
                 const int field = m->column(index.column()).fieldIndex();
                 return groupSumText(g, field);
             }
+        case Qt::ToolTipRole:
+            return kind == RowKind::Footer ? QVariant(footerCaption(g)) : QVariant();
         case Qt::TextAlignmentRole:
-            if (kind == RowKind::Group) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            if (kind == RowKind::Group || footerCaptionCell)
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         case Qt::FontRole: {
             QFont f;

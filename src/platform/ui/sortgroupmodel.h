@@ -73,14 +73,25 @@ public:
     int dataRowCount() const;
     int orderedRow(int position) const;       // dataset row at a position of the order
     int orderPosition(int datasetRow) const;  // -1 when filtered out
+    // The position at which a data row stands in the order, or would stand
+    // were the filter to show it.
+    int placeInOrder(int datasetRow) const;
 
     // ---- groups (in the order shown, outer before inner) ----
     int groupCount() const { return int(groups_.size()); }
     int groupOfRow(int row) const;  // group of a group or footer row, else -1
     int groupLevel(int group) const;
     int groupSize(int group) const;  // data rows
+    int groupFirstRow(int group) const;  // dataset row of its first row in order
+    bool groupHolds(int group, int datasetRow) const;
     QString groupValue(int group) const;
     QString groupCaption(int group) const;  // "<title>: <value> (<rows>)"
+    // What a group's footer row says it sums: "Total <title>: <value>". It
+    // stands in the first visible column when that column shows no sum
+    // (footerCaptionColumn, else -1), and is every footer cell's tool tip.
+    QString footerCaption(int group) const;
+    int footerCaptionColumn() const;
+    bool showsGroupSum(int column) const;   // a column of the DatasetModel
     int groupRow(int group) const;          // -1 when an outer group is collapsed
     int innermostGroup(int datasetRow) const;
     int outerGroup(int group) const;  // the group holding it, -1 for an outermost group
@@ -130,6 +141,7 @@ private:
     };
 
     DatasetModel* dsModel() const;
+    QString levelTitle(int level) const;  // the caption of a group level's column
     const ColumnSortKeys& keys(int column) const;
     void dropKeys();
     void rearrange();  // order, groups, rows

@@ -1,5 +1,7 @@
 #include "platform/ui/textcelldelegate.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTableView>
@@ -38,7 +40,20 @@ public:
         }
         setFocusProxy(text);
         setAutoFillBackground(true);
+        text->installEventFilter(this);
     }
+
+    // The delegate watches this widget, not the text inside it: the focus
+    // leaving the text ends the edit here as it ends a plain cell's.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == text && event->type() == QEvent::FocusOut) {
+            QFocusEvent out(QEvent::FocusOut, static_cast<QFocusEvent*>(event)->reason());
+            QCoreApplication::sendEvent(this, &out);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     QLineEdit* text = nullptr;
     QToolButton* button = nullptr;
 };

@@ -1,0 +1,52 @@
+// A declaration that the database cannot turn into a request ANAF accepts:
+// "Notificare/Corectie" shows the cause in Memo1 and nothing goes to ANAF.
+#include <QPlainTextEdit>
+
+#include "actions_fixture.h"
+
+namespace vx::actions::test {
+namespace {
+
+class BuildErrors : public ActionsTest {};
+
+TEST_F(BuildErrors, NotificationOfGoodsAnafWouldRefuseNamesTheCause)
+{
+    // BC-5001: saved, never sent; its high-risk article is the sunflower oil.
+    struct Case {
+        const char* change;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"update articol set cod_nc = null where articol = 'Ulei floarea soarelui 1L'",
+         "Articolul \"Ulei floarea soarelui 1L\" nu are cod NC"},
+        {"update articol set greutate_neta = null where articol = 'Ulei floarea soarelui 1L'",
+         "Articolul \"Ulei floarea soarelui 1L\" nu are greutate neta"},
+        {"update doc set moneda = 'EUR', curs = null where nr_doc = 'BC-5001'", "completati cursul monedei EUR"},
+        {"update doc_poz set pret = -9.5 where nr_doc = 'BC-5001' and scv = 1",
+         "Articolul \"Ulei floarea soarelui 1L\": valoarea -5700.00 lei este negativa"},
+    };
+    const std::string undo =
+        "update articol set cod_nc = '15121991', greutate_neta = 0.92 where articol = 'Ulei floarea soarelui 1L'; "
+        "update doc set moneda = 'RON', curs = 1 where nr_doc = 'BC-5001'; "
+        "update doc_poz set pret = 9.5 where nr_doc = 'BC-5001' and scv = 1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        exec(undo);
+        exec(c.change);
+        search();
+        selectDoc("BC-5001");
+        ws->Memo1->setPlainText("rand anterior");
+        press(ws->ButtonTrimiteXml);
+        EXPECT_EQ(takeErrors(), QStringList{});
+        const QStringList lines = memo1();
+        ASSERT_GE(lines.size(), 2) << lines.join("\n").toStdString();
+        EXPECT_EQ(lines[0], "rand anterior");
+        EXPECT_TRUE(lines[1].startsWith("EROARE : nrDoc=BC-5001, scv. 1, err=")) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(c.cause)) << lines[1].toStdString();
+        EXPECT_EQ(anafRequests(), 0);
+        EXPECT_EQ(actions("BC-5001").size(), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace vx::actions::test
