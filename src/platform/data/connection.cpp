@@ -313,23 +313,39 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
     fail(access, error);
 }
 
+namespace {
+
+// Waits until the socket is ready for `events` or the deadline passes: the
+// events that came, 0 when the deadline passed first, -1 on a failure.
+int pollUntil(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const qint64 left = deadline.remainingTime();  // -1: no deadline
+        if (left == 0)
+            return 0;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, 60000)));
+        if (ready > 0)
+            return p.revents;
+        if (ready < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
+}  // namespace
+
 // Sends what the request left to send; false when the statement limit passed
 // first. A failure to send shows in the answer.
 bool Connection::sendAll(const QDeadlineTimer& deadline)
 {
-    for (;;) {
-        if (PQflush(conn_) <= 0)
-            return true;
-        const qint64 left = deadline.remainingTime();  // -1: no limit
-        if (left == 0)
+    while (PQflush(conn_) > 0) {
+        const int ready = pollUntil(PQsocket(conn_), POLLIN | POLLOUT, deadline);
+        if (ready == 0)
             return false;
-        pollfd p{PQsocket(conn_), POLLIN | POLLOUT, 0};
-        const int ready = ::poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, 60000)));
-        if (ready < 0 && errno != EINTR)
-            return true;
-        if (ready > 0 && (p.revents & POLLIN) && !PQconsumeInput(conn_))
+        if (ready < 0 || ((ready & POLLIN) && !PQconsumeInput(conn_)))
             return true;
     }
+    return true;
 }
 
 // Waits until the answer can be read without blocking; false when the
@@ -337,17 +353,10 @@ bool Connection::sendAll(const QDeadlineTimer& deadline)
 // answer then tells the failure.
 bool Connection::awaitAnswer(const QDeadlineTimer& deadline)
 {
-    const int fd = PQsocket(conn_);
     while (PQisBusy(conn_)) {
-        const qint64 left = deadline.remainingTime();  // -1: no limit
-        if (left == 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, 60000)));
-        if (ready < 0 && errno == EINTR)
-            continue;
+        const int ready = pollUntil(PQsocket(conn_), POLLIN, deadline);
         if (ready == 0)
-            continue;
+            return false;
         if (ready < 0 || !PQconsumeInput(conn_))
             return true;
     }
