@@ -170,7 +170,7 @@ void SortGroupModel::sortAllRows(int total)
     rows.resize(total);
     for (int r = 0; r < total; ++r) rows[r] = r;
     // Group columns first, then the sort columns that are not group columns.
-    std::vector<std::pair<const ColumnSortKeys*, bool>> by;
+    std::vector<SortKey> by;
     auto add = [&](const OrderColumn& c) {
         if (c.column < 0 || c.column >= m->columnCount() || m->column(c.column).fieldIndex() < 0) return;
         for (const OrderColumn& g : group_)
@@ -179,21 +179,7 @@ void SortGroupModel::sortAllRows(int total)
     };
     for (const OrderColumn& g : group_) add(g);
     for (const OrderColumn& s : sort_) add(s);
-    if (by.size() == 1) {
-        const ColumnSortKeys& k = *by[0].first;
-        if (by[0].second)
-            std::stable_sort(rows.begin(), rows.end(), [&k](int a, int b) { return k.compare(b, a) < 0; });
-        else
-            std::stable_sort(rows.begin(), rows.end(), [&k](int a, int b) { return k.compare(a, b) < 0; });
-    } else if (!by.empty()) {
-        std::stable_sort(rows.begin(), rows.end(), [&by](int a, int b) {
-            for (const auto& [k, desc] : by) {
-                const int c = desc ? k->compare(b, a) : k->compare(a, b);
-                if (c != 0) return c < 0;
-            }
-            return false;
-        });
-    }
+    sortRows(rows, by);
 }
 
 void SortGroupModel::buildGroups(int level, int first, int last, const QString& path)
