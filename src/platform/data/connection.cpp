@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -283,7 +284,8 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
         for (;;) {
             if (!awaitAnswer(deadline))
                 stopRequest(access);
-            PGresult* r = PQgetResult(c);
+            const std::unique_ptr<PGresult, void (*)(PGresult*)> answer(PQgetResult(c), PQclear);
+            PGresult* r = answer.get();
             if (!r)
                 break;
             const ExecStatusType status = PQresultStatus(r);
@@ -300,7 +302,6 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
                 if (error.isEmpty())
                     error = QStringLiteral("The database server gave no answer");
             }
-            PQclear(r);
         }
     } catch (const StatementTimedOut&) {
         throw;
