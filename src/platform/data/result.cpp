@@ -1,12 +1,11 @@
-#include <libpq-fe.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <libpq-fe.h>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -38,8 +37,7 @@ public:
     // Room for n more values; they are written at end() and kept by grow(n).
     T* end(size_t n)
     {
-        if (n_ + n > cap_)
-            resize(std::max(n_ + n, cap_ + cap_ / 2 + 256));
+        if (n_ + n > cap_) resize(std::max(n_ + n, cap_ + cap_ / 2 + 256));
         return p_ + n_;
     }
     void grow(size_t n) { n_ += n; }
@@ -50,8 +48,7 @@ public:
     }
     void fit()
     {
-        if (cap_ > n_ && n_ > 0)
-            resize(n_);
+        if (cap_ > n_ && n_ > 0) resize(n_);
     }
 
 private:
@@ -70,21 +67,17 @@ private:
             q = std::realloc(p_, want);
         } else if (paged_) {
             q = ::mremap(p_, mapped_, pages(want), MREMAP_MAYMOVE);
-            if (q == MAP_FAILED)
-                throw std::bad_alloc();
+            if (q == MAP_FAILED) throw std::bad_alloc();
             mapped_ = pages(want);
         } else {
             q = ::mmap(nullptr, pages(want), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (q == MAP_FAILED)
-                throw std::bad_alloc();
-            if (n_ > 0)
-                std::memcpy(q, p_, n_ * sizeof(T));
+            if (q == MAP_FAILED) throw std::bad_alloc();
+            if (n_ > 0) std::memcpy(q, p_, n_ * sizeof(T));
             std::free(p_);
             paged_ = true;
             mapped_ = pages(want);
         }
-        if (!q)
-            throw std::bad_alloc();
+        if (!q) throw std::bad_alloc();
         p_ = static_cast<T*>(q);
         cap_ = paged_ ? mapped_ / sizeof(T) : cap;
     }
