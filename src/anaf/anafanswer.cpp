@@ -19,17 +19,20 @@ QString required(const AnswerObject& a, const char* name, const QString& parseMe
     return *t;
 }
 
+// The text as UTF-8, converted once and read in place.
+std::string_view view(const QByteArray& utf8) { return std::string_view(utf8.constData(), size_t(utf8.size())); }
+
 }  // namespace
 
-AnswerObject AnswerObject::parse(const QString& content, const QString& parseMessage)
+AnswerObject AnswerObject::parse(const QString& content, const QString& parseMessage, JsonBuild build)
 {
-    return parseUtf8(content.toStdString(), parseMessage);
+    return parseUtf8(view(content.toUtf8()), parseMessage, build);
 }
 
-AnswerObject AnswerObject::parseUtf8(std::string utf8, const QString& parseMessage)
+AnswerObject AnswerObject::parseUtf8(std::string_view utf8, const QString& parseMessage, JsonBuild build)
 {
     AnswerObject a;
-    switch (readJson(utf8, a.root_)) {
+    switch (readJson(utf8, a.root_, build)) {
     case JsonOutcome::Read:
         break;
     case JsonOutcome::TooDeep:
@@ -95,7 +98,8 @@ QDateTime dateResposeToDate(const QString& pDateRespose)
 
 ActionAnswer readActionAnswer(const QString& content, const QString& parseMessage, bool readUit)
 {
-    const AnswerObject a = AnswerObject::parse(content, parseMessage);
+    // Only the top level's members are read; "Errors" only as its JSON text.
+    const AnswerObject a = AnswerObject::parse(content, parseMessage, JsonBuild::TopLevel);
     ActionAnswer r;
     const QString date = required(a, "dateResponse", parseMessage);
     r.accepted = required(a, "ExecutionStatus", parseMessage) == QLatin1String("0");
@@ -116,7 +120,7 @@ ActionAnswer readActionAnswer(const QString& content, const QString& parseMessag
 
 std::optional<ActionAnswer> readAcceptedAnswer(const QString& content)
 {
-    const std::optional<JsonValue> root = readJson(content.toStdString());
+    const std::optional<JsonValue> root = readJson(view(content.toUtf8()), JsonBuild::TopLevel);
     const JsonValue* status = root ? root->member("ExecutionStatus") : nullptr;
     if (!status || status->asText() != QLatin1String("0"))
         return std::nullopt;

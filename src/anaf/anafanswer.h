@@ -32,8 +32,11 @@ namespace vx::anaf {
 class AnswerObject {
 public:
     // Throws vx::Error(parseMessage) or vx::Error("Invalid class typecast").
-    static AnswerObject parse(const QString& content, const QString& parseMessage);
-    static AnswerObject parseUtf8(std::string utf8, const QString& parseMessage);
+    // JsonBuild::TopLevel leaves the objects and arrays below the members
+    // unbuilt: find() shows them without members or elements.
+    static AnswerObject parse(const QString& content, const QString& parseMessage, JsonBuild build = JsonBuild::Whole);
+    static AnswerObject parseUtf8(std::string_view utf8, const QString& parseMessage,
+                                  JsonBuild build = JsonBuild::Whole);
 
     bool has(const QString& name) const { return find(name) != nullptr; }
     // Text of a member (see above); nullopt when the member is missing.

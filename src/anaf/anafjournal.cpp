@@ -1,102 +1,89 @@
 #include "anaf/anafjournal.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
-#include "anaf/anafjson.h"
+#include "anaf/anafanswer.h"
+#include "anaf/anaflog.h"
+#include "anaf/efactanswer.h"
 #include "platform/core/error.h"
+#include "platform/core/privatefile.h"
 #include "platform/core/settings.h"
 
-namespace vx::anaf::journal {
+namespace vx::anaf {
 namespace {
 
-using Kind = JsonValue::Kind;
+bool isEFactura(JournalAction action) { return action == JournalAction::EFactUpload; }
 
-JsonValue valueOf(Kind kind, const std::string& text = {})
+// ANAF's e-Factura upload index in an answer; empty when there is none.
+QString eFactIndex(const QString& body)
 {
-    JsonValue v;
-    v.kind = kind;
-    v.text = text;
-    return v;
-}
-QString textOf(const JsonValue& o, const char* name)
-{
-    const JsonValue* v = o.member(name);
-    return v && v->isString() ? QString::fromStdString(v->text) : QString();
-}
-
-JsonValue toJson(const JournalEntry& e)
-{
-    JsonValue o = valueOf(Kind::Object);
-    auto put = [&](const char* name, const QString& v) {
-        o.members.push_back({name, valueOf(Kind::String, v.toStdString())});
-    };
-    put("id", e.id);
-    put("baza_date", e.database);
-    put("action", e.action);
-    put("data_doc", e.dataDoc.toString(Qt::ISODate));
-    put("tip_doc", e.tipDoc);
-    put("nr_doc", e.nrDoc);
-    put("scv", QString::number(e.scv));
-    put("uit", e.uit);
-    put("xml", e.xml);
-    put("data_modificare", e.dataModificare.isValid() ? e.dataModificare.toString(Qt::ISODateWithMs) : QString());
-    put("nr_vehicul", e.nrVehicul);
-    put("nr_remorca_1", e.nrRemorca1);
-    put("nr_remorca_2", e.nrRemorca2);
-    put("observatii", e.observatii);
-    put("raspuns", e.body);
-    return o;
-}
-
-JournalEntry fromJson(const JsonValue& o)
-{
-    JournalEntry e;
-    e.id = textOf(o, "id");
-    e.database = textOf(o, "baza_date");
-    e.action = textOf(o, "action");
-    e.dataDoc = QDate::fromString(textOf(o, "data_doc"), Qt::ISODate);
-    e.tipDoc = textOf(o, "tip_doc");
-    e.nrDoc = textOf(o, "nr_doc");
-    e.scv = textOf(o, "scv").toInt();
-    e.uit = textOf(o, "uit");
-    e.xml = textOf(o, "xml");
-    const QString modif = textOf(o, "data_modificare");
-    if (!modif.isEmpty()) {
-        e.dataModificare = QDateTime::fromString(modif, Qt::ISODateWithMs);
-        e.dataModificare.setTimeSpec(Qt::UTC);
+    try {
+        return XmlAnswer(body).root("index_incarcare");
+    } catch (const Error&) {
+        return {};  // not XML: no index in it
     }
-    e.nrVehicul = textOf(o, "nr_vehicul");
-    e.nrRemorca1 = textOf(o, "nr_remorca_1");
-    e.nrRemorca2 = textOf(o, "nr_remorca_2");
-    e.observatii = textOf(o, "observatii");
-    e.body = textOf(o, "raspuns");
-    return e;
 }
 
-void write(const QList<JournalEntry>& all)
+// "Jurnalul cererilor catre ANAF <file> <what>: <reason>"
+[[noreturn]] void raise(const QString& what, const QString& reason)
 {
-    const QString path = filePath();
-    if (all.isEmpty()) {
-        if (QFile::exists(path) && !QFile::remove(path))
-            throw Error(QStringLiteral("Jurnalul raspunsurilor ANAF %1 nu poate fi sters").arg(path));
-        return;
-    }
-    JsonValue list = valueOf(Kind::Array);
-    for (const JournalEntry& e : all)
-        list.elements.push_back(toJson(e));
-    const std::string bytes = list.json();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !f.commit())
-        throw Error(QStringLiteral("Jurnalul raspunsurilor ANAF %1 nu poate fi scris: %2").arg(path, f.errorString()));
+    throw Error(QStringLiteral("Jurnalul cererilor catre ANAF %1 %2: %3").arg(journal::filePath(), what, reason));
 }
 
 }  // namespace
+
+EntryState stateOf(const JournalEntry& e)
+{
+    if (e.sentAgain.isValid()) return EntryState::Record;
+    if (!e.answer) return EntryState::Unanswered;
+    if (e.answer->status != 200) return EntryState::Done;
+    if (isEFactura(e.action))
+        // Only the production environment keeps an upload's outcome.
+        return e.urlMod == QLatin1String("prod") && !eFactIndex(e.answer->body).isEmpty() ? EntryState::ToRecord
+                                                                                          : EntryState::Done;
+    return readAcceptedAnswer(e.answer->body) ? EntryState::ToRecord : EntryState::Done;
+}
+
+bool belongsTo(const JournalEntry& e, const Company& company)
+{
+    return e.company.database == company.database && (e.company.cif.isEmpty() || e.company.cif == company.cif);
+}
+
+bool sameSubject(const JournalEntry& entry, const JournalEntry& next)
+{
+    return belongsTo(entry, next.company) && isEFactura(entry.action) == isEFactura(next.action) &&
+           entry.dataDoc == next.dataDoc && entry.tipDoc == next.tipDoc && entry.nrDoc == next.nrDoc &&
+           (isEFactura(entry.action) || entry.scv == next.scv);
+}
+
+bool issues(JournalAction action)
+{
+    return action == JournalAction::ETranspUpload || action == JournalAction::EFactUpload;
+}
+
+Pending pendingFor(const QList<JournalEntry>& all, const JournalEntry& next)
+{
+    Pending p;
+    for (const JournalEntry& e : all) {
+        if (!sameSubject(e, next)) continue;
+        switch (stateOf(e)) {
+            case EntryState::ToRecord:
+                p.toRecord << e;
+                break;
+            case EntryState::Unanswered:
+                p.unanswered << e;
+                break;
+            case EntryState::Done:
+            case EntryState::Record:
+                break;
+        }
+    }
+    return p;
+}
+
+namespace journal {
 
 QString filePath()
 {
@@ -106,34 +93,139 @@ QString filePath()
 
 QList<JournalEntry> entries()
 {
-    QFile f(filePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    const std::optional<JsonValue> list = readJson(std::string_view(bytes.constData(), size_t(bytes.size())));
-    QList<JournalEntry> out;
-    if (list)
-        for (const JsonValue& o : list->elements)
-            out << fromJson(o);
-    return out;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readPrivateFile(filePath());
+    } catch (const Error& e) {
+        raise(QStringLiteral("nu poate fi citit"), e.message());
+    }
+    if (!bytes) return {};
+    try {
+        return parse(*bytes);
+    } catch (const Error& e) {
+        raise(QStringLiteral("nu poate fi citit"),
+              e.message() + QStringLiteral(". Fisierul a ramas cum era; nu se trimite nimic la ANAF pana cand nu "
+                                           "este refacut"));
+    }
 }
 
-QString add(JournalEntry entry)
+Locked::Locked()
+{
+    try {
+        lock_ = std::make_unique<FileLock>(filePath() + QStringLiteral(".lock"));
+    } catch (const Error& e) {
+        raise(QStringLiteral("nu poate fi blocat"), e.message());
+    }
+    entries_ = journal::entries();
+}
+
+Locked::~Locked() = default;
+
+JournalEntry* Locked::find(const QString& id)
+{
+    for (JournalEntry& e : entries_)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+void Locked::write()
+{
+    try {
+        writePrivateFile(filePath(), serialize(entries_));
+    } catch (const Error& e) {
+        raise(QStringLiteral("nu poate fi scris"), e.message());
+    }
+}
+
+void update(const std::function<bool(QList<JournalEntry>&)>& change)
+{
+    Locked held;
+    if (change(held.entries())) held.write();
+}
+
+}  // namespace journal
+
+WriteAhead::WriteAhead(JournalEntry entry, const QStringList& sentPast)
 {
     entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QList<JournalEntry> all = entries();
-    all << entry;
-    write(all);
-    return entry.id;
+    entry.sent = QDateTime::currentDateTimeUtc();
+    try {
+        journal::Locked held;
+        for (const QString& id : sentPast)
+            if (JournalEntry* e = held.find(id)) e->sentAgain = entry.sent;
+        held.entries() << entry;
+        held.write();
+    } catch (const Error& e) {
+        throw Error(e.message() + QStringLiteral(". Cererea nu a fost trimisa la ANAF."));
+    }
+    id_ = entry.id;
 }
 
-void remove(const QString& id)
+WriteAhead::~WriteAhead() = default;
+
+void WriteAhead::withdraw()
 {
-    QList<JournalEntry> all = entries();
-    const qsizetype before = all.size();
-    all.removeIf([&](const JournalEntry& e) { return e.id == id; });
-    if (all.size() != before)
-        write(all);
+    try {
+        journal::update([&](QList<JournalEntry>& all) {
+            return all.removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0;
+        });
+    } catch (const Error& e) {
+        qCWarning(lcAnaf, "the journal keeps entry %s of a request ANAF took nothing of: %s", qPrintable(id_),
+                  qPrintable(e.message()));
+    }
 }
 
-}  // namespace vx::anaf::journal
+void WriteAhead::unanswered(const QString& failure)
+{
+    try {
+        journal::update([&](QList<JournalEntry>& all) {
+            for (JournalEntry& e : all)
+                if (e.id == id_) {
+                    e.failure = failure;
+                    return true;
+                }
+            return false;
+        });
+    } catch (const Error& e) {
+        qCWarning(lcAnaf, "the journal entry %s of a request without answer lost its reason (%s): %s", qPrintable(id_),
+                  qPrintable(failure), qPrintable(e.message()));
+    }
+}
+
+void WriteAhead::answered(const JournalAnswer& answer)
+{
+    try {
+        held_ = std::make_unique<journal::Locked>();
+        JournalEntry* e = held_->find(id_);
+        if (!e) throw Error(QStringLiteral("intrarea %1 nu mai este in jurnal").arg(id_));
+        e->answer = answer;
+        held_->write();
+    } catch (const Error& e) {
+        // The answer goes on in memory: every later failure shows it.
+        qCWarning(lcAnaf, "ANAF's answer to journal entry %s is not in the journal (%s): %s", qPrintable(id_),
+                  qPrintable(e.message()), qPrintable(answer.body));
+        held_.reset();
+    }
+}
+
+void WriteAhead::finish(Outcome outcome)
+{
+    if (outcome == Outcome::Dealt) {
+        try {
+            if (held_) {
+                held_->entries().removeIf([&](const JournalEntry& e) { return e.id == id_; });
+                held_->write();
+            } else {
+                journal::update([&](QList<JournalEntry>& all) {
+                    return all.removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0;
+                });
+            }
+        } catch (const Error& e) {
+            qCWarning(lcAnaf, "the journal keeps entry %s, whose answer was dealt with: %s", qPrintable(id_),
+                      qPrintable(e.message()));
+        }
+    }
+    held_.reset();
+}
+
+}  // namespace vx::anaf

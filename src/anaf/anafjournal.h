@@ -1,38 +1,116 @@
 #pragma once
-// The local journal of ANAF's answers to the actions that ANAF can accept
-// (upload, deletion, confirmation, vehicle change). An answer is written here
-// as soon as it arrives, before anything else can fail, and dropped once the
-// action log holds it; so a UIT that ANAF issued is never lost to a failing
-// database. The journal is a small JSON file beside the settings file.
-#include <QDate>
-#include <QDateTime>
+// The journal of requests that can make ANAF issue or change something
+// (e-Transport notification or correction, deletion, confirmation, vehicle
+// change; e-Factura upload). It is written ahead: a request's entry is on the
+// disk before the request leaves, ANAF's answer is added to it as soon as it
+// arrives, and the entry goes once the answer has been dealt with. So a UIT
+// or an index that ANAF issued is never lost to a killed program or a failing
+// database, and a request whose answer never came is known the next time.
+//
+// The journal is a file beside the settings file, readable by its owner only,
+// changed under a lock that every program of the user respects. A journal that
+// cannot be read is never taken as empty, written over or removed: every
+// function here raises, naming the file. A missing file is an empty journal.
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include "anaf/anafjournalformat.h"
+
+namespace vx {
+class FileLock;
+}
 
 namespace vx::anaf {
 
-struct JournalEntry {
-    QString id = {};      // unique within the journal
-    QString database = {};  // the company database whose action log it belongs to
-    QString action = {};  // "upload", "delete", "confirm", "vehicle"
-    QDate dataDoc = {};
-    QString tipDoc = {}, nrDoc = {};
-    int scv = 0;
-    QString uit = {};  // the UIT the action was sent with
-    QString xml = {};  // the document sent
-    QDateTime dataModificare = {};
-    QString nrVehicul = {}, nrRemorca1 = {}, nrRemorca2 = {}, observatii = {};
-    QString body = {};  // ANAF's answer
+// What is left to do about an entry.
+enum class EntryState {
+    Unanswered,  // the request may have reached ANAF and no complete answer is known
+    ToRecord,    // ANAF accepted it (a UIT or an index); the database does not hold the answer yet
+    Done,        // nothing: ANAF's answer takes nothing, or nothing of it is kept in the database
+    Record,      // kept only as a record: the user sent the document again past it
 };
+EntryState stateOf(const JournalEntry& e);
+
+// Whether an entry was made for a company (an entry of the earlier form names
+// the database only).
+bool belongsTo(const JournalEntry& e, const Company& company);
+// Whether two requests are about the same thing: the same company, service
+// (e-Transport or e-Factura) and declaration (for e-Factura: document).
+bool sameSubject(const JournalEntry& a, const JournalEntry& b);
+// Requests that could have ANAF issue a UIT or an upload index.
+bool issues(JournalAction action);
+
+// What the journal holds about the subject of the next request.
+struct Pending {
+    QList<JournalEntry> toRecord;    // accepted, not yet in the database
+    QList<JournalEntry> unanswered;  // may have been accepted
+};
+Pending pendingFor(const QList<JournalEntry>& all, const JournalEntry& next);
 
 namespace journal {
 
 QString filePath();
-// Each raises when the file cannot be written.
-QString add(JournalEntry entry);  // the entry's new id
-void remove(const QString& id);
-// What the file holds; an unreadable file reads as empty.
+
+// What the file holds.
 QList<JournalEntry> entries();
 
+// The journal held under its lock for a read-modify-write: read when taken,
+// written (whole, flushed) by write(), let go when the object goes.
+class Locked {
+public:
+    Locked();
+    ~Locked();
+
+    QList<JournalEntry>& entries() { return entries_; }
+    JournalEntry* find(const QString& id);
+    void write();
+
+private:
+    std::unique_ptr<vx::FileLock> lock_;
+    QList<JournalEntry> entries_;
+};
+
+// One read-modify-write; `change` returns whether it changed anything (the
+// file is written only then).
+void update(const std::function<bool(QList<JournalEntry>&)>& change);
+
 }  // namespace journal
+
+// One request followed through the journal, from before it leaves until its
+// answer has been dealt with. Whatever the program does not get to (it is
+// killed, a step fails) stays in the journal.
+class WriteAhead {
+public:
+    // Writes the entry (its id and time set here) and marks as sent past the
+    // entries `sentPast` names, before the request leaves. Raises, naming the
+    // file and the reason, when that cannot be done: nothing may be sent then.
+    WriteAhead(JournalEntry entry, const QStringList& sentPast);
+    ~WriteAhead();
+
+    const QString& id() const { return id_; }
+
+    // ANAF took nothing of the request (it did not leave, or a complete
+    // answer said so before the program saw it): the entry goes.
+    void withdraw();
+    // The request left and its complete answer did not come: the entry stays,
+    // with the reason.
+    void unanswered(const QString& failure);
+    // The answer arrived: it is added to the entry before anything is done
+    // with it, and the journal stays held until finish().
+    void answered(const JournalAnswer& answer);
+    // The answer has been dealt with: the entry goes, or stays (ANAF accepted
+    // the request and the database did not take the answer).
+    enum class Outcome { Dealt, Kept };
+    void finish(Outcome outcome);
+
+private:
+    QString id_;
+    std::unique_ptr<journal::Locked> held_;
+};
+
 }  // namespace vx::anaf

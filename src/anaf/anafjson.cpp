@@ -9,14 +9,18 @@ QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsiz
 // commas, strings of valid UTF-8 without raw control characters.
 class Reader {
 public:
-    explicit Reader(std::string_view s) : s_(s) {}
+    // Containers from the depth unbuiltFrom on (the top level being 1) are
+    // checked but not built; 0: all are built.
+    Reader(std::string_view s, int unbuiltFrom = 0) : s_(s), unbuiltFrom_(unbuiltFrom) {}
 
-    JsonOutcome read(JsonValue& out)
+    // depth: of the text's own value; an unbuilt value is read again at the
+    // depth it was found at, so that it is built as it would have been.
+    JsonOutcome read(JsonValue& out, int depth = 1)
     {
         if (s_.substr(0, 3) == "\xEF\xBB\xBF")
             i_ = 3;
         blanks();
-        if (!value(out, 1))
+        if (!value(out, depth))
             return tooDeep_ ? JsonOutcome::TooDeep : JsonOutcome::NotJson;
         blanks();
         return i_ == s_.size() ? JsonOutcome::Read : JsonOutcome::NotJson;
@@ -55,6 +59,14 @@ private:
             if (depth > kMaxDepth) {
                 tooDeep_ = true;
                 return false;
+            }
+            if (unbuiltFrom_ > 0 && depth >= unbuiltFrom_) {
+                v.kind = s_[i_] == '{' ? JsonValue::Kind::Object : JsonValue::Kind::Array;
+                v.unbuilt = true;
+                if (!skip(depth))
+                    return false;
+                v.text.assign(s_.substr(from, i_ - from));
+                return true;
             }
             return s_[i_] == '{' ? object(v, depth) : array(v, depth);
         case '"':
@@ -103,27 +115,53 @@ private:
         return true;
     }
 
-    bool object(JsonValue& v, int depth)
+    // The items of an object or array that starts at i_, each read by item()
+    // after the blanks before it, up to the closing character.
+    template <class Item>
+    bool items(char close, Item item)
     {
-        v.kind = JsonValue::Kind::Object;
         ++i_;
         blanks();
-        if (at('}')) {
+        if (at(close)) {
             ++i_;
             return true;
         }
         for (;;) {
             blanks();
-            std::string name;
-            if (!at('"') || !string(name))
+            if (!item())
                 return false;
             blanks();
-            if (!at(':'))
+            if (at(',')) {
+                ++i_;
+                continue;
+            }
+            if (!at(close))
                 return false;
             ++i_;
-            blanks();
+            return true;
+        }
+    }
+
+    // A member's name and the colon after it, with the blanks around.
+    bool memberName(std::string& name)
+    {
+        if (!at('"') || !string(name))
+            return false;
+        blanks();
+        if (!at(':'))
+            return false;
+        ++i_;
+        blanks();
+        return true;
+    }
+
+    bool object(JsonValue& v, int depth)
+    {
+        v.kind = JsonValue::Kind::Object;
+        return items('}', [&] {
+            std::string name;
             JsonValue member;
-            if (!value(member, depth + 1))
+            if (!memberName(name) || !value(member, depth + 1))
                 return false;
             JsonValue* same = nullptr;
             if (depth > 1)
@@ -134,42 +172,53 @@ private:
                 *same = std::move(member);
             else
                 v.members.push_back({std::move(name), std::move(member)});
-            blanks();
-            if (at(',')) {
-                ++i_;
-                continue;
-            }
-            if (!at('}'))
-                return false;
-            ++i_;
             return true;
-        }
+        });
     }
 
     bool array(JsonValue& v, int depth)
     {
         v.kind = JsonValue::Kind::Array;
-        ++i_;
-        blanks();
-        if (at(']')) {
-            ++i_;
-            return true;
-        }
-        for (;;) {
-            blanks();
+        return items(']', [&] {
             JsonValue element;
             if (!value(element, depth + 1))
                 return false;
             v.elements.push_back(std::move(element));
-            blanks();
-            if (at(',')) {
-                ++i_;
-                continue;
-            }
-            if (!at(']'))
-                return false;
-            ++i_;
             return true;
+        });
+    }
+
+    // Checks one value as value() would read it, building nothing.
+    bool skip(int depth)
+    {
+        if (i_ >= s_.size())
+            return false;
+        switch (s_[i_]) {
+        case '{':
+            if (depth > kMaxDepth) {
+                tooDeep_ = true;
+                return false;
+            }
+            return items('}', [&] {
+                scratch_.clear();
+                return memberName(scratch_) && skip(depth + 1);
+            });
+        case '[':
+            if (depth > kMaxDepth) {
+                tooDeep_ = true;
+                return false;
+            }
+            return items(']', [&] { return skip(depth + 1); });
+        case '"':
+            scratch_.clear();
+            return string(scratch_);
+        case 't':
+        case 'f':
+            return word("true") || word("false");
+        case 'n':
+            return word("null");
+        default:
+            return number();
         }
     }
 
@@ -317,7 +366,12 @@ private:
     std::string_view s_;
     size_t i_ = 0;
     bool tooDeep_ = false;
+    int unbuiltFrom_ = 0;
+    std::string scratch_;  // the characters of a string that is only checked
 };
+
+// The depth at which the top level's members and elements sit.
+constexpr int kMemberDepth = 2;
 
 void writeString(std::string& out, const std::string& s)
 {
@@ -362,6 +416,10 @@ void writeString(std::string& out, const std::string& s)
 
 void write(std::string& out, const JsonValue& v)
 {
+    if (v.unbuilt) {
+        out += v.json();
+        return;
+    }
     switch (v.kind) {
     case JsonValue::Kind::String:
         writeString(out, v.text);
@@ -403,6 +461,12 @@ const JsonValue* JsonValue::member(std::string_view name) const
 
 std::string JsonValue::json() const
 {
+    if (unbuilt) {
+        // Built for the moment at the depth it was found at; it was checked whole.
+        JsonValue built;
+        Reader(text).read(built, kMemberDepth);
+        return built.json();
+    }
     std::string out;
     write(out, *this);
     return out;
@@ -410,14 +474,17 @@ std::string JsonValue::json() const
 
 QString JsonValue::asText() const { return fromUtf8(isString() ? text : json()); }
 
-std::optional<JsonValue> readJson(std::string_view utf8)
+std::optional<JsonValue> readJson(std::string_view utf8, JsonBuild build)
 {
     JsonValue v;
-    if (readJson(utf8, v) != JsonOutcome::Read)
+    if (readJson(utf8, v, build) != JsonOutcome::Read)
         return std::nullopt;
     return v;
 }
 
-JsonOutcome readJson(std::string_view utf8, JsonValue& out) { return Reader(utf8).read(out); }
+JsonOutcome readJson(std::string_view utf8, JsonValue& out, JsonBuild build)
+{
+    return Reader(utf8, build == JsonBuild::TopLevel ? kMemberDepth : 0).read(out);
+}
 
 }  // namespace vx::anaf

@@ -62,18 +62,19 @@ TdmProcAnaf::TdmProcAnaf(QObject* parent) : QObject(parent)
     insertEtranspActiune = new vx::data::Statement("insertEtranspActiune", this);
     insertEtranspActiune->setConnection(dmCon ? dmCon->conQuv : nullptr);
     insertEtranspActiune->setSql(
-        "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, actiune, data_incarcare,\n"
-        "  index_incarcare, uit, xml_e_transp, data_modif_vehicul, nr_auto, nr_remorca_1, nr_remorca_2,\n"
-        "  obs_modif_vehicul)\n"
+        "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, actiune, err_incarcare,\n"
+        "  data_incarcare, index_incarcare, uit, xml_e_transp, data_modif_vehicul, nr_auto, nr_remorca_1,\n"
+        "  nr_remorca_2, obs_modif_vehicul)\n"
         "select cast(:pDataDoc as date), cast(:pTipDoc as varchar), cast(:pNrDoc as varchar),\n"
-        "  cast(:pScv as integer), cast(:pActiune as varchar), cast(:pDataIncarcare as timestamp),\n"
-        "  cast(:pIndexIncarcare as text), cast(:pUit as text), cast(:pXml as text),\n"
-        "  cast(:pDataModifVehicul as timestamp), cast(:pNrAuto as text), cast(:pNrRemorca1 as text),\n"
-        "  cast(:pNrRemorca2 as text), cast(:pObs as varchar)\n"
-        "where not exists (select 1 from anaf_e_transp_actiuni\n"
-        "                  where data_doc = cast(:pDataDoc as date) and tip_doc = cast(:pTipDoc as varchar)\n"
-        "                    and nr_doc = cast(:pNrDoc as varchar) and scv = cast(:pScv as integer)\n"
-        "                    and index_incarcare = cast(:pIndexIncarcare as text))\n"
+        "  cast(:pScv as integer), cast(:pActiune as varchar), cast(:pErrIncarcare as text),\n"
+        "  cast(:pDataIncarcare as timestamp), cast(:pIndexIncarcare as text), cast(:pUit as text),\n"
+        "  cast(:pXml as text), cast(:pDataModifVehicul as timestamp), cast(:pNrAuto as text),\n"
+        "  cast(:pNrRemorca1 as text), cast(:pNrRemorca2 as text), cast(:pObs as varchar)\n"
+        "where not (cast(:pOnce as boolean) and exists (\n"
+        "  select 1 from anaf_e_transp_actiuni\n"
+        "  where data_doc = cast(:pDataDoc as date) and tip_doc = cast(:pTipDoc as varchar)\n"
+        "    and nr_doc = cast(:pNrDoc as varchar) and scv = cast(:pScv as integer)\n"
+        "    and index_incarcare = cast(:pIndexIncarcare as text)))\n"
         ";");
 }
 

@@ -12,9 +12,9 @@ public:
     explicit TdmProcAnaf(QObject* parent = nullptr);
     ~TdmProcAnaf() override;
 
-    // Opened (or refreshed) by the workspace's search; the writers append to
-    // it. Opening reads no rows: nothing reads them back through it, and the
-    // log only grows.
+    // Opened (or refreshed) by the workspace's search. Opening reads no rows:
+    // nothing reads them back through it, and the log only grows. Rows are
+    // written by insertEtranspActiune.
     vx::data::Dataset* dsAnafETranspActiuni;
     vx::data::Field* dsAnafETranspActiunidata_doc;
     vx::data::Field* dsAnafETranspActiunitip_doc;
@@ -39,8 +39,10 @@ public:
     // State of one action row, found by its declaration key and `cand`.
     vx::data::Statement* updateEtranspActiuneStare;
 
-    // A row of an answer kept in the local journal; nothing when the log
-    // already holds that upload index for the declaration.
+    // The one writer of an action row, for a fresh answer and for one kept in
+    // the journal of requests to ANAF alike. With pOnce true it writes nothing
+    // when the log already holds that upload index for the declaration (an
+    // answer recorded from the journal is recorded once).
     vx::data::Statement* insertEtranspActiune;
 };
 

@@ -26,22 +26,41 @@ namespace vx::anaf {
 
 QString parseMessage(const QString& tag) { return QStringLiteral("(%1) Eroare la parsare Json").arg(tag); }
 
+QString hostUrl(TfProcAnaf::Route::Host host)
+{
+    using Host = TfProcAnaf::Route::Host;
+    const auto [url, key] = [host]() -> std::pair<QString, const char*> {
+        switch (host) {
+        case Host::Api:
+            return {vx::Settings::anafApiBaseUrl(), "anaf/apiBaseUrl"};
+        case Host::Cert:
+            return {vx::Settings::anafCertBaseUrl(), "anaf/certBaseUrl"};
+        case Host::Public:
+            return {vx::Settings::anafPublicBaseUrl(), "anaf/publicBaseUrl"};
+        case Host::OAuth:
+            break;
+        }
+        return {vx::Settings::anafOAuthBaseUrl(), "anaf/oauthBaseUrl"};
+    }();
+    if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw Error(QStringLiteral("Adresa ANAF \"%1\" din setari (%2) nu foloseste https: cererea nu a fost "
+                                   "trimisa, pentru ca ar fi trecut necriptata.")
+                        .arg(url, QLatin1String(key)));
+    return url;
+}
+
+QString messagesPlace(TfProcAnaf::Messages messages)
+{
+    return messages == TfProcAnaf::Messages::EFactura
+               ? QStringLiteral("mesajele e-Factura ale firmei (lista mesajelor din SPV)")
+               : QStringLiteral("lista \"Mesaje ANAF\"");
+}
+
 }  // namespace vx::anaf
 
 namespace {
 
-QString hostUrl(TfProcAnaf::Route::Host host)
-{
-    switch (host) {
-    case TfProcAnaf::Route::Host::Api:
-        return vx::Settings::anafApiBaseUrl();
-    case TfProcAnaf::Route::Host::Cert:
-        return vx::Settings::anafCertBaseUrl();
-    case TfProcAnaf::Route::Host::Public:
-        return vx::Settings::anafPublicBaseUrl();
-    }
-    return {};
-}
+using vx::anaf::hostUrl;
 
 // The media type of a Content-Type value: without parameters, lower case.
 QString mediaTypeOf(const QString& contentType) { return contentType.section(';', 0, 0).trimmed().toLower(); }
@@ -192,7 +211,7 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
     if (call.bearer)
         request.addHeader("Authorization", "Bearer " + *call.bearer);
     for (const auto& [name, value] : call.params)
-        request.addParam(vx::net::RestParam::GetOrPost, name, value, true);
+        request.addParam(vx::net::RestParam::GetOrPost, name, value, call.values == RestCall::Values::AsGiven);
     request.clearBody();
     if (call.body)
         request.setBody(*call.body, call.bodyType);
@@ -201,18 +220,24 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
+    using vx::net::TransportError;
+    const bool submission = q.effect == AnafRequest::Effect::Submission;
     try {
-        return exchange(q);
-    } catch (const vx::net::TransportError& e) {
-        if (q.effect != AnafRequest::Effect::Submission ||
-            e.delivery() != vx::net::TransportError::Delivery::SentWithoutAnswer)
+        AnafReply reply = exchange(q);
+        // The direct path hands back every status: a gateway's word that
+        // ANAF's answer was lost is no answer to a submission.
+        if (submission && vx::net::answerLostAtGateway(reply.statusCode))
+            throw TransportError(reply.statusLine, TransportError::Delivery::SentWithoutAnswer);
+        return reply;
+    } catch (const TransportError& e) {
+        if (!submission || e.delivery() != TransportError::Delivery::SentWithoutAnswer)
             throw;
         // ANAF may have taken it: sending it again could give a second UIT or index.
-        throw vx::net::TransportError(
-            e.message() +
-                "\nCererea a fost trimisa, dar raspunsul ANAF nu a sosit: este posibil ca ANAF sa o fi acceptat. "
-                "Verificati lista \"Mesaje ANAF\" inainte de a trimite din nou.",
-            e.delivery());
+        throw TransportError(e.message() +
+                                 "\nCererea a fost trimisa, dar raspunsul complet al ANAF nu a sosit: este posibil "
+                                 "ca ANAF sa o fi acceptat. Verificati " +
+                                 vx::anaf::messagesPlace(q.messages) + " inainte de a trimite din nou.",
+                             e.delivery());
     }
 }
 
@@ -230,8 +255,6 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
             query << name + "=" + value;
         if (!query.isEmpty())
             url += "?" + query.join('&');
-        // ANAF's resources answer for themselves: a redirect is never followed.
-        NetHTTPClient1->setRedirects(vx::net::HttpClient::Redirects::Returned);
         NetHTTPClient1->setUserAgent(QString());
         NetHTTPClient1->setContentType(q.bodyType);
         NetHTTPRequest1->setMethod(q.method);
@@ -239,6 +262,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         const vx::net::HttpResponse r = NetHTTPRequest1->execute(post ? q.body : QByteArray());
         a.statusCode = r.status;
         a.statusText = r.statusText;
+        a.statusLine = r.statusLine();
         a.content = QString::fromUtf8(r.body);
         a.raw = r.body;
         a.mediaType = mediaTypeOf(r.contentType);
@@ -259,6 +283,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         execRest(q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1, call);
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();
+    a.statusLine = r.statusLine();
     a.content = r.content();
     a.raw = r.rawBytes();
     a.mediaType = mediaTypeOf(r.contentType());

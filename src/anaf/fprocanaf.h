@@ -24,6 +24,10 @@
 
 namespace vx::anaf {
 
+struct Company;
+struct JournalEntry;
+class WriteAhead;
+
 // The request of the direct path: the URL of one call on its HTTP client.
 class NetHttpRequest : public QObject {
     Q_OBJECT
@@ -148,9 +152,13 @@ public:
                               const QString& pDeclPostAvarie, int& statusCode, QString& statusText,
                               QString& content);
 
-    // Records in the action log the answers of the local journal that the
-    // database refused earlier, and drops each one recorded; one that still
-    // cannot be recorded stays for the next time. Raises nothing.
+    // Records what the journal of requests to ANAF holds for this company:
+    // each answer that accepted a request and is not yet in the database goes
+    // to the action log (e-Transport) or to anaf_e_fact (e-Factura), and its
+    // entry goes; one that still cannot be recorded stays for the next time.
+    // An answer already recorded is not recorded twice. Raises, naming the
+    // file, when the journal cannot be read, and when the company database
+    // cannot be asked which company it is.
     void recordJournal();
 
     // ---- e-Transport state and message list ----
@@ -286,10 +294,12 @@ public:
     // host it is sent to.
     struct Route {
         enum class Carrier { RestAnaf, Rest1, Direct };  // RESTRequestAnaf, RESTRequest1, NetHTTPRequest1
-        enum class Host { Api, Cert, Public };
+        enum class Host { Api, Cert, Public, OAuth };    // OAuth: the authorization server
         Carrier carrier = Carrier::Direct;
         Host host = Host::Cert;
     };
+    // Where the user sees what ANAF took of a submission whose answer never came.
+    enum class Messages { ETransport, EFactura };
     // One request to ANAF and its answer.
     struct AnafRequest;
     struct AnafReply;
@@ -307,9 +317,11 @@ public:
 private:
     // Sends one request to ANAF on its route. Every status comes back; the
     // REST carriers raise the status line of a status of 500 or above.
-    // A submission whose request went out whole but whose answer never came
-    // raises the transport error followed by the advice to look at the
-    // "Mesaje ANAF" list before sending again.
+    // A submission whose request went out whole but whose complete answer
+    // never came (none, one cut short, a gateway's 502 or 504, on either
+    // path) raises the transport error or status line followed by the advice
+    // to look at ANAF's messages (e-Transport's "Mesaje ANAF" list, or
+    // e-Factura's) before sending again.
     AnafReply send(const AnafRequest& request);
     AnafReply exchange(const AnafRequest& request);
 
@@ -320,7 +332,12 @@ private:
         vx::net::RestMethod method = vx::net::RestMethod::Get;
         QString resource;
         std::optional<QString> bearer;          // token of the Authorization header
-        QList<QPair<QString, QString>> params;  // sent unencoded, in this order
+        QList<QPair<QString, QString>> params;  // in this order, as `values` says
+        // How the parameters' names and values travel: as given, or
+        // percent-encoded, so that a secret or a code holding '&', '+' or '='
+        // reaches the server unchanged (the OAuth2 requests).
+        enum class Values { AsGiven, Encoded };
+        Values values = Values::AsGiven;
         std::optional<QByteArray> body;
         QString bodyType;
         std::optional<QString> accept;
@@ -332,6 +349,8 @@ private:
     // e-Transport. Each operation has two twins: the "...Api" one and the
     // one that goes with the client certificate.
     enum class ETranspTwin { Api, Direct };
+    // The route (and the bearer token) of an e-Transport request.
+    AnafRequest eTranspRequest(ETranspTwin twin, AnafRequest request);
     AnafReply eTranspSend(ETranspTwin twin, AnafRequest request);
     void runAction(const ActionSpec& spec, ETranspTwin twin, const ActionInput& in, int& statusCode,
                    QString& statusText, QString& content);
@@ -340,6 +359,22 @@ private:
                   int& statusCode, QString& statusText, QString& content);
     void runList(ETranspTwin twin, const QString& urlMod, const QString& nrZile, const QString& cif, int& statusCode,
                  QString& statusText, QString& content);
+
+    // The journal of requests to ANAF.
+    // The company of the open company database, as its server names it.
+    vx::anaf::Company companyHere();
+    // What the journal says before `next` is sent: raises while ANAF's
+    // acceptance of an earlier upload of the same subject is not recorded;
+    // asks (default No) when an earlier request of it got no complete answer,
+    // and raises when the answer is No. Returns the entries sent past.
+    QStringList clearToSend(const vx::anaf::JournalEntry& next, Messages messages);
+    // Sends a request whose entry is written ahead, and adds the answer to the
+    // entry as soon as it arrives; a request that did not leave withdraws it,
+    // one whose answer never came leaves it with the reason.
+    AnafReply sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal);
+    // Records one entry's accepted answer; raises when the database refuses it.
+    void recordETranspEntry(const vx::anaf::JournalEntry& entry);
+    void recordEFactEntry(const vx::anaf::JournalEntry& entry);
 
     // e-Factura
     // The bearer token of "eFact" for a twin that goes to the API host.

@@ -3,6 +3,7 @@
 // code path; the twins differ only in the data of their EFactTwin.
 #include <QFile>
 
+#include "anaf/anafjournal.h"
 #include "anaf/efactanswer.h"
 #include "anaf/fprocanaf_efactura.h"
 #include "app/dmcon.h"
@@ -10,6 +11,7 @@
 #include "platform/core/error.h"
 
 using vx::Error;
+using vx::anaf::JournalEntry;
 using vx::anaf::setTextOrNull;
 using vx::anaf::XmlAnswer;
 using namespace vx::anaf::efact;
@@ -91,6 +93,7 @@ std::optional<QString> TfProcAnaf::eFactBearer(const EFactTwin& twin)
 TfProcAnaf::AnafReply TfProcAnaf::eFactSend(const EFactTwin& twin, AnafRequest request)
 {
     request.route = twin.route;
+    request.messages = Messages::EFactura;  // of a submission: e-Factura's, never e-Transport's
     return send(request);
 }
 
@@ -115,34 +118,77 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
                            const QString& pTipDoc, const QString& pNrDoc, bool pExtern, int& statusCode,
                            QString& statusText, QString& content)
 {
+    using Outcome = vx::anaf::WriteAhead::Outcome;
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
-    const QString xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
+    // Answers that the database refused earlier are recorded first.
+    recordJournal();
+    JournalEntry entry{.company = companyHere(),
+                       .action = vx::anaf::JournalAction::EFactUpload,
+                       .urlMod = urlMod,
+                       .dataDoc = pDataDoc,
+                       .tipDoc = pTipDoc,
+                       .nrDoc = pNrDoc};
+    const QStringList sentPast = clearToSend(entry, Messages::EFactura);
+    entry.xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
 
     Params params{{"standard", "UBL"}, {"cif", cif}};
-    if (pExtern)
-        params.append(qMakePair(QStringLiteral("extern"), QStringLiteral("DA")));
-    const AnafReply reply = eFactSend(twin, {.effect = AnafRequest::Effect::Submission,
-                                             .method = "POST",
-                                             .path = "/" + urlMod + "/FCTEL/rest/upload",
-                                             .params = params,
-                                             .body = xml.toUtf8(),
-                                             .bodyType = kXml,
-                                             .accept = kXml,
-                                             .bearer = token});
+    if (pExtern) params.append(qMakePair(QStringLiteral("extern"), QStringLiteral("DA")));
+    AnafRequest request{.effect = AnafRequest::Effect::Submission,
+                        .messages = Messages::EFactura,
+                        .method = "POST",
+                        .path = "/" + urlMod + "/FCTEL/rest/upload",
+                        .params = params,
+                        .body = entry.xml.toUtf8(),
+                        .bodyType = kXml,
+                        .accept = kXml,
+                        .bearer = token};
+    request.route = twin.route;
+    vx::anaf::WriteAhead journal(entry, sentPast);
+    const AnafReply reply = sendAhead(request, journal);
     reply.copyTo(statusCode, statusText, content);
-    raiseLimits(twin, statusCode);
-    if (urlMod != kProd)
-        return;
-    if (statusCode == 200) {
-        const XmlAnswer answer(content);
-        Anaf_eFact_upsert(pDataDoc, pTipDoc, pNrDoc, answer.root("dateResponse"), answer.root("index_incarcare"),
-                          answer.errors("errorMessage"));
-    } else {
-        Anaf_eFact_upsert(pDataDoc, pTipDoc, pNrDoc, QString(), QString(),
-                          "errHttpAnaf: StatusCode=" + QString::number(statusCode) + ", StatusText=" + statusText +
-                              ", content=" + content);
+    QString index;  // ANAF's upload index, once read
+    try {
+        raiseLimits(twin, statusCode);
+        if (urlMod != kProd) {
+            journal.finish(Outcome::Dealt);
+            return;
+        }
+        if (statusCode == 200) {
+            const XmlAnswer answer(content);
+            index = answer.root("index_incarcare");
+            Anaf_eFact_upsert(pDataDoc, pTipDoc, pNrDoc, answer.root("dateResponse"), index,
+                              answer.errors("errorMessage"));
+        } else {
+            Anaf_eFact_upsert(pDataDoc, pTipDoc, pNrDoc, QString(), QString(),
+                              "errHttpAnaf: StatusCode=" + QString::number(statusCode) + ", StatusText=" + statusText +
+                                  ", content=" + content);
+        }
+    } catch (const std::exception& e) {
+        // Without an index ANAF took nothing to keep; with one, it must reach
+        // the user, and the journal keeps it until anaf_e_fact holds it.
+        if (index.isEmpty()) {
+            journal.finish(Outcome::Dealt);
+            throw;
+        }
+        journal.finish(Outcome::Kept);
+        throw Error(vx::exceptionMessage(e) + "\nRaspuns ANAF: " + content);
     }
+    journal.finish(Outcome::Dealt);
+}
+
+void TfProcAnaf::recordEFactEntry(const JournalEntry& e)
+{
+    const XmlAnswer answer(e.answer->body);
+    const QString date = answer.root("dateResponse");
+    // A later upload's outcome, recorded meanwhile, stays: ANAF's dates are
+    // twelve digits, in the order of time.
+    vx::data::Dataset& ds = openDocumentRow(e.dataDoc, e.tipDoc, e.nrDoc);
+    const QString stored = ds.isEmpty() ? QString() : ds.fieldByName("data_incarcare").asString();
+    ds.close();
+    if (!stored.isEmpty() && stored > date) return;
+    Anaf_eFact_upsert(e.dataDoc, e.tipDoc, e.nrDoc, date, answer.root("index_incarcare"),
+                      answer.errors("errorMessage"));
 }
 
 void TfProcAnaf::Upload_eFactApi(const QString& urlMod, const QString& cif, const QDate& pDataDoc,

@@ -3,6 +3,7 @@
 // request. Each "Api" operation and its twin run one code path.
 #include "anaf/anafanswer.h"
 #include "anaf/anafjournal.h"
+#include "anaf/anaflog.h"
 #include "anaf/dmprocanaf.h"
 #include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
@@ -10,6 +11,8 @@
 #include "platform/core/error.h"
 
 using vx::Error;
+using vx::anaf::JournalAction;
+using vx::anaf::JournalEntry;
 using vx::anaf::setTextOrNull;
 using vx::data::Timestamp;
 
@@ -28,7 +31,7 @@ QString uploadResource(const QString& urlMod, const QString& cif)
 
 // What varies between the four writing operations.
 struct TfProcAnaf::ActionSpec {
-    const char* name;  // in the local journal of answers
+    JournalAction journal;  // what the journal of requests calls it
     enum class Inputs { DeclarationKey, VehicleChange };
     // What becomes of the caller's UIT once ANAF has accepted the action.
     enum class UitAfter { Kept, Cleared };
@@ -59,7 +62,7 @@ namespace {
 
 using Spec = TfProcAnaf::ActionSpec;
 
-const Spec kUpload{.name = "upload",
+const Spec kUpload{.journal = JournalAction::ETranspUpload,
                    .xmlFunction = &TdmCon::o_gen_xml_etransp,
                    .inputs = Spec::Inputs::DeclarationKey,
                    .word = "corectie",
@@ -67,21 +70,21 @@ const Spec kUpload{.name = "upload",
                    .uitAfter = Spec::UitAfter::Kept,
                    .tagApi = "Upload_eTransp",
                    .tagDirect = "Upload_eTransp"};
-const Spec kDelete{.name = "delete",
+const Spec kDelete{.journal = JournalAction::ETranspDelete,
                    .xmlFunction = &TdmCon::o_gen_xml_etransp_sterge,
                    .inputs = Spec::Inputs::DeclarationKey,
                    .word = "stergere",
                    .uitAfter = Spec::UitAfter::Cleared,
                    .tagApi = "StergeNotif_eTranspApi",
                    .tagDirect = "StergeNotif_eTransp"};
-const Spec kConfirm{.name = "confirm",
+const Spec kConfirm{.journal = JournalAction::ETranspConfirm,
                     .xmlFunction = &TdmCon::o_gen_xml_etransp_confirm,
                     .inputs = Spec::Inputs::DeclarationKey,
                     .word = "confirmare",
                     .uitAfter = Spec::UitAfter::Kept,
                     .tagApi = "Confirmare_eTranspApi",
                     .tagDirect = "Confirmare_eTransp"};
-const Spec kVehicle{.name = "vehicle",
+const Spec kVehicle{.journal = JournalAction::ETranspVehicle,
                     .xmlFunction = &TdmCon::o_gen_xml_etransp_modif_vehicul,
                     .inputs = Spec::Inputs::VehicleChange,
                     .word = "modifVehicul",
@@ -100,7 +103,7 @@ constexpr int kObservatiiWidth = 200;
 // The twin goes with the client certificate through NetHTTPClient1; the "Api"
 // operation through RESTClientAnaf, with the bearer token of "eTransp" to the
 // API host when glUseAnafAPI is set, else with the certificate.
-TfProcAnaf::AnafReply TfProcAnaf::eTranspSend(ETranspTwin twin, AnafRequest request)
+TfProcAnaf::AnafRequest TfProcAnaf::eTranspRequest(ETranspTwin twin, AnafRequest request)
 {
     if (twin == ETranspTwin::Direct)
         request.route = {.carrier = Route::Carrier::Direct, .host = Route::Host::Cert};
@@ -108,9 +111,13 @@ TfProcAnaf::AnafReply TfProcAnaf::eTranspSend(ETranspTwin twin, AnafRequest requ
         request.route = {.carrier = Route::Carrier::RestAnaf, .host = Route::Host::Api};
     else
         request.route = {.carrier = Route::Carrier::RestAnaf, .host = Route::Host::Cert};
-    if (request.route.host == Route::Host::Api)
-        request.bearer = GetUserAccessToken(dmCon->glUser, kETransp);
-    return send(request);
+    if (request.route.host == Route::Host::Api) request.bearer = GetUserAccessToken(dmCon->glUser, kETransp);
+    return request;
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::eTranspSend(ETranspTwin twin, AnafRequest request)
+{
+    return send(eTranspRequest(twin, std::move(request)));
 }
 
 // ---------------------------------------------------------------------------
@@ -125,12 +132,12 @@ struct ActionRow {
     bool vehicle = false;  // the new vehicle data are stored
 };
 
-ActionRow actionRow(const Spec& spec, const TfProcAnaf::ActionInput& in, const QString& xml,
-                    const vx::anaf::ActionAnswer& answer)
+// The row of an answer to the request of a journal entry, fresh or kept.
+ActionRow actionRow(const Spec& spec, const JournalEntry& sent, const vx::anaf::ActionAnswer& answer)
 {
     ActionRow row;
     QString word = QLatin1String(spec.word);
-    row.uit = in.pUIT;
+    row.uit = sent.uit;
     row.dataIncarcare = answer.dataIncarcare;
     if (answer.accepted) {
         if (spec.firstWord && answer.uit) {
@@ -141,93 +148,79 @@ ActionRow actionRow(const Spec& spec, const TfProcAnaf::ActionInput& in, const Q
         }
         row.actiune = word;
         row.indexIncarcare = answer.indexIncarcare;
-        row.xml = xml;
+        row.xml = sent.xml;
         row.vehicle = spec.vehicleColumns == Spec::VehicleColumns::Written;
     } else {
-        if (spec.firstWord && in.pUIT.isEmpty())
-            word = QLatin1String(spec.firstWord);
+        if (spec.firstWord && sent.uit.isEmpty()) word = QLatin1String(spec.firstWord);
         row.actiune = "eroare " + word;
         row.errIncarcare = "eroare transmitere XML - " + word + ": " + answer.errors;
     }
     return row;
 }
 
-const Spec* specNamed(const QString& name)
+const Spec& specOf(JournalAction action)
 {
     for (const Spec* spec : {&kUpload, &kDelete, &kConfirm, &kVehicle})
-        if (name == QLatin1String(spec->name))
-            return spec;
-    return nullptr;
+        if (spec->journal == action) return *spec;
+    throw Error(QStringLiteral("Actiunea %1 nu este o actiune e-Transport").arg(vx::anaf::journal::actionWord(action)));
 }
 
-TfProcAnaf::ActionInput inputOf(const vx::anaf::JournalEntry& e)
+JournalEntry entryOf(const Spec& spec, const TfProcAnaf::ActionInput& in, const vx::anaf::Company& company,
+                     const QString& xml)
 {
-    return {.pDataDoc = e.dataDoc,
-            .pTipDoc = e.tipDoc,
-            .pNrDoc = e.nrDoc,
-            .pScv = e.scv,
-            .pUIT = e.uit,
-            .pDataModificare = e.dataModificare,
-            .pNrVehicul = e.nrVehicul,
-            .pNrRemorca1 = e.nrRemorca1,
-            .pNrRemorca2 = e.nrRemorca2,
-            .pObservatii = e.observatii};
+    return {.company = company,
+            .action = spec.journal,
+            .urlMod = in.urlMod,
+            .dataDoc = in.pDataDoc,
+            .tipDoc = in.pTipDoc,
+            .nrDoc = in.pNrDoc,
+            .scv = in.pScv,
+            .uit = in.pUIT,
+            .xml = xml,
+            .dataModificare = in.pDataModificare,
+            .nrVehicul = in.pNrVehicul,
+            .nrRemorca1 = in.pNrRemorca1,
+            .nrRemorca2 = in.pNrRemorca2,
+            .observatii = in.pObservatii};
 }
 
-// The company database the actions are logged in, as the journal names it.
-QString companyDatabase()
-{
-    const vx::data::Connection& c = *dmCon->conQuv;
-    return QStringLiteral("%1:%2/%3").arg(c.server()).arg(c.port()).arg(c.database());
-}
+// Whether a row is written also when the log already holds its upload index
+// for the declaration (an answer recorded from the journal is written once).
+enum class Repeat { Written, Skipped };
 
-// The journal's entries of that database: another company's answers wait
-// until the program works with that company again.
-QList<vx::anaf::JournalEntry> journalHere()
+// The one writer of an action row, for a fresh answer and for an answer kept
+// in the journal alike.
+void storeActionRow(const ActionRow& row, const JournalEntry& sent, Repeat repeat)
 {
-    QList<vx::anaf::JournalEntry> here;
-    const QString database = companyDatabase();
-    for (const vx::anaf::JournalEntry& e : vx::anaf::journal::entries())
-        if (e.database == database)
-            here << e;
-    return here;
+    vx::data::Statement& st = *dmProcAnaf->insertEtranspActiune;
+    auto text = [&](const char* name, const QString& v) { setTextOrNull(st.paramByName(name), v); };
+    st.paramByName("pDataDoc").setDate(sent.dataDoc);
+    text("pTipDoc", sent.tipDoc);
+    text("pNrDoc", sent.nrDoc);
+    st.paramByName("pScv").setInteger(sent.scv);
+    text("pActiune", row.actiune);
+    text("pErrIncarcare", row.errIncarcare);
+    st.paramByName("pDataIncarcare").setDateTime(row.dataIncarcare);
+    text("pIndexIncarcare", row.indexIncarcare);
+    text("pUit", row.uit);
+    text("pXml", row.xml);
+    st.paramByName("pDataModifVehicul").setDateTime(row.vehicle ? sent.dataModificare : QDateTime());
+    text("pNrAuto", row.vehicle ? sent.nrVehicul : QString());
+    text("pNrRemorca1", row.vehicle ? sent.nrRemorca1 : QString());
+    text("pNrRemorca2", row.vehicle ? sent.nrRemorca2 : QString());
+    text("pObs", row.vehicle ? sent.observatii.left(kObservatiiWidth) : QString());
+    st.paramByName("pOnce").setBoolean(repeat == Repeat::Skipped);
+    st.execute();
 }
 
 }  // namespace
 
-void TfProcAnaf::recordJournal()
+void TfProcAnaf::recordETranspEntry(const JournalEntry& e)
 {
-    if (!dmProcAnaf || !dmCon)
-        return;
-    for (const vx::anaf::JournalEntry& e : journalHere()) {
-        try {
-            const Spec* spec = specNamed(e.action);
-            const std::optional<vx::anaf::ActionAnswer> answer = vx::anaf::readAcceptedAnswer(e.body);
-            if (spec && answer) {
-                const ActionRow row = actionRow(*spec, inputOf(e), e.xml, *answer);
-                vx::data::Statement& st = *dmProcAnaf->insertEtranspActiune;
-                auto text = [&](const char* name, const QString& v) { setTextOrNull(st.paramByName(name), v); };
-                st.paramByName("pDataDoc").setDate(e.dataDoc);
-                text("pTipDoc", e.tipDoc);
-                text("pNrDoc", e.nrDoc);
-                st.paramByName("pScv").setInteger(e.scv);
-                text("pActiune", row.actiune);
-                st.paramByName("pDataIncarcare").setDateTime(row.dataIncarcare);
-                text("pIndexIncarcare", row.indexIncarcare);
-                text("pUit", row.uit);
-                text("pXml", row.xml);
-                st.paramByName("pDataModifVehicul").setDateTime(row.vehicle ? e.dataModificare : QDateTime());
-                text("pNrAuto", row.vehicle ? e.nrVehicul : QString());
-                text("pNrRemorca1", row.vehicle ? e.nrRemorca1 : QString());
-                text("pNrRemorca2", row.vehicle ? e.nrRemorca2 : QString());
-                text("pObs", row.vehicle ? e.observatii.left(kObservatiiWidth) : QString());
-                st.execute();
-            }
-            vx::anaf::journal::remove(e.id);
-        } catch (const std::exception&) {
-            // Kept for the next action or the next start.
-        }
-    }
+    const Spec& spec = specOf(e.action);
+    const std::optional<vx::anaf::ActionAnswer> answer = vx::anaf::readAcceptedAnswer(e.answer->body);
+    if (!answer) throw Error(QStringLiteral("Raspunsul ANAF nu accepta cererea: nu este nimic de inregistrat"));
+    storeActionRow(actionRow(spec, e, *answer), e, Repeat::Skipped);
 }
 
 void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const ActionInput& in, int& statusCode,
@@ -238,21 +231,10 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
     statusText.clear();
     content.clear();
 
-    // Answers that the database refused earlier go to the log first; an
-    // upload of a declaration whose accepted answer is still not in the log
-    // would have ANAF issue a second UIT.
+    // Answers that the database refused earlier go to the log first.
     recordJournal();
-    if (spec.firstWord)
-        for (const vx::anaf::JournalEntry& e : journalHere())
-            if (e.dataDoc == in.pDataDoc && e.tipDoc == in.pTipDoc && e.nrDoc == in.pNrDoc && e.scv == in.pScv)
-                if (const std::optional<vx::anaf::ActionAnswer> a = vx::anaf::readAcceptedAnswer(e.body)) {
-                    const QString uit = a->uit.value_or(e.uit);
-                    throw Error(QStringLiteral("ANAF a acceptat deja o actiune a acestei declaratii (%1), "
-                                               "dar raspunsul nu este inca inregistrat in jurnalul de actiuni. "
-                                               "Nu retrimiteti declaratia; raspunsul se inregistreaza la "
-                                               "urmatoarea actiune sau la urmatoarea pornire.")
-                                    .arg(uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit));
-                }
+    const JournalEntry ahead = entryOf(spec, in, companyHere(), QString());
+    const QStringList sentPast = clearToSend(ahead, Messages::ETransport);
 
     // The XML of the action, built by the database.
     vx::data::StoredFunc* xmlFunction = dmCon->*spec.xmlFunction;
@@ -273,93 +255,44 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
     xmlFunction->execute();
     const QString xml = xmlFunction->outValue();
 
-    const AnafReply reply = eTranspSend(twin, {.effect = AnafRequest::Effect::Submission,
-                                               .method = "POST",
-                                               .path = uploadResource(in.urlMod, in.cif),
-                                               .body = xml.toUtf8(),
-                                               .bodyType = kXmlType});
+    const AnafRequest request = eTranspRequest(twin, {.effect = AnafRequest::Effect::Submission,
+                                                      .method = "POST",
+                                                      .path = uploadResource(in.urlMod, in.cif),
+                                                      .body = xml.toUtf8(),
+                                                      .bodyType = kXmlType});
+    // On the disk before the request leaves; nothing leaves without it.
+    JournalEntry entry = ahead;
+    entry.xml = xml;
+    vx::anaf::WriteAhead journal(entry, sentPast);
+    const AnafReply reply = sendAhead(request, journal);
     reply.copyTo(statusCode, statusText, content);
-    if (statusCode != 200)
+    if (statusCode != 200) {
+        journal.finish(vx::anaf::WriteAhead::Outcome::Dealt);
         return;
-
-    // ANAF may have taken the action: its answer is journalled before
-    // anything else can fail, and every later failure shows it.
-    QString journalId;
-    try {
-        journalId = vx::anaf::journal::add({.database = companyDatabase(),
-                                            .action = QLatin1String(spec.name),
-                                            .dataDoc = in.pDataDoc,
-                                            .tipDoc = in.pTipDoc,
-                                            .nrDoc = in.pNrDoc,
-                                            .scv = in.pScv,
-                                            .uit = in.pUIT,
-                                            .xml = xml,
-                                            .dataModificare = in.pDataModificare,
-                                            .nrVehicul = in.pNrVehicul,
-                                            .nrRemorca1 = in.pNrRemorca1,
-                                            .nrRemorca2 = in.pNrRemorca2,
-                                            .observatii = in.pObservatii,
-                                            .body = content});
-    } catch (const std::exception&) {
-        // Without a journal the message below still carries the answer.
     }
+
     std::optional<vx::anaf::ActionAnswer> answer;
     try {
-        // Every member is read, and the date converted, before the row is begun.
+        // Every member is read, and the date converted, before the row is written.
         answer = vx::anaf::readActionAnswer(
             content, vx::anaf::parseMessage(QLatin1String(twin == ETranspTwin::Api ? spec.tagApi : spec.tagDirect)),
             spec.firstWord != nullptr);
-        const ActionRow row = actionRow(spec, in, xml, *answer);
-
-        TdmProcAnaf& dm = *dmProcAnaf;
-        vx::data::Dataset& ds = *dm.dsAnafETranspActiuni;
-        ds.append();
-        try {
-            dm.dsAnafETranspActiunidata_doc->setDate(in.pDataDoc);
-            setTextOrNull(*dm.dsAnafETranspActiunitip_doc, in.pTipDoc);
-            setTextOrNull(*dm.dsAnafETranspActiuninr_doc, in.pNrDoc);
-            dm.dsAnafETranspActiuniscv->setInteger(in.pScv);
-            dm.dsAnafETranspActiunidata_incarcare->setDateTime(row.dataIncarcare);
-            setTextOrNull(*dm.dsAnafETranspActiuniuit, row.uit);
-            dm.dsAnafETranspActiuniactiune->setString(row.actiune);
-            setTextOrNull(*dm.dsAnafETranspActiuniindex_incarcare, row.indexIncarcare);
-            setTextOrNull(*dm.dsAnafETranspActiunixml_e_transp, row.xml);
-            if (!row.errIncarcare.isEmpty())
-                dm.dsAnafETranspActiunierr_incarcare->setString(row.errIncarcare);
-            if (row.vehicle) {
-                dm.dsAnafETranspActiunidata_modif_vehicul->setDateTime(in.pDataModificare);
-                setTextOrNull(*dm.dsAnafETranspActiuninr_auto, in.pNrVehicul);
-                setTextOrNull(*dm.dsAnafETranspActiuninr_remorca_1, in.pNrRemorca1);
-                setTextOrNull(*dm.dsAnafETranspActiuninr_remorca_2, in.pNrRemorca2);
-                setTextOrNull(*dm.dsAnafETranspActiuniobs_modif_vehicul, in.pObservatii.left(kObservatiiWidth));
-            }
-            ds.post();
-        } catch (...) {
-            // A row that could not be stored is dropped whole, so that the next
-            // append, refresh or search finds the dataset as before.
-            if (ds.isEditing())
-                ds.cancel();
-            throw;
-        }
+        storeActionRow(actionRow(spec, entry, *answer), entry, Repeat::Written);
     } catch (const std::exception& e) {
         // An answer read as refused has taken nothing: its own error stands
         // alone, and there is nothing to keep.
         if (answer && !answer->accepted) {
-            if (!journalId.isEmpty())
-                vx::anaf::journal::remove(journalId);
+            journal.finish(vx::anaf::WriteAhead::Outcome::Dealt);
             throw;
         }
         // ANAF may have taken the action: its answer (the UIT above all) must
-        // reach the user even though it could not be recorded.
+        // reach the user even though it could not be recorded, and the
+        // journal keeps it until the log holds it.
+        journal.finish(vx::anaf::readAcceptedAnswer(content) ? vx::anaf::WriteAhead::Outcome::Kept
+                                                             : vx::anaf::WriteAhead::Outcome::Dealt);
         throw Error(vx::exceptionMessage(e) + "\nRaspuns ANAF: " + content);
     }
-    if (!journalId.isEmpty()) {
-        try {
-            vx::anaf::journal::remove(journalId);
-        } catch (const std::exception&) {
-            // The next action finds the row in the log and drops the entry.
-        }
-    }
+    journal.finish(vx::anaf::WriteAhead::Outcome::Dealt);
 }
 
 namespace {

@@ -21,6 +21,9 @@ void TfProcAnaf::runState(ETranspTwin twin, const QString& urlMod, const QString
     statusCode = 0;
     statusText.clear();
     content.clear();
+    // Like every declaration action, it first records what the journal of
+    // requests holds; a journal that cannot be read stops it here.
+    recordJournal();
     const AnafReply reply =
         eTranspSend(twin, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
     reply.copyTo(statusCode, statusText, content);

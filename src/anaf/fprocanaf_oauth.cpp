@@ -6,7 +6,6 @@
 #include "app/dmcon.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
-#include "platform/core/settings.h"
 
 using vx::Error;
 using vx::net::RestMethod;
@@ -77,7 +76,7 @@ void TfProcAnaf::resetRest1()
     RESTClient1->setContentType(QString());
     RESTClient1->setAccept(QString());
     RESTClient1->setUserAgent(vx::net::HttpClient::defaultUserAgent());
-    RESTClient1->http().setRedirects(vx::net::HttpClient::Redirects::Followed);
+    RESTClient1->http().setRedirects(vx::net::HttpClient::Redirects::Returned);
     RESTRequest1->setClient(RESTClient1);
     RESTRequest1->setResponse(RESTResponse1);
     RESTRequest1->setMethod(RestMethod::Get);
@@ -92,7 +91,7 @@ void TfProcAnaf::TestOAuthAnaf(const QString& pServiciu)
     vx::BusyCursor busy;
     RestCall call;
     call.bearer = GetUserAccessToken(dmCon->glUser, pServiciu);
-    call.baseUrl = vx::Settings::anafApiBaseUrl() + "/TestOauth/jaxrs/hello";
+    call.baseUrl = vx::anaf::hostUrl(Route::Host::Api) + "/TestOauth/jaxrs/hello";
     call.params = {{"name", "Test Hello App!"}};
     vx::net::RestResponse& r = execRest(*RESTRequest1, call);
     if (r.statusCode() != 200)
@@ -104,6 +103,8 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
                                    QString& pRefreshToken)
 {
     vx::BusyCursor busy;
+    // An address the token would travel to in clear stops the grant before the callback is probed.
+    const QString oauthBase = vx::anaf::hostUrl(Route::Host::OAuth);
     QString cbu;
     {
         vx::data::Dataset* ds = dmCon->dsOauth2ApiAnafQuv;
@@ -117,7 +118,6 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     // The callback server must answer before ANAF is asked.
     resetRest1();
     RestCall probe;
-    probe.redirects = vx::net::HttpClient::Redirects::Followed;
     probe.baseUrl = cbu;
     vx::net::RestResponse* r = &execRest(*RESTRequest1, probe);
     if (r->statusCode() != 200)
@@ -125,10 +125,13 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
                     ", content = " + r->content());
 
     resetRest1();
+    // The only request that follows redirects: ANAF sends the browser on to
+    // the callback address, whose page carries the code.
     RestCall authorize;
     authorize.redirects = vx::net::HttpClient::Redirects::Followed;
-    authorize.baseUrl = vx::Settings::anafOAuthBaseUrl();
+    authorize.baseUrl = oauthBase;
     authorize.resource = "/anaf-oauth2/v1/authorize";
+    authorize.values = RestCall::Values::Encoded;
     authorize.params = {{"response_type", "code"},
                         {"token_content_type", "jwt"},
                         {"client_id", pClientId},
@@ -148,10 +151,10 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     }
 
     RestCall token;
-    token.redirects = vx::net::HttpClient::Redirects::Followed;
-    token.baseUrl = vx::Settings::anafOAuthBaseUrl();
+    token.baseUrl = oauthBase;
     token.resource = "/anaf-oauth2/v1/token";
     token.method = RestMethod::Post;
+    token.values = RestCall::Values::Encoded;
     token.params = {{"response_type", "token"}, {"token_content_type", "jwt"}, {"code", *code},
                     {"client_id", pClientId},   {"client_secret", pClientSecret}, {"redirect_uri", cbu},
                     {"grant_type", "authorization_code"}};
@@ -200,9 +203,10 @@ void TfProcAnaf::RefreshTokenAnaf(const QString& pUser, const QString& pServiciu
     if (const auto kept = unsavedTokens_.find(c.cid); kept != unsavedTokens_.end())
         c.rt = kept->second.refreshToken;  // ANAF takes a refresh token once: the newest one
     RestCall call;
-    call.baseUrl = vx::Settings::anafOAuthBaseUrl();
+    call.baseUrl = vx::anaf::hostUrl(Route::Host::OAuth);
     call.resource = "/anaf-oauth2/v1/token";
     call.method = RestMethod::Post;
+    call.values = RestCall::Values::Encoded;
     call.params = {{"response_type", "token"},
                    {"client_id", c.cid},
                    {"client_secret", c.cs},

@@ -12,6 +12,7 @@ struct TfProcAnaf::AnafRequest {
     // Whether ANAF may take something from the request (an upload) or only answers it.
     enum class Effect { Query, Submission };
     Effect effect = Effect::Query;
+    Messages messages = Messages::ETransport;  // of a submission
     Route route = {};
     QString method = QStringLiteral("GET");  // "GET" or "POST"
     QString path = {};                       // after the host's base address
@@ -25,6 +26,7 @@ struct TfProcAnaf::AnafRequest {
 struct TfProcAnaf::AnafReply {
     int statusCode = 0;
     QString statusText;
+    QString statusLine;  // "HTTP/1.1 200 OK"
     QString content;    // the body as text
     QByteArray raw;     // the body as received
     QString mediaType;  // of Content-Type, without parameters, lower case
@@ -40,8 +42,18 @@ struct TfProcAnaf::AnafReply {
 
 namespace vx::anaf {
 
+// The base address of an ANAF host, as the settings give it. Every request
+// to ANAF carries something that only ANAF may read (a bearer token, a client
+// secret, a declaration), so an address that is not https is refused here,
+// before anything is sent.
+QString hostUrl(TfProcAnaf::Route::Host host);
+
 // The parse message of an operation: "(<tag>) Eroare la parsare Json".
 QString parseMessage(const QString& tag);
+
+// Where the user sees what ANAF took of a submission: the workspace's list
+// "Mesaje ANAF" for e-Transport, the e-Factura messages of the company.
+QString messagesPlace(TfProcAnaf::Messages messages);
 
 // Stores a text of an answer in a field or a statement's parameter; the
 // tables ANAF's answers go to hold no empty texts, so an empty one is null.

@@ -17,7 +17,8 @@ std::optional<QString> oauthValue(const QString& contentType, const QString& bod
     if (type == QLatin1String("application/json")) {
         const std::optional<JsonValue> j = readJson(body.toStdString());
         const JsonValue* v = j ? j->member(name.toStdString()) : nullptr;
-        if (!v) return std::nullopt;
+        // A null is no value: never the text "null" stored as a token.
+        if (!v || v->kind == JsonValue::Kind::Null) return std::nullopt;
         return v->asText();
     }
     return std::nullopt;

@@ -10,7 +10,8 @@ namespace vx::anaf {
 // The simple value `name` of an answer of media type contentType (its
 // parameters ignored): for "text/plain" or "text/html", the text after the
 // first "<name>=" up to the next "&" or the end; for "application/json", the
-// text of the root object's member. nullopt when the answer has none.
+// text of the root object's member, unless it is null. nullopt when the
+// answer has none.
 std::optional<QString> oauthValue(const QString& contentType, const QString& body, const QString& name);
 
 // The tokens of a token answer read as a JSON object: each the text of a

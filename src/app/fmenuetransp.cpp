@@ -176,8 +176,8 @@ void TfMenueTransp::FormShow()
     dmCon->dsEmitent->paramByName("pEmitent").setString(dmCon->glUser);
     dmCon->dsEmitent->paramByName("pParola").setString(dmCon->glUserP);
     dmCon->dsEmitent->open();
-    if (dmCon->dsEmitent->isEmpty())
-        throw vx::Error("User, password eronate.");
+    emit companyDatabaseOpen();
+    if (dmCon->dsEmitent->isEmpty()) throw vx::Error("User, password eronate.");
 
     LabelBazaDate->setText(dmCon->glDataBase);
     LabelBazaDate->adjustSize();
@@ -214,7 +214,6 @@ void TfMenueTransp::FormShow()
     CheckBoxUseAPI->setChecked(dmCon->glUseAnafAPI);
     CheckBoxUseAPIClick();
     dmCon->dsOauth2Emitent->close();
-    emit loggedIn();
 }
 
 void TfMenueTransp::ButtonDocETranspClick() { vx::app::showWindow("feTransp"); }

@@ -40,8 +40,10 @@ public:
     const QStringList& arguments() const { return args_; }
 
 signals:
-    // The company database is open for the user who logged in.
-    void loggedIn();
+    // The company database is open: its first query has been answered. It
+    // comes before the operator's password is judged, whatever the later
+    // steps of the login do.
+    void companyDatabaseOpen();
     // The menu was closed: the program ends.
     void closed();
 

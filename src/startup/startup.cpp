@@ -46,11 +46,13 @@ const std::vector<ModuleSpec>& specs()
         {"dmProcAnaf",
          [](const QStringList&) {
              auto* dm = new TdmProcAnaf;
-             // ANAF's answers that the last run could not record, once the
-             // company database they belong to is known and open.
+             // What the journal of requests to ANAF holds from the last run is
+             // recorded as soon as the company database is open, whatever the
+             // rest of the login does; a journal that cannot be read is
+             // reported and the login goes on.
              if (fMenueTransp && fProcAnaf)
-                 QObject::connect(fMenueTransp, &TfMenueTransp::loggedIn, fProcAnaf,
-                                  [] { fProcAnaf->recordJournal(); });
+                 QObject::connect(fMenueTransp, &TfMenueTransp::companyDatabaseOpen, fProcAnaf,
+                                  [] { guard([] { fProcAnaf->recordJournal(); }); });
              return dm;
          }},
         {"fCertifDigitale", [](const QStringList&) { return new TfCertifDigitale; }},

@@ -44,12 +44,22 @@ void ActionsTest::SetUp()
     exec("insert into digital_certif (serial_no, obs) values ('" + std::string(kSerial) + "', 'certificat test')");
 
     boxes = std::make_unique<vx::ui::MessageRecorder>();
-    program_ = std::make_unique<vx::walk::Program>(QStringList{
-        "127.0.0.1", QString::fromStdString(db()), QString::number(vx::test::PgEnv::get().port), "QUV", "qpx"});
-    program_->loginAndOpenWorkspace();
-    ws = feTransp;
+    restart(arguments());
     ASSERT_NE(ws, nullptr);
     ASSERT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+}
+
+void ActionsTest::restart(const QStringList& arguments)
+{
+    program_.reset();
+    program_ = std::make_unique<vx::walk::Program>(arguments);
+    program_->loginAndOpenWorkspace();
+    ws = feTransp;
+}
+
+QStringList ActionsTest::arguments(const QString& server, const QString& password) const
+{
+    return {server, QString::fromStdString(db()), QString::number(vx::test::PgEnv::get().port), "QUV", password};
 }
 
 void ActionsTest::TearDown()

@@ -62,6 +62,12 @@ protected:
     // Error boxes since the last clear, and clears them.
     QStringList takeErrors();
 
+    // Ends the program and starts it again with these command-line arguments,
+    // as a user does (the menu's login, then the documents workspace).
+    void restart(const QStringList& arguments);
+    // The five arguments for this test's company database.
+    QStringList arguments(const QString& server = "127.0.0.1", const QString& password = "qpx") const;
+
     // The action rows of a declaration, oldest first: actiune, uit, stare.
     vx::test::Rows actions(const QString& nrDoc, int scv = 1) const;
 

@@ -72,7 +72,6 @@ TEST_P(AcceptedAnswerJournal, IsShownKeptAndRecordedAtTheNextAction)
     EXPECT_EQ(call(Op::Confirm, Route::Bearer, k, kUit).statusCode, 200);
     EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", kUit}, {"confirmare", kUit}}));
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
-    EXPECT_FALSE(QFile::exists(vx::anaf::journal::filePath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,18 +168,16 @@ TEST_F(AcceptedAnswer, ARefusedAnswerIsNotKept)
 TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
 {
     const DeclKey k = newDeclaration("T-LOST", "UIT1");
-    auto pointAt = [](int port) {
-        const QString base = QString("http://127.0.0.1:%1").arg(port);
-        vx::Settings::setValue("anaf/apiBaseUrl", base);
-        vx::Settings::setValue("anaf/certBaseUrl", base);
-    };
     int closedPort = 0;
     {
         vx::test::RawServer gone("");
         closedPort = gone.port();
     }
-    vx::test::RawServer silent("");  // reads the whole request, then closes without a word
-    pointAt(silent.port());
+    // ANAF reads the whole request, then closes without a word.
+    vx::sandbox::ScriptedAnswer silent;
+    silent.count = 0;
+    silent.cut = vx::sandbox::HttpResponse::Cut::Close;
+    sandbox().script(silent);
     for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
         for (Op op : {Op::Upload, Op::Delete, Op::Confirm}) {
             SCOPED_TRACE(std::string(routeName(route)) + " " + opName(op));
@@ -188,18 +185,53 @@ TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
             EXPECT_TRUE(err.contains("Empty reply from server")) << err.toStdString();  // the transport's text stays
             EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
             EXPECT_TRUE(err.contains("\"Mesaje ANAF\"")) << err.toStdString();
+            // The journal keeps the request, with the reason its answer did not come.
+            const QList<vx::anaf::JournalEntry> kept = vx::anaf::journal::entries();
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_FALSE(kept[0].answer.has_value());
+            EXPECT_TRUE(kept[0].failure.contains("Empty reply from server")) << kept[0].failure.toStdString();
+            QFile::remove(vx::anaf::journal::filePath());
         }
         // A state request takes nothing at ANAF: the transport's error alone.
         const QString st = errorOf([&] { stare(route, "5001", k, {}); });
         EXPECT_TRUE(st.contains("Empty reply from server")) << st.toStdString();
         EXPECT_FALSE(st.contains("Mesaje ANAF")) << st.toStdString();
     }
+    // An invoice points to e-Factura's messages; its next upload asks first
+    // and, answered No, nothing leaves.
+    const QDate invoiceDate =
+        QDate::fromString(QString::fromStdString(vx::test::sqlValue(db(), "select current_date - 3")), Qt::ISODate);
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        auto uploadInvoice = [&] {
+            std::invoke(api ? &TfProcAnaf::Upload_eFactApi : &TfProcAnaf::Upload_eFact, *proc_, "prod", kCif,
+                        invoiceDate, "FactCI", "FCI-2001", false, got.statusCode, got.statusText, got.content);
+        };
+        const QString err = errorOf(uploadInvoice);
+        EXPECT_TRUE(err.contains("Empty reply from server")) << err.toStdString();
+        EXPECT_TRUE(err.contains("mesajele e-Factura")) << err.toStdString();
+        EXPECT_FALSE(err.contains("Mesaje ANAF")) << err.toStdString();
+        boxes->clear();
+        const QString next = errorOf(uploadInvoice);
+        EXPECT_TRUE(next.startsWith("Nu s-a trimis nimic la ANAF.")) << next.toStdString();
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(boxes->messages()[0].defaultAnswer, vx::ui::DefaultAnswer::No);
+        EXPECT_TRUE(boxes->messages()[0].text.contains("mesajele e-Factura")) << next.toStdString();
+        EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+        QFile::remove(vx::anaf::journal::filePath());
+        boxes->clear();
+    }
+
     // Nothing went out: nothing may have been accepted.
-    pointAt(closedPort);
+    for (const char* key : {"anaf/apiBaseUrl", "anaf/certBaseUrl"})
+        vx::Settings::setValue(key, QString("https://127.0.0.1:%1").arg(closedPort));
     const QString refused = errorOf([&] { call(Op::Upload, Route::Direct, k, "UIT1"); });
     EXPECT_NE(refused, "<no error>");
     EXPECT_FALSE(refused.contains("Mesaje ANAF")) << refused.toStdString();
     EXPECT_TRUE(actions(k, "actiune").empty());
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    EXPECT_TRUE(boxes->messages().empty());
 }
 
 }  // namespace vx::anaf::test

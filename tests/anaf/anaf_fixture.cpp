@@ -60,6 +60,7 @@ void AnafTest::SetUpTestSuite()
 void AnafTest::SetUp()
 {
     sandbox_->reset();
+    boxes = std::make_unique<vx::ui::MessageRecorder>(false);
     dbs_.emplace(vx::test::freshDatabases("anaf"));
     vx::test::writeSettings(dbs_->general());
     vx::test::SandboxEnv::applySettings(*sandbox_, *certDir_, caFile_);
@@ -86,6 +87,7 @@ void AnafTest::TearDown()
     dm_.reset();
     con_.reset();
     dbs_.reset();
+    boxes.reset();
 }
 
 DeclKey AnafTest::newDeclaration(const QString& nrDoc, const std::string& seedUit)

@@ -16,6 +16,7 @@
 #include "anaf/fprocanaf.h"
 #include "app/dmcon.h"
 #include "pg_env.h"
+#include "platform/ui/messagebox.h"
 #include "printers.h"
 
 namespace vx::anaf::test {
@@ -94,6 +95,8 @@ protected:
     QString certFolder() const { return certDir_->path(); }
 
     Answer got;
+    // Boxes shown instead of being shown; every question is answered No.
+    std::unique_ptr<vx::ui::MessageRecorder> boxes;
     std::optional<vx::test::Databases> dbs_;
     std::unique_ptr<TdmCon> con_;
     std::unique_ptr<TdmProcAnaf> dm_;

@@ -101,6 +101,13 @@ TEST(AnswerObject, JsonTextIsCompactWithNonAsciiAsItStands)
     const AnswerObject a = AnswerObject::parse(
         QString::fromUtf8("{ \"Errors\" : [ { \"errorMessage\" : \"Câmpul „x” lipsește\\u0021\" } ] }"), kMsg);
     EXPECT_EQ(a.jsonText("Errors"), QString::fromUtf8(R"([{"errorMessage":"Câmpul „x” lipsește!"}])"));
+    // An upload answer's errors, read as text only, come out the same; a
+    // name given twice inside them keeps its last value in the first place.
+    const ActionAnswer refused = readActionAnswer(
+        QString::fromUtf8("{\"dateResponse\":\"202410281530\",\"ExecutionStatus\":1, \"Errors\" : [ { \"errorMessage\" "
+                          ": \"Câmpul „x” lipsește\\u0021\", \"cod\":1.0, \"cod\":[ 2 ,{}]} , [ ] ] }"),
+        kMsg, true);
+    EXPECT_EQ(refused.errors, QString::fromUtf8(R"([{"errorMessage":"Câmpul „x” lipsește!","cod":[2,{}]},[]])"));
 }
 
 TEST(AnswerObject, NestedNumbersKeepTheirTextToo)
@@ -151,6 +158,9 @@ TEST(AnswerObject, RefusesNestingDeeperThanTheLimit)
     };
     EXPECT_NO_THROW(AnswerObject::parseUtf8(nested(kMaxDepth), kMsg));
     EXPECT_EQ(errorOf([&] { AnswerObject::parseUtf8(nested(kMaxDepth + 1), kMsg); }), kMsg);
+    // The same where what lies below the top level is only checked.
+    EXPECT_NO_THROW(AnswerObject::parseUtf8(nested(kMaxDepth), kMsg, JsonBuild::TopLevel));
+    EXPECT_EQ(errorOf([&] { AnswerObject::parseUtf8(nested(kMaxDepth + 1), kMsg, JsonBuild::TopLevel); }), kMsg);
 }
 
 // ---------------------------------------------------------------------------

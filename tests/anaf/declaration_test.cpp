@@ -325,38 +325,39 @@ TEST_F(Failures, AcceptedActionThatCannotBeRecordedShowsAnafsAnswer)
     const DeclKey k = newDeclaration("T-REC");
     const std::string body = accepted("9X0Y1Z2A3B4C5D6E");
 
-    // No search yet: the action log is closed.
+    // Before the workspace's first search the log's dataset is closed: the
+    // row is written all the same, an accepted answer is not dropped for it.
     dm_->dsAnafETranspActiuni->close();
     script(200, body);
-    EXPECT_EQ(errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); }),
-              "Cannot perform this operation on a closed dataset\nRaspuns ANAF: " + QString::fromStdString(body));
-    EXPECT_EQ(got.statusCode, 200);
+    EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", "9X0Y1Z2A3B4C5D6E"}}));
+    dm_->dsAnafETranspActiuni->open();
+
+    // A database error at the insert: ANAF's answer ends the message.
+    vx::test::sql(db(), R"(create function t_refuz() returns trigger language plpgsql as $$
+begin raise exception 'jurnal indisponibil'; end $$;
+create trigger t_refuz before insert on anaf_e_transp_actiuni for each row execute function t_refuz();)");
+    const std::string correction = accepted({}, "5009000002");
+    script(200, correction);
+    const QString err = errorOf([&] { call(Op::Upload, Route::Bearer, k, "9X0Y1Z2A3B4C5D6E"); });
+    EXPECT_TRUE(err.contains("jurnal indisponibil")) << err.toStdString();
+    EXPECT_TRUE(err.endsWith("\nRaspuns ANAF: " + QString::fromStdString(correction))) << err.toStdString();
+    EXPECT_EQ(dm_->dsAnafETranspActiuni->state(), vx::data::DatasetState::Browse);
+    EXPECT_EQ(actions(k, "actiune").size(), 1u);
     QFile::remove(vx::anaf::journal::filePath());  // recorded at the next action (accepted_answer_test)
 
     // A refused action loses nothing: its own error stands alone.
     script(200, R"({"dateResponse":"202410281530","ExecutionStatus":1,"Errors":[{"errorMessage":"x"}]})");
-    EXPECT_EQ(errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); }),
-              "Cannot perform this operation on a closed dataset");
-    dm_->dsAnafETranspActiuni->open();
+    const QString refused = errorOf([&] { call(Op::Upload, Route::Bearer, k, "9X0Y1Z2A3B4C5D6E"); });
+    EXPECT_TRUE(refused.contains("jurnal indisponibil")) << refused.toStdString();
+    EXPECT_FALSE(refused.contains("Raspuns ANAF")) << refused.toStdString();
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
 
-    // A database error at the insert: the row is dropped whole.
-    vx::test::sql(db(), R"(create function t_refuz() returns trigger language plpgsql as $$
-begin raise exception 'jurnal indisponibil'; end $$;
-create trigger t_refuz before insert on anaf_e_transp_actiuni for each row execute function t_refuz();)");
-    script(200, body);
-    const QString err = errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
-    EXPECT_TRUE(err.contains("jurnal indisponibil")) << err.toStdString();
-    EXPECT_TRUE(err.endsWith("\nRaspuns ANAF: " + QString::fromStdString(body))) << err.toStdString();
-    EXPECT_TRUE(err.contains("9X0Y1Z2A3B4C5D6E"));
-    EXPECT_EQ(dm_->dsAnafETranspActiuni->state(), vx::data::DatasetState::Browse);
-    EXPECT_TRUE(actions(k, "actiune").empty());
-    QFile::remove(vx::anaf::journal::filePath());
-
-    // The next append is not in the way of the one that failed.
+    // The next row is not in the way of the one that failed.
     vx::test::sql(db(), "drop trigger t_refuz on anaf_e_transp_actiuni");
-    script(200, body);
-    EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
-    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", "9X0Y1Z2A3B4C5D6E"}}));
+    script(200, correction);
+    EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "9X0Y1Z2A3B4C5D6E").statusCode, 200);
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", "9X0Y1Z2A3B4C5D6E"}, {"corectie", "9X0Y1Z2A3B4C5D6E"}}));
 }
 
 // ---------------------------------------------------------------------------

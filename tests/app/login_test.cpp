@@ -67,19 +67,22 @@ TEST_F(AppFixture, RefusedLoginsKeepTheMenuHidden)
     }
 }
 
-// What waits for the company database (ANAF answers the last run could not
-// record) starts on this signal: never before the database is known.
-TEST_F(AppFixture, OnlyASuccessfulLoginAnnouncesTheOpenCompanyDatabase)
+// What waits for the company database (the journal of requests to ANAF)
+// starts on this signal: once the database answered, before the password is
+// judged, so that a failed login does not keep it waiting; never before the
+// database is known.
+TEST_F(AppFixture, TheOpenCompanyDatabaseIsAnnouncedWhateverTheLoginDoes)
 {
     for (const char* password : {"gresit", "qpx"}) {
         SCOPED_TRACE(password);
         menu = std::make_unique<TfMenueTransp>(argsFor("QUV", password));
-        QSignalSpy spy(menu.get(), &TfMenueTransp::loggedIn);
+        QSignalSpy spy(menu.get(), &TfMenueTransp::companyDatabaseOpen);
         int portAtSignal = 0;
-        QObject::connect(menu.get(), &TfMenueTransp::loggedIn, [&] { portAtSignal = dmCon->conQuv->port(); });
+        QObject::connect(menu.get(), &TfMenueTransp::companyDatabaseOpen,
+                         [&] { portAtSignal = dmCon->conQuv->port(); });
         menu->show();
-        EXPECT_EQ(spy.count(), QString(password) == "qpx" ? 1 : 0);
-        if (spy.count()) EXPECT_EQ(portAtSignal, vx::test::PgEnv::get().port);
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(portAtSignal, vx::test::PgEnv::get().port);
         menu.reset();
     }
 }

@@ -1,4 +1,6 @@
 // OAuth2 token maintenance, the taxpayer lookup and the time services.
+#include <QUrl>
+
 #include "anaf/timeanswer.h"
 #include "efact_fixture.h"
 #include "platform/core/settings.h"
@@ -52,11 +54,13 @@ TEST_F(OAuth, RenewalStoresTheNewTokens)
     EXPECT_EQ(all[1].path, "/AnafApi/v1/CallBack");  // the probe: a plain GET
     EXPECT_EQ(all[1].query, "");
     EXPECT_FALSE(all[1].hasHeader("Authorization"));
-    EXPECT_EQ(all[2].query, "response_type=code&token_content_type=jwt&client_id=" + std::string(kCid) +
-                                "&redirect_uri=" + cbu);
+    const std::string redirect = QUrl::toPercentEncoding(QString::fromStdString(cbu)).toStdString();
+    EXPECT_EQ(all[2].query,
+              "response_type=code&token_content_type=jwt&client_id=" + std::string(kCid) + "&redirect_uri=" + redirect);
     EXPECT_EQ(all[4].method, "POST");
     EXPECT_EQ(all[4].body, "response_type=token&token_content_type=jwt&code=C1&client_id=" + std::string(kCid) +
-                               "&client_secret=" + kCs + "&redirect_uri=" + cbu + "&grant_type=authorization_code");
+                               "&client_secret=" + kCs + "&redirect_uri=" + redirect +
+                               "&grant_type=authorization_code");
 }
 
 TEST_F(OAuth, RenewalThatStoresNothing)
@@ -88,6 +92,93 @@ TEST_F(OAuth, RenewalThatStoresNothing)
               "(ReinnoireTokenAnaf) - Userul \"ANA\", nu are drepturi de acces la serviciul = \"eFact\" "
               "(tabela oauth2_client_serviciu_em)");
     EXPECT_TRUE(received().empty());
+}
+
+TEST_F(OAuth, SecretsAndCodesReachAnafUnchanged)
+{
+    // Against the sandbox's own authorization server, which reads the form as ANAF does.
+    const std::string secret = "s3&cr+t=%41 /x";
+    vx::test::sql(db(), "update oauth2_client set cs = '" + secret + "'");
+    sandbox().eFactura().setClient(kCid, secret);
+    EXPECT_EQ(renew(), "<no error>");
+    EXPECT_TRUE(at.startsWith("sandbox-at-")) << at.toStdString();
+
+    // A code written on the callback page with characters that a form gives a meaning to.
+    sandbox().reset();
+    const std::string code = "Zm9v+YmFy/PT0=";
+    flow(code, 200, R"({"access_token":"AT2","refresh_token":"RT2"})");
+    EXPECT_EQ(renew(), "<no error>");
+    const auto all = received();
+    ASSERT_EQ(all.size(), 4u);
+    const auto query = vx::sandbox::parseForm(all[1].query);
+    EXPECT_EQ(query.at("client_id"), kCid);
+    EXPECT_EQ(query.at("redirect_uri"), cbu);
+    const auto form = vx::sandbox::parseForm(all[3].body);
+    EXPECT_EQ(form.at("code"), code);
+    EXPECT_EQ(form.at("client_secret"), secret);
+    EXPECT_EQ(form.at("redirect_uri"), cbu);
+
+    vx::test::sql(db(), "update oauth2_client set rt = 'rt+/=&x'");
+    answer("/anaf-oauth2/v1/token", 200, R"({"access_token":"AT3","refresh_token":"RT3"})");
+    int status = -1;
+    QString text, content;
+    proc_->RefreshTokenAnaf("QUV", "eFact", status, text, content);
+    const auto refresh = vx::sandbox::parseForm(received().back().body);
+    EXPECT_EQ(refresh.at("refresh_token"), "rt+/=&x");
+    EXPECT_EQ(refresh.at("client_secret"), secret);
+    EXPECT_EQ(tokens(), (Rows{{"AT3", "RT3"}}));
+}
+
+TEST_F(OAuth, ANullTokenIsAnErrorNotTheTextNull)
+{
+    const std::pair<std::string, QString> cases[] = {
+        {R"({"access_token":null,"refresh_token":"RT2"})",
+         "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken."},
+        {R"({"access_token":"AT2","refresh_token":null})",
+         "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken."},
+        {R"({"access_token":null,"refresh_token":null})",
+         "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken."},
+    };
+    for (const auto& [body, message] : cases) {
+        SCOPED_TRACE(body);
+        sandbox().reset();
+        flow("C1", 200, body);
+        EXPECT_EQ(renew(), message);
+    }
+    const std::pair<std::string, QString> refreshCases[] = {
+        {R"({"access_token":null,"refresh_token":"RT2"})",
+         "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken"},
+        {R"({"access_token":"AT2","refresh_token":null})",
+         "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken"},
+    };
+    for (const auto& [body, message] : refreshCases) {
+        SCOPED_TRACE(body);
+        answer("/anaf-oauth2/v1/token", 200, body);
+        int status = -1;
+        QString text, content;
+        EXPECT_EQ(errorOf([&] { proc_->RefreshTokenAnaf("QUV", "eFact", status, text, content); }), message);
+    }
+    EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
+}
+
+TEST_F(OAuth, OnlyTheAuthorizationFollowsARedirect)
+{
+    // The callback probe and the token request take a redirect as their answer.
+    answer("/AnafApi/v1/CallBack", 302, "", "text/plain", "", {{"Location", cbu + "?alt=1"}});
+    EXPECT_EQ(renew(), "(GenerareTokenAnaf) - EROARE - Nu functioneaza CallBack URL. Status Code = 302, content = ");
+    EXPECT_EQ(received().size(), 1u);
+    sandbox().reset();
+    answer("/AnafApi/v1/CallBack", 200, "callback activ", "text/plain");
+    answer("/anaf-oauth2/v1/authorize", 302, "", "text/plain", "", {{"Location", cbu + "?code=C1"}});
+    answer("/AnafApi/v1/CallBack", 200, "code=C1", "text/plain");
+    answer("/anaf-oauth2/v1/token", 307, "", "text/plain", "", {{"Location", "/anaf-oauth2/v1/altundeva"}});
+    EXPECT_EQ(renew(),
+              "(GenerareTokenAnaf) - EROARE obtinere AccessToken si RefreshToken. Status Code = 307, content = ");
+    const auto all = received();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2].query, "code=C1");  // the authorization's redirect was followed
+    EXPECT_EQ(all[3].path, "/anaf-oauth2/v1/token");
+    EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
 }
 
 TEST_F(OAuth, RefreshGrant)
@@ -244,6 +335,15 @@ TEST_F(Taxpayer, BodyAndAnswer)
     EXPECT_EQ(text, "");
     EXPECT_EQ(content, "");
     EXPECT_TRUE(received().empty());
+}
+
+TEST_F(Taxpayer, ARedirectIsTheAnswerNotAWayOn)
+{
+    answer("*", 302, "mutat", "text/plain", "", {{"Location", "/api/PlatitorTvaRest/v9/altundeva"}});
+    EXPECT_EQ(ask("12345678"), "<no error>");
+    EXPECT_EQ(code, 302);
+    EXPECT_EQ(content, "mutat");
+    EXPECT_EQ(received().size(), 1u);
 }
 
 TEST(IsoToUtc, Conversions)

@@ -1,5 +1,6 @@
 // Upload, reply message, state and validation of an e-Factura invoice.
 #include "anaf-sandbox/testca.h"
+#include "anaf/anafjournal.h"
 #include "efact_fixture.h"
 
 namespace vx::anaf::test {
@@ -131,6 +132,45 @@ TEST_F(EFactUpload, OtherSegmentsAndServerErrorsStoreNothing)
     answer("*", 200, "<header", "application/xml");
     EXPECT_NE(errorOf([&] { upload(false); }).indexOf("XML"), -1);
     EXPECT_TRUE(efactRow().empty());
+}
+
+// The index ANAF issued is never lost to a database that refuses the row:
+// the message carries ANAF's answer, the journal keeps it, no second upload
+// of the invoice goes out meanwhile, and it is recorded once the database
+// takes it again.
+TEST_F(EFactUpload, AnAcceptedUploadTheDatabaseRefusesKeepsItsIndex)
+{
+    vx::test::sql(db(), R"(create function t_refuz() returns trigger language plpgsql as $$
+begin raise exception 'anaf_e_fact indisponibil'; end $$;
+create trigger t_refuz before insert or update on anaf_e_fact for each row execute function t_refuz();)");
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        vx::test::sql(db(), "alter table anaf_e_fact enable trigger t_refuz");
+        answer("/prod/FCTEL/rest/upload", 200, kUploadOk, "application/xml");
+        const QString err = errorOf([&] { upload(api); });
+        EXPECT_TRUE(err.contains("anaf_e_fact indisponibil")) << err.toStdString();
+        EXPECT_TRUE(err.endsWith("\nRaspuns ANAF: " + QString::fromStdString(kUploadOk))) << err.toStdString();
+        ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+
+        const size_t sent = received().size();
+        const QString again = errorOf([&] { upload(api); });
+        EXPECT_TRUE(again.contains("index_incarcare 3001")) << again.toStdString();
+        EXPECT_EQ(received().size(), sent);
+
+        vx::test::sql(db(), "alter table anaf_e_fact disable trigger t_refuz");
+        proc_->recordJournal();
+        EXPECT_EQ(efactRow(), (Rows{{"202410281531", "3001", kNull, kNull}}));
+        EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+        vx::test::sql(db(), "delete from anaf_e_fact");
+    }
+    // A refusal without an index takes nothing: its own error alone, nothing kept.
+    vx::test::sql(db(), "alter table anaf_e_fact enable trigger t_refuz");
+    answer("/prod/FCTEL/rest/upload", 400, "cerere gresita", "text/plain");
+    const QString err = errorOf([&] { upload(false); });
+    EXPECT_TRUE(err.contains("anaf_e_fact indisponibil")) << err.toStdString();
+    EXPECT_FALSE(err.contains("Raspuns ANAF")) << err.toStdString();
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    EXPECT_TRUE(boxes->messages().empty());
 }
 
 TEST_F(EFactUpload, ANonOperatorOfEFactGetsTheTokenErrorBeforeAnything)

@@ -94,18 +94,19 @@ TEST(HttpClientHeaders, ReceivedHeadersKeepTheFinalAnswerOnly)
     EXPECT_FALSE(net::headerValue(r.headers, "X-Interim"));
 }
 
-TEST(HttpClientRedirects, FollowedUnlessTheCallerWantsThemReturned)
+TEST(HttpClientRedirects, ReturnedUnlessACallAsksForThemToBeFollowed)
 {
     RawServer target("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\ntinta");
     RawServer moved(("HTTP/1.1 302 Found\r\nLocation: " + target.url("/aici") + "\r\nContent-Length: 5\r\n\r\nmutat")
                         .toUtf8());
     HttpClient http;
-    EXPECT_EQ(http.redirects(), HttpClient::Redirects::Followed);
+    for (const auto& [method, body] : {std::pair{"GET", ""}, std::pair{"POST", "x"}}) {
+        const HttpResponse r = http.request(method, moved.url(), {}, body);
+        EXPECT_EQ(r.status, 302) << method;
+        EXPECT_EQ(r.body, "mutat") << method;
+    }
+    http.setRedirects(HttpClient::Redirects::Followed);
     EXPECT_EQ(http.get(moved.url()).body, "tinta");
-    http.setRedirects(HttpClient::Redirects::Returned);
-    const HttpResponse r = http.get(moved.url());
-    EXPECT_EQ(r.status, 302);
-    EXPECT_EQ(r.body, "mutat");
 }
 
 class HttpClientTest : public NetTest {
@@ -187,6 +188,7 @@ TEST(HttpClientLimits, AnAnswerBodyOverTheLimitIsRefused)
         ADD_FAILURE() << "accepted";
     } catch (const TransportError& e) {
         EXPECT_EQ(e.message(), "Raspunsul serverului depaseste 100 MB; transferul a fost oprit.");
+        EXPECT_EQ(e.delivery(), TransportError::Delivery::SentWithoutAnswer);  // the answer was not read whole
     }
 }
 
@@ -218,31 +220,50 @@ TEST_F(HttpClientTest, ConnectionRefusedIsATransportError)
     EXPECT_THROW(http.get(QString("http://127.0.0.1:%1/").arg(port)), TransportError);
 }
 
-TEST_F(HttpClientTest, ARequestThatWentOutWithoutAnAnswerIsToldApart)
+TEST_F(HttpClientTest, ARequestThatWentOutWithoutACompleteAnswerIsToldApart)
 {
     using Delivery = TransportError::Delivery;
-    auto deliveryOf = [&](const QString& method, const QString& url, const QByteArray& body) {
-        try {
-            http.request(method, url, {}, body);
-        } catch (const TransportError& e) {
-            return e.delivery();
-        }
-        ADD_FAILURE() << "answered";
-        return Delivery::NotSent;
-    };
+    using End = RawServer::End;
     int closedPort;
     {
         RawServer closed("");
         closedPort = closed.port();
     }
+    const QByteArray cutHead = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc";
     RawServer silent("");  // reads the request whole, then closes
-    RawServer partial("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+    RawServer cut(cutHead);
+    RawServer reset("", End::Reset);
+    RawServer stalledBody(cutHead, End::Hold);
+    RawServer stalled("", End::Hold);
     const QByteArray big(200000, 'x');
-    EXPECT_EQ(deliveryOf("POST", silent.url(), big), Delivery::SentWithoutAnswer);
-    EXPECT_EQ(deliveryOf("GET", silent.url(), {}), Delivery::SentWithoutAnswer);
-    EXPECT_EQ(deliveryOf("POST", QString("http://127.0.0.1:%1/").arg(closedPort), big), Delivery::NotSent);
-    // An answer began to arrive: it is not a request left without an answer.
-    EXPECT_EQ(deliveryOf("POST", partial.url(), "x"), Delivery::NotSent);
+    const struct {
+        const char* what;
+        const char* method;
+        QString url;
+        QByteArray body;
+        Delivery delivery;
+        const char* message;  // a part of the transport's text
+    } cases[] = {
+        {"no answer, POST", "POST", silent.url(), big, Delivery::SentWithoutAnswer, "Empty reply from server"},
+        {"no answer, GET", "GET", silent.url(), {}, Delivery::SentWithoutAnswer, "Empty reply from server"},
+        {"nobody listens", "POST", QString("http://127.0.0.1:%1/").arg(closedPort), big, Delivery::NotSent, ""},
+        {"200, body cut short", "POST", cut.url(), "x", Delivery::SentWithoutAnswer,
+         "transfer closed with 7 bytes remaining to read"},
+        {"reset after the request", "POST", reset.url(), "x", Delivery::SentWithoutAnswer, "reset"},
+        {"time-out after the status line", "POST", stalledBody.url(), "x", Delivery::SentWithoutAnswer, "timed out"},
+        {"time-out before any answer", "POST", stalled.url(), "x", Delivery::SentWithoutAnswer, "timed out"},
+    };
+    http.setTimeoutMs(500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            http.request(c.method, c.url, {}, c.body);
+            ADD_FAILURE() << "answered";
+        } catch (const TransportError& e) {
+            EXPECT_EQ(e.delivery(), c.delivery);
+            EXPECT_TRUE(e.message().contains(c.message)) << e.what();
+        }
+    }
 }
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreSpoken)

@@ -35,27 +35,38 @@ protected:
 
 TEST_F(RestTest, ServerErrorsRaiseTheStatusLineOthersReturn)
 {
+    // A gateway's 502 and 504 tell of a request that went on and of an
+    // answer that did not come back: raised as such.
+    enum class Raised { No, AsError, AsSentWithoutAnswer };
     const struct {
         int status;
-        const char* raised;  // nullptr: returned
-    } cases[] = {{503, "HTTP/1.1 503 Service Unavailable"},
-                 {500, "HTTP/1.1 500 Internal Server Error"},
-                 {499, nullptr},
-                 {404, nullptr},
-                 {401, nullptr},
-                 {200, nullptr}};
+        Raised raised;
+        const char* line;
+    } cases[] = {{503, Raised::AsError, "HTTP/1.1 503 Service Unavailable"},
+                 {500, Raised::AsError, "HTTP/1.1 500 Internal Server Error"},
+                 {502, Raised::AsSentWithoutAnswer, "HTTP/1.1 502 Bad Gateway"},
+                 {504, Raised::AsSentWithoutAnswer, "HTTP/1.1 504 Gateway Timeout"},
+                 {499, Raised::No, nullptr},
+                 {404, Raised::No, nullptr},
+                 {401, Raised::No, nullptr},
+                 {200, Raised::No, nullptr}};
     for (const auto& c : cases) {
         request.setResource(QString("/status/%1").arg(c.status));
         try {
             const net::RestResponse& r = request.execute();
-            EXPECT_FALSE(c.raised) << c.status;
+            EXPECT_EQ(c.raised, Raised::No) << c.status;
             EXPECT_EQ(r.statusCode(), c.status);
             EXPECT_EQ(r.content(), QString("status %1").arg(c.status));
             EXPECT_FALSE(r.statusText().isEmpty());
+        } catch (const TransportError& e) {
+            EXPECT_EQ(c.raised, Raised::AsSentWithoutAnswer) << e.what();
+            EXPECT_EQ(e.delivery(), TransportError::Delivery::SentWithoutAnswer);
+            EXPECT_EQ(e.message(), c.line);
         } catch (const vx::Error& e) {
-            ASSERT_TRUE(c.raised) << e.what();
-            EXPECT_EQ(e.message(), c.raised);
+            EXPECT_EQ(c.raised, Raised::AsError) << e.what();
+            EXPECT_EQ(e.message(), c.line);
         }
+        EXPECT_EQ(request.response()->statusCode(), c.status);
     }
 }
 

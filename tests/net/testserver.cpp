@@ -100,7 +100,7 @@ QString TlsServer::url(const QString& path, const QString& host) const
     return QStringLiteral("https://%1:%2%3").arg(host).arg(port_).arg(path);
 }
 
-RawServer::RawServer(QByteArray reply) : reply_(std::move(reply))
+RawServer::RawServer(QByteArray reply, End end) : reply_(std::move(reply)), end_(end)
 {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -133,6 +133,7 @@ void RawServer::run()
     for (;;) {
         const int fd = ::accept(listenFd_, nullptr, nullptr);
         if (fd < 0) return;
+        ++connections_;
         std::string in;
         char buf[4096];
         size_t headEnd = std::string::npos;
@@ -149,7 +150,13 @@ void RawServer::run()
             in.append(buf, size_t(n));
         }
         ::send(fd, reply_.constData(), size_t(reply_.size()), MSG_NOSIGNAL);
-        ::shutdown(fd, SHUT_WR);
+        if (end_ == End::Reset) {
+            const linger abort{1, 0};  // closing sends a reset
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            ::close(fd);
+            continue;
+        }
+        if (end_ == End::Close) ::shutdown(fd, SHUT_WR);
         while (::recv(fd, buf, sizeof buf, 0) > 0) {
         }
         ::close(fd);

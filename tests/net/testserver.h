@@ -2,6 +2,7 @@
 // Servers on 127.0.0.1 for the network tests: an HTTPS server (cpp-httplib)
 // with a chosen certificate, protocol range and optional client-certificate
 // requirement, and a plain socket server that answers canned bytes.
+#include <atomic>
 #include <httplib.h>
 #include <thread>
 
@@ -41,24 +42,31 @@ private:
     std::thread thread_;
 };
 
-// Accepts connections one after another; to each it sends `reply` after the
-// request head (and a Content-Length body) has arrived, then closes.
+// Accepts plain connections one after another; to each it sends `reply`
+// after the request head (and a Content-Length body) has arrived, and then,
+// as `end` says, closes, resets the connection, or keeps it open until the
+// client closes it.
 class RawServer {
 public:
-    explicit RawServer(QByteArray reply);
+    enum class End { Close, Reset, Hold };
+    explicit RawServer(QByteArray reply, End end = End::Close);
     ~RawServer();
     RawServer(const RawServer&) = delete;
     RawServer& operator=(const RawServer&) = delete;
 
     int port() const { return port_; }
     QString url(const QString& path = QStringLiteral("/")) const;
+    // Connections accepted so far.
+    int connections() const { return connections_; }
 
 private:
     void run();
 
     QByteArray reply_;
+    End end_;
     int listenFd_ = -1;
     int port_ = 0;
+    std::atomic<int> connections_{0};
     std::thread thread_;
 };
 

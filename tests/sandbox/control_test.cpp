@@ -221,6 +221,27 @@ TEST_F(ControlTest, HttpControlScriptsAndReadsBack)
     EXPECT_EQ(json::parse(control("GET", "received")->body).size(), 0u);
 }
 
+TEST_F(ControlTest, ScriptedAnswersThatDoNotArriveWhole)
+{
+    json scripts = json::array({
+        {{"path", "*/lista/*"}, {"body", "0123456789"}, {"cut", "body"}},
+        {{"path", "*/lista/*"}, {"status", 200}, {"body", "nimic"}, {"cut", "reset"}},
+        {{"path", "*/lista/*"}, {"status", 200}, {"body", "nimic"}, {"cut", "close"}},
+    });
+    ASSERT_EQ(control("POST", "script", scripts.dump())->status, 200);
+    const std::string request = std::string("GET ") + kListPath + " HTTP/1.1\r\nHost: x\r\n" + auth() + "\r\n";
+    // The head promises ten bytes; five come, then the connection closes.
+    const std::string cut = rawExchange(request);
+    EXPECT_NE(cut.find("Content-Length: 10\r\n"), std::string::npos) << cut;
+    EXPECT_EQ(cut.substr(cut.find("\r\n\r\n") + 4), "01234");
+    // Nothing at all: the request was read, and the connection reset, or closed.
+    EXPECT_EQ(rawExchange(request), "");
+    EXPECT_EQ(rawExchange(request), "");
+    const auto seen = sandbox().received();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[1].scripted);
+}
+
 TEST_F(ControlTest, HttpControlSetsTokensDelayAndClock)
 {
     EXPECT_EQ(control("POST", "tokens", R"({"tokens":["abc","def"]})")->status, 200);
@@ -284,6 +305,7 @@ TEST_F(ControlTest, HttpControlRefusesWhatItCannotUse)
                  {"POST", "script", R"({"status":42})", 400},
                  {"POST", "script", R"({"listener":"elsewhere"})", 400},
                  {"POST", "script", R"({"bodyBase64":"@@@"})", 400},
+                 {"POST", "script", R"({"cut":"half"})", 400},
                  {"POST", "tokens", R"({"tok":[]})", 400},
                  {"POST", "processing-delay", R"({"ms":"soon"})", 400},
                  {"POST", "nothing", "", 404},

@@ -77,6 +77,11 @@ public:
                                 encoded + "</return></ns2:printDocResponse></S:Body></S:Envelope>",
                             "text/xml; charset=utf-8");
         });
+        // A report service that has moved: the request must not go on as a GET.
+        server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/JavaReportService/QuvWebReportService");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
@@ -286,6 +291,20 @@ TEST_F(ReportTest, VersionAndAnAnswerThatIsNoSoapMessage)
     } catch (const vx::Error& e) {
         EXPECT_TRUE(e.message().contains("404")) << e.message().toStdString();
     }
+}
+
+TEST_F(ReportTest, ARedirectIsTheAnswerNotAWayOn)
+{
+    vx::soap::SoapClient client;
+    QuvWebReportService::QuvWebReport service(client);
+    client.setUrl(QStringLiteral("http://127.0.0.1:%1/moved").arg(server.port()));
+    try {
+        service.version();
+        FAIL() << "no error";
+    } catch (const vx::Error& e) {
+        EXPECT_TRUE(e.message().contains("302")) << e.message().toStdString();
+    }
+    EXPECT_EQ(server.count(), 0u);
 }
 
 TEST(ReportTypes, OnlyAssignedPropertiesAreWrittenInDeclaredOrder)

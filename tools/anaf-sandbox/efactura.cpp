@@ -1,5 +1,6 @@
 #include "anaf-sandbox/efactura.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -73,7 +74,9 @@ std::map<std::string, std::string> parseForm(const std::string& text)
     while (pos < text.size()) {
         size_t amp = text.find('&', pos);
         if (amp == std::string::npos) amp = text.size();
-        const std::string kv = text.substr(pos, amp - pos);
+        // As a servlet reads a form or a query: '+' is a blank, then the escapes.
+        std::string kv = text.substr(pos, amp - pos);
+        std::replace(kv.begin(), kv.end(), '+', ' ');
         const size_t eq = kv.find('=');
         if (!kv.empty())
             out[percentDecode(kv.substr(0, eq))] = eq == std::string::npos ? "" : percentDecode(kv.substr(eq + 1));

@@ -55,7 +55,7 @@ private:
 
 inline constexpr size_t kMaxInvoiceBytes = 10 * 1024 * 1024;  // ANAF's "10 MB"
 
-// name=value pairs of a query string or form body, percent-decoded.
+// name=value pairs of a query string or form body, decoded as a servlet does: '+' is a blank, %XX a byte.
 std::map<std::string, std::string> parseForm(const std::string& text);
 
 }  // namespace vx::sandbox

@@ -369,7 +369,8 @@ void HttpsServer::stop()
     listenFd_ = -1;
     {
         std::lock_guard lock(mutex_);
-        for (auto& conn : connections_) ::shutdown(conn->fd, SHUT_RDWR);
+        for (auto& conn : connections_)
+            if (conn->fd >= 0) ::shutdown(conn->fd, SHUT_RDWR);
     }
     reap(Reap::All);
     ::close(wakePipe_[0]);
@@ -428,13 +429,23 @@ void HttpsServer::reap(Reap which)
     }
     for (auto& conn : finished) {
         if (conn->thread.joinable()) conn->thread.join();
-        ::close(conn->fd);
+        if (conn->fd >= 0) ::close(conn->fd);
     }
+}
+
+void HttpsServer::reset(Connection* conn)
+{
+    const linger abort{1, 0};
+    setsockopt(conn->fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    std::lock_guard lock(mutex_);
+    ::close(conn->fd);
+    conn->fd = -1;
 }
 
 void HttpsServer::serve(Connection* conn)
 {
     SSL* ssl = SSL_new(ctx_);
+    bool wasReset = false;
     if (ssl && SSL_set_fd(ssl, conn->fd) == 1 && SSL_accept(ssl) == 1) {
         std::string serial = peerSerial(ssl);
         TlsReader in(ssl);
@@ -454,6 +465,18 @@ void HttpsServer::serve(Connection* conn)
                 res = HttpResponse::text(500, e.what());
             }
             if (res.delayMs > 0 && !sleepFor(res.delayMs)) break;
+            if (res.cut == HttpResponse::Cut::Reset) {
+                wasReset = true;
+                break;
+            }
+            if (res.cut == HttpResponse::Cut::Close)
+                break;
+            if (res.cut == HttpResponse::Cut::Body) {
+                std::string out = renderResponse(res, Persist::Close);
+                out.resize(out.size() - (res.body.size() - res.body.size() / 2));
+                writeAll(ssl, out);
+                break;
+            }
             std::string conn_hdr = req.header("Connection");
             bool keepAlive = req.version == "HTTP/1.1" ? !iequals(conn_hdr, "close") : iequals(conn_hdr, "keep-alive");
             {
@@ -463,7 +486,10 @@ void HttpsServer::serve(Connection* conn)
             if (!writeAll(ssl, renderResponse(res, keepAlive ? Persist::KeepAlive : Persist::Close)) || !keepAlive)
                 break;
         }
-        SSL_shutdown(ssl);
+        if (wasReset)
+            reset(conn);  // no close_notify: the peer meets a reset
+        else
+            SSL_shutdown(ssl);
     }
     ERR_clear_error();
     SSL_free(ssl);

@@ -42,6 +42,13 @@ struct HttpResponse {
     HeaderList headers;
     std::string body;
     int delayMs = 0;  // wait before answering (ends early when the server stops)
+    // How the answer ends, for a client whose request went out but whose
+    // answer does not come back whole: Body sends the head (with the whole
+    // body's Content-Length) and the first half of the body, then closes;
+    // Close answers nothing and closes; Reset answers nothing and resets the
+    // connection.
+    enum class Cut { None, Body, Close, Reset };
+    Cut cut = Cut::None;
 
     static HttpResponse json(int status, const std::string& body);
     static HttpResponse text(int status, const std::string& body);
@@ -82,6 +89,8 @@ private:
 
     void acceptLoop();
     void serve(Connection* conn);
+    // Closes the connection at once with a reset (TCP RST) instead of a close.
+    void reset(Connection* conn);
     enum class Reap { Finished, All };
     void reap(Reap which);
 

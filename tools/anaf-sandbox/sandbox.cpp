@@ -93,6 +93,15 @@ ScriptedAnswer scriptFromJson(const json& j)
     a.body = j.contains("bodyBase64") ? base64Decode(j.at("bodyBase64").get<std::string>()) : j.value("body", "");
     a.contentType = j.value("contentType", "application/json");
     a.delayMs = j.value("delayMs", 0);
+    const std::string cut = j.value("cut", "");
+    if (cut == "body")
+        a.cut = HttpResponse::Cut::Body;
+    else if (cut == "close")
+        a.cut = HttpResponse::Cut::Close;
+    else if (cut == "reset")
+        a.cut = HttpResponse::Cut::Reset;
+    else if (!cut.empty())
+        throw std::invalid_argument("cut must be body, close or reset");
     if (j.contains("headers")) {
         for (const auto& [k, v] : j.at("headers").items()) a.headers.emplace_back(k, v.get<std::string>());
     }
@@ -379,6 +388,7 @@ HttpResponse AnafSandbox::handle(Listener which, const HttpRequest& req)
             r.headers = it->headers;
             r.body = it->body;
             r.delayMs = it->delayMs;
+            r.cut = it->cut;
             answer = r;
             if (it->count > 0 && --it->count == 0) scripts_.erase(it);
             break;

@@ -50,6 +50,7 @@ struct ScriptedAnswer {
     std::string contentType = "application/json";
     HeaderList headers;
     int delayMs = 0;
+    HttpResponse::Cut cut = HttpResponse::Cut::None;  // an answer that does not arrive whole
 };
 
 struct RecordedRequest {

@@ -40,6 +40,7 @@ struct EasyFree {
 // State of one exchange, shared with libcurl's and OpenSSL's callbacks.
 struct Exchange {
     HttpClient* client = nullptr;
+    CURL* curl = nullptr;
     QString certFolder;
     HttpResponse response;
     std::exception_ptr certError;
@@ -65,11 +66,23 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     const size_t len = size * count;
     auto* ex = static_cast<Exchange*>(user);
     try {
-        if (ex->response.body.size() + qsizetype(len) > kMaxAnswerBytes) {
+        QByteArray& body = ex->response.body;
+        if (body.isEmpty()) {
+            // The whole body at once: growing it piece by piece would copy it
+            // again and again and hold up to twice its size.
+            curl_off_t announced = -1;
+            curl_easy_getinfo(ex->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > kMaxAnswerBytes) {
+                ex->tooLarge = true;
+                return 0;
+            }
+            if (announced > 0) body.reserve(qsizetype(announced));
+        }
+        if (body.size() + qsizetype(len) > kMaxAnswerBytes) {
             ex->tooLarge = true;
             return 0;
         }
-        ex->response.body.append(data, qsizetype(len));
+        body.append(data, qsizetype(len));
         return len;
     } catch (...) {
         return 0;
@@ -183,6 +196,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
 
     Exchange ex;
     ex.client = this;
+    ex.curl = c;
     ex.certFolder = certificateFolder();
     char errbuf[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = url.toUtf8();
@@ -236,19 +250,22 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
 
     const CURLcode rc = curl_easy_perform(c);
     if (ex.certError) std::rethrow_exception(ex.certError);
-    if (ex.tooLarge)
-        throw TransportError(QStringLiteral("Raspunsul serverului depaseste %1 MB; transferul a fost oprit.")
-                                 .arg(kMaxAnswerBytes / (1024 * 1024)));
     if (rc != CURLE_OK) {
-        // The request went out whole (head and body) but no status line came back.
+        // Whether the request went out whole (head and body): then the answer
+        // did not come back whole, however much of it arrived (none, a status
+        // line and part of the body, a body over the limit).
         long headBytes = 0;
         curl_off_t bodyBytes = 0;
         curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &headBytes);
         curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
         const bool sent = headBytes > 0 && (!sendsBody || bodyBytes >= curl_off_t(body.size()));
-        throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed(),
-                             sent && ex.response.status == 0 ? TransportError::Delivery::SentWithoutAnswer
-                                                             : TransportError::Delivery::NotSent);
+        const TransportError::Delivery delivery =
+            sent ? TransportError::Delivery::SentWithoutAnswer : TransportError::Delivery::NotSent;
+        if (ex.tooLarge)
+            throw TransportError(QStringLiteral("Raspunsul serverului depaseste %1 MB; transferul a fost oprit.")
+                                     .arg(kMaxAnswerBytes / (1024 * 1024)),
+                                 delivery);
+        throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed(), delivery);
     }
 
     long status = 0;

@@ -54,12 +54,15 @@ QString charsetOf(const QString& contentType);
 QString decodeBody(const HttpResponse& response);
 QString decodeText(const QByteArray& bytes, const QString& charset);
 
-// A failure of the exchange itself: no connection, TLS failure, time-out.
-// The message is libcurl's; it never holds request headers or bodies.
+// A failure of the exchange itself: no connection, TLS failure, time-out,
+// an answer cut short. The message is libcurl's (or a gateway's status line,
+// below); it never holds request headers or bodies.
 class TransportError : public vx::Error {
 public:
-    // How far the request got: the server may have acted on a request that
-    // went out whole even though no answer came back.
+    // How far the request got. SentWithoutAnswer: the request went out whole
+    // and no complete answer came back (none at all, or one cut short: a
+    // reset, a time-out, a body that ended early, a gateway's 502 or 504), so
+    // the server may have acted on it.
     enum class Delivery { NotSent, SentWithoutAnswer };
 
     explicit TransportError(const QString& message, Delivery delivery = Delivery::NotSent)
@@ -71,6 +74,11 @@ public:
 private:
     Delivery delivery_;
 };
+
+// A gateway's word that the server behind it took the request but gave no
+// complete answer: 502 (Bad Gateway) and 504 (Gateway Timeout). Such a status
+// is no answer of that server; the request may have been acted on.
+bool answerLostAtGateway(int status);
 
 class HttpClient;
 
@@ -116,8 +124,9 @@ public:
     int timeoutMs() const { return timeoutMs_; }
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
-    // What becomes of a redirect answer: followed (at most 10, never from
-    // https to http; the default) or returned as the answer.
+    // What becomes of a redirect answer: returned as the answer (the
+    // default: a POST must not go on as a GET to an address nobody chose)
+    // or, when a call asks, followed (at most 10, never from https to http).
     enum class Redirects { Followed, Returned };
     Redirects redirects() const { return redirects_; }
     void setRedirects(Redirects r) { redirects_ = r; }
@@ -125,8 +134,8 @@ public:
     NeedClientCertificate needClientCertificate;
 
     // Sends one request and waits for the answer. Every status comes back as
-    // a response; a failed exchange throws TransportError, or the exception
-    // of needClientCertificate. contentType overrides contentType() for this
+    // a response; a failed exchange (an answer cut short included) throws
+    // TransportError, or the exception of needClientCertificate. contentType overrides contentType() for this
     // request. Header names and values are checked: a line break or a NUL
     // throws vx::Error before anything is sent.
     HttpResponse request(const QString& method, const QString& url, const HttpHeaders& headers = {},
@@ -147,7 +156,7 @@ private:
     std::optional<QString> certFolder_;
     int connectTimeoutMs_ = 30000;
     int timeoutMs_ = 120000;
-    Redirects redirects_ = Redirects::Followed;
+    Redirects redirects_ = Redirects::Returned;
 };
 
 }  // namespace vx::net

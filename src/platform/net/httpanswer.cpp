@@ -13,6 +13,8 @@ std::optional<QString> headerValue(const HttpHeaders& headers, const QString& na
     return std::nullopt;
 }
 
+bool answerLostAtGateway(int status) { return status == 502 || status == 504; }
+
 QString HttpResponse::statusLine() const
 {
     QString line = protocol + QLatin1Char(' ') + QString::number(status);

@@ -36,10 +36,10 @@ void RestResponse::clear()
     content_.clear();
 }
 
-void RestResponse::assign(const HttpResponse& response)
+void RestResponse::assign(HttpResponse response)
 {
-    http_ = response;
-    content_ = decodeBody(response);
+    http_ = std::move(response);
+    content_ = decodeBody(http_);
 }
 
 RestRequest::RestRequest(RestClient* client, RestResponse* response, QObject* parent)
@@ -157,8 +157,11 @@ RestResponse& RestRequest::execute()
     } catch (const TransportError& e) {
         throw TransportError(QStringLiteral("REST request failed: ") + e.message(), e.delivery());
     }
-    response_->assign(answer);
-    if (answer.status >= 500) throw vx::Error(answer.statusLine());
+    response_->assign(std::move(answer));
+    const HttpResponse& r = response_->httpResponse();
+    if (answerLostAtGateway(r.status))
+        throw TransportError(r.statusLine(), TransportError::Delivery::SentWithoutAnswer);
+    if (r.status >= 500) throw vx::Error(r.statusLine());
     return *response_;
 }
 

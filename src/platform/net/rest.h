@@ -72,7 +72,7 @@ public:
     const HttpResponse& httpResponse() const { return http_; }
 
     void clear();
-    void assign(const HttpResponse& response);
+    void assign(HttpResponse response);
 
 private:
     HttpResponse http_;
@@ -114,9 +114,10 @@ public:
 
     // Sends the request and fills the response. Statuses below 500 are
     // returned; 500 and above throw vx::Error with the status line (the
-    // response is filled first). A transport failure throws TransportError
-    // "REST request failed: <reason>"; an exception of the certificate
-    // choice comes out unchanged.
+    // response is filled first), a gateway's 502 and 504 as a TransportError
+    // of a request sent without answer. A transport failure throws
+    // TransportError "REST request failed: <reason>"; an exception of the
+    // certificate choice comes out unchanged.
     RestResponse& execute();
 
 private:

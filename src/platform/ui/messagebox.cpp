@@ -28,9 +28,10 @@ QWidget* dialogParent(QObject* context)
     return QApplication::activeWindow();
 }
 
-int show(MessageKind kind, const QString& text, QObject* context = nullptr, const QStringList& answers = {})
+int show(MessageKind kind, const QString& text, QObject* context = nullptr, const QStringList& answers = {},
+         DefaultAnswer defaultAnswer = DefaultAnswer::Yes)
 {
-    ShownMessage m{kind, MessageBox::caption(), text, answers};
+    ShownMessage m{kind, MessageBox::caption(), text, answers, defaultAnswer};
     if (sink()) return sink()(m);
     QWidget* parent = dialogParent(context);
     switch (kind) {
@@ -42,7 +43,8 @@ int show(MessageKind kind, const QString& text, QObject* context = nullptr, cons
             return true;
         case MessageKind::Question:
             return QMessageBox::question(parent, m.caption, text, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::Yes) == QMessageBox::Yes;
+                                         defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No) ==
+                   QMessageBox::Yes;
         case MessageKind::Choice: {
             QMessageBox box(QMessageBox::Question, m.caption, text, QMessageBox::NoButton, parent);
             std::vector<QAbstractButton*> buttons;
@@ -66,7 +68,10 @@ void MessageBox::showMessage(const QString& text) { show(MessageKind::Informatio
 
 void MessageBox::showError(const QString& text) { show(MessageKind::Error, text); }
 
-bool MessageBox::question(const QString& text) { return show(MessageKind::Question, text) != 0; }
+bool MessageBox::question(const QString& text, DefaultAnswer defaultAnswer)
+{
+    return show(MessageKind::Question, text, nullptr, {}, defaultAnswer) != 0;
+}
 
 int MessageBox::choose(const QString& text, const QStringList& answers)
 {

@@ -21,12 +21,15 @@
 namespace vx::ui {
 
 enum class MessageKind { Information, Error, Question, Choice };
+// The answer of a question that the Enter key gives.
+enum class DefaultAnswer { Yes, No };
 
 struct ShownMessage {
     MessageKind kind = MessageKind::Information;
     QString caption;
     QString text;
-    QStringList answers;  // the buttons of a choice
+    QStringList answers;                               // the buttons of a choice
+    DefaultAnswer defaultAnswer = DefaultAnswer::Yes;  // questions only
 };
 
 class MessageBox {
@@ -36,7 +39,7 @@ public:
     // The default error dialog (critical icon, application name as caption).
     static void showError(const QString& text);
     // A Yes/No question; true for Yes.
-    static bool question(const QString& text);
+    static bool question(const QString& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes);
     // A question with one button per answer; returns the index of the answer
     // chosen. Closing the box otherwise (Escape) chooses the last answer.
     static int choose(const QString& text, const QStringList& answers);

@@ -1,0 +1,266 @@
+#include "anaf/anafjournalformat.h"
+
+#include <climits>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/error.h"
+
+namespace vx::anaf::journal {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* const kFormat = "jurnal-cereri-anaf";
+constexpr int kVersion = 1;
+
+struct Word {
+    JournalAction action;
+    const char* word;
+    const char* earlierWord;  // in the earlier form of the journal
+};
+const Word kActionWords[] = {
+    {JournalAction::ETranspUpload, "etransport-incarcare", "upload"},
+    {JournalAction::ETranspDelete, "etransport-stergere", "delete"},
+    {JournalAction::ETranspConfirm, "etransport-confirmare", "confirm"},
+    {JournalAction::ETranspVehicle, "etransport-modificare-vehicul", "vehicle"},
+    {JournalAction::EFactUpload, "efactura-incarcare", nullptr},
+};
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// A wall-clock date-time, without a zone.
+const QString kWallClock = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
+QString instantText(const QDateTime& t) { return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString(); }
+QString wallClockText(const QDateTime& t) { return t.isValid() ? t.toString(kWallClock) : QString(); }
+
+// Reads the members of one entry; every failure names the entry and the member.
+class EntryReader {
+public:
+    EntryReader(const Json& o, qsizetype index) : o_(o), index_(index)
+    {
+        if (!o_.is_object()) fail(QStringLiteral("nu este un obiect"));
+    }
+
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw Error(QStringLiteral("intrarea %1: %2").arg(index_ + 1).arg(what));
+    }
+
+    const Json* find(const char* name) const
+    {
+        const auto it = o_.find(name);
+        return it == o_.end() ? nullptr : &*it;
+    }
+
+    QString string(const char* name, bool required = true) const
+    {
+        const Json* v = find(name);
+        if (!v) {
+            if (required) fail(QStringLiteral("lipseste \"%1\"").arg(QLatin1String(name)));
+            return {};
+        }
+        if (!v->is_string()) fail(QStringLiteral("\"%1\" nu este un text").arg(QLatin1String(name)));
+        return text(v->get_ref<const std::string&>());
+    }
+
+    int integer(const Json& v, const char* name) const
+    {
+        if (v.is_number_unsigned()) {
+            if (v.get<unsigned long long>() <= INT_MAX) return int(v.get<unsigned long long>());
+        } else if (v.is_number_integer()) {
+            const long long n = v.get<long long>();
+            if (n >= INT_MIN && n <= INT_MAX) return int(n);
+        }
+        fail(QStringLiteral("\"%1\" nu este un numar intreg").arg(QLatin1String(name)));
+    }
+
+    int integer(const char* name) const
+    {
+        const Json* v = find(name);
+        if (!v) fail(QStringLiteral("lipseste \"%1\"").arg(QLatin1String(name)));
+        return integer(*v, name);
+    }
+
+    QDate date(const char* name) const
+    {
+        const QDate d = QDate::fromString(string(name), Qt::ISODate);
+        if (!d.isValid()) fail(QStringLiteral("\"%1\" nu este o data").arg(QLatin1String(name)));
+        return d;
+    }
+
+    // An empty text is no moment.
+    QDateTime moment(const char* name, bool required = true) const
+    {
+        const QString s = string(name, required);
+        if (s.isEmpty()) return {};
+        const QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs).toUTC();
+        if (!t.isValid() || t.date().year() < 1 || t.date().year() > 9999)
+            fail(QStringLiteral("\"%1\" nu este un moment").arg(QLatin1String(name)));
+        return t;
+    }
+
+    // "yyyy-MM-ddTHH:mm:ss.zzz", read without any time zone (the earlier form
+    // wrote a "Z" after it); an empty text is none.
+    QDateTime wallClock(const char* name) const
+    {
+        QString s = string(name);
+        if (s.isEmpty()) return {};
+        if (s.endsWith(QLatin1Char('Z'))) s.chop(1);
+        const QDate date = QDate::fromString(s.left(10), Qt::ISODate);
+        const QTime time = QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss.zzz"));
+        if (s.size() != 23 || s.at(10) != QLatin1Char('T') || !date.isValid() || !time.isValid())
+            fail(QStringLiteral("\"%1\" nu este o data si ora").arg(QLatin1String(name)));
+        return QDateTime(date, time, Qt::UTC);
+    }
+
+private:
+    const Json& o_;
+    qsizetype index_;
+};
+
+// What the two forms share: the document, what was sent, the vehicle change.
+void readRequest(const EntryReader& r, JournalEntry& e)
+{
+    e.dataDoc = r.date("data_doc");
+    e.tipDoc = r.string("tip_doc");
+    e.nrDoc = r.string("nr_doc");
+    e.uit = r.string("uit");
+    e.xml = r.string("xml");
+    e.dataModificare = r.wallClock("data_modificare");
+    e.nrVehicul = r.string("nr_vehicul");
+    e.nrRemorca1 = r.string("nr_remorca_1");
+    e.nrRemorca2 = r.string("nr_remorca_2");
+    e.observatii = r.string("observatii");
+}
+
+Json toJson(const JournalEntry& e)
+{
+    Json o = Json::object();
+    o["id"] = utf8(e.id);
+    o["cif"] = utf8(e.company.cif);
+    o["baza_date"] = utf8(e.company.database);
+    o["actiune"] = utf8(actionWord(e.action));
+    o["mediu"] = utf8(e.urlMod);
+    o["data_doc"] = utf8(e.dataDoc.toString(Qt::ISODate));
+    o["tip_doc"] = utf8(e.tipDoc);
+    o["nr_doc"] = utf8(e.nrDoc);
+    o["scv"] = e.scv;
+    o["uit"] = utf8(e.uit);
+    o["xml"] = utf8(e.xml);
+    o["data_modificare"] = utf8(wallClockText(e.dataModificare));
+    o["nr_vehicul"] = utf8(e.nrVehicul);
+    o["nr_remorca_1"] = utf8(e.nrRemorca1);
+    o["nr_remorca_2"] = utf8(e.nrRemorca2);
+    o["observatii"] = utf8(e.observatii);
+    o["trimis"] = utf8(instantText(e.sent));
+    if (e.answer)
+        o["raspuns"] = {
+            {"status", e.answer->status}, {"text", utf8(e.answer->statusText)}, {"continut", utf8(e.answer->body)}};
+    if (!e.failure.isEmpty()) o["fara_raspuns"] = utf8(e.failure);
+    if (e.sentAgain.isValid()) o["retrimis"] = utf8(instantText(e.sentAgain));
+    return o;
+}
+
+JournalEntry fromJson(const Json& o, qsizetype index)
+{
+    const EntryReader r(o, index);
+    JournalEntry e;
+    e.id = r.string("id");
+    if (e.id.isEmpty()) r.fail(QStringLiteral("\"id\" este gol"));
+    e.company = {.cif = r.string("cif"), .database = r.string("baza_date")};
+    const std::optional<JournalAction> action = actionOfWord(r.string("actiune"));
+    if (!action) r.fail(QStringLiteral("actiunea \"%1\" nu este cunoscuta").arg(r.string("actiune")));
+    e.action = *action;
+    e.urlMod = r.string("mediu");
+    readRequest(r, e);
+    e.scv = r.integer("scv");
+    e.sent = r.moment("trimis");
+    if (const Json* a = r.find("raspuns")) {
+        if (!a->is_object()) r.fail(QStringLiteral("\"raspuns\" nu este un obiect"));
+        const EntryReader answer(*a, index);
+        e.answer = JournalAnswer{
+            .status = answer.integer("status"), .statusText = answer.string("text"), .body = answer.string("continut")};
+    }
+    e.failure = r.string("fara_raspuns", false);
+    e.sentAgain = r.moment("retrimis", false);
+    return e;
+}
+
+// The earlier form: a bare array of accepted answers, the company named by
+// "server:port/database".
+JournalEntry fromEarlierJson(const Json& o, qsizetype index)
+{
+    const EntryReader r(o, index);
+    JournalEntry e;
+    e.id = r.string("id");
+    e.company.database = r.string("baza_date").section(QLatin1Char('/'), -1);
+    const QString word = r.string("action");
+    bool known = false;
+    for (const Word& w : kActionWords)
+        if (w.earlierWord && word == QLatin1String(w.earlierWord)) {
+            e.action = w.action;
+            known = true;
+        }
+    if (e.id.isEmpty() || !known) r.fail(QStringLiteral("actiunea \"%1\" nu este cunoscuta").arg(word));
+    e.urlMod = QStringLiteral("prod");
+    readRequest(r, e);
+    bool scvRead = false;
+    e.scv = r.string("scv").toInt(&scvRead);
+    if (!scvRead) r.fail(QStringLiteral("\"scv\" nu este un numar intreg"));
+    e.answer = JournalAnswer{.status = 200, .statusText = {}, .body = r.string("raspuns")};
+    return e;
+}
+
+}  // namespace
+
+QString actionWord(JournalAction action)
+{
+    for (const Word& w : kActionWords)
+        if (w.action == action) return QLatin1String(w.word);
+    return {};
+}
+
+std::optional<JournalAction> actionOfWord(const QString& word)
+{
+    for (const Word& w : kActionWords)
+        if (word == QLatin1String(w.word)) return w.action;
+    return std::nullopt;
+}
+
+QByteArray serialize(const QList<JournalEntry>& entries)
+{
+    Json list = Json::array();
+    for (const JournalEntry& e : entries) list.push_back(toJson(e));
+    const Json root = {{"format", kFormat}, {"versiune", kVersion}, {"intrari", std::move(list)}};
+    return QByteArray::fromStdString(root.dump(1) + "\n");
+}
+
+QList<JournalEntry> parse(const QByteArray& bytes)
+{
+    const Json root = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded())
+        throw Error(bytes.isEmpty() ? QStringLiteral("fisierul este gol")
+                                    : QStringLiteral("nu este un text JSON intreg"));
+    QList<JournalEntry> out;
+    if (root.is_array()) {
+        for (const Json& o : root) out << fromEarlierJson(o, out.size());
+        return out;
+    }
+    const auto member = [&](const char* name) -> const Json* {
+        const auto it = root.is_object() ? root.find(name) : root.end();
+        return it == root.end() ? nullptr : &*it;
+    };
+    const Json* format = member("format");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != kFormat)
+        throw Error(QStringLiteral("nu este un jurnal al cererilor catre ANAF"));
+    const Json* version = member("versiune");
+    if (!version || !version->is_number_integer() || *version != kVersion)
+        throw Error(QStringLiteral("versiunea jurnalului nu este cunoscuta de acest program"));
+    const Json* entries = member("intrari");
+    if (!entries || !entries->is_array()) throw Error(QStringLiteral("lipseste lista \"intrari\""));
+    for (const Json& o : *entries) out << fromJson(o, out.size());
+    return out;
+}
+
+}  // namespace vx::anaf::journal

@@ -1,0 +1,3 @@
+#include "anaf/anaflog.h"
+
+Q_LOGGING_CATEGORY(lcAnaf, "vx.anaf", QtInfoMsg)

@@ -1,0 +1,171 @@
+// The journal of requests to ANAF as the operations use it: the company the
+// entries belong to, what stands in the way of the next request, and the
+// recording of the answers the database did not take at the time.
+#include <algorithm>
+
+#include "anaf/anafanswer.h"
+#include "anaf/anafjournal.h"
+#include "anaf/anaflog.h"
+#include "anaf/dmprocanaf.h"
+#include "anaf/efactanswer.h"
+#include "anaf/fprocanaf_request.h"
+#include "app/dmcon.h"
+#include "platform/core/error.h"
+#include "platform/ui/messagebox.h"
+
+using vx::Error;
+using namespace vx::anaf;
+
+namespace {
+
+bool isEFactura(const JournalEntry& e) { return e.action == JournalAction::EFactUpload; }
+
+// How the messages name a request.
+QString requestName(JournalAction action)
+{
+    static const std::pair<JournalAction, const char*> names[] = {
+        {JournalAction::ETranspUpload, "notificarea/corectia"},
+        {JournalAction::ETranspDelete, "stergerea notificarii"},
+        {JournalAction::ETranspConfirm, "confirmarea"},
+        {JournalAction::ETranspVehicle, "modificarea vehiculului"},
+        {JournalAction::EFactUpload, "incarcarea facturii"},
+    };
+    for (const auto& [a, name] : names)
+        if (a == action) return QLatin1String(name);
+    return {};
+}
+
+QString subjectOf(const JournalEntry& e)
+{
+    if (isEFactura(e))
+        return QStringLiteral("documentul %1 %2 din %3").arg(e.tipDoc, e.nrDoc, e.dataDoc.toString("dd.MM.yyyy"));
+    return QStringLiteral("nrDoc=%1, scv. %2").arg(e.nrDoc).arg(e.scv);
+}
+
+QString sentAt(const JournalEntry& e)
+{
+    return e.sent.isValid() ? e.sent.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                            : QStringLiteral("?");
+}
+
+// ANAF accepted an earlier upload of the subject and the database does not
+// hold the answer yet: sending again would have ANAF issue a second UIT or index.
+QString acceptedNotRecorded(const JournalEntry& e)
+{
+    if (isEFactura(e))
+        return QStringLiteral(
+                   "ANAF a primit deja %1 (index_incarcare %2), dar raspunsul nu este inca inregistrat in "
+                   "anaf_e_fact. Nu retrimiteti factura; raspunsul se inregistreaza la urmatoarea "
+                   "incarcare sau la urmatoarea pornire.")
+            .arg(subjectOf(e), XmlAnswer(e.answer->body).root("index_incarcare"));
+    const std::optional<ActionAnswer> a = readAcceptedAnswer(e.answer->body);
+    const QString uit = a->uit.value_or(e.uit);
+    return QStringLiteral(
+               "ANAF a acceptat deja o actiune a acestei declaratii (%1), dar raspunsul nu este inca "
+               "inregistrat in jurnalul de actiuni. Nu retrimiteti declaratia; raspunsul se "
+               "inregistreaza la urmatoarea actiune sau la urmatoarea pornire.")
+        .arg(uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit);
+}
+
+// The request of the subject that got no complete answer, as the question and
+// the refusal describe it: "<request> pentru <subject>, trimisa la <time>".
+QString unansweredRequest(const JournalEntry& e)
+{
+    QString s =
+        QStringLiteral("%1 pentru %2, trimisa la ANAF la %3,").arg(requestName(e.action), subjectOf(e), sentAt(e));
+    s[0] = s[0].toUpper();
+    return s;
+}
+
+}  // namespace
+
+Company TfProcAnaf::companyHere()
+{
+    // What the server says it is, however it was reached.
+    const vx::data::Result r = dmCon->conQuv->exec(
+        "select current_database(),\n"
+        "       coalesce((select regexp_replace(cod_cci, '[^0-9]', '', 'g') from eu limit 1), '')",
+        {}, vx::data::Access::Read);
+    return {.cif = QString::fromUtf8(r.rawAt(0, 1)), .database = QString::fromUtf8(r.rawAt(0, 0))};
+}
+
+void TfProcAnaf::recordJournal()
+{
+    if (!dmProcAnaf || !dmCon) return;
+    const QList<JournalEntry> all = journal::entries();
+    if (all.isEmpty()) return;
+    const Company here = companyHere();
+    auto settled = [&](const JournalEntry& e) {
+        const EntryState state = stateOf(e);
+        return belongsTo(e, here) && (state == EntryState::ToRecord || state == EntryState::Done);
+    };
+    if (std::none_of(all.begin(), all.end(), settled)) return;
+    // Held while the answers are recorded: another program of the user does
+    // not record the same answer at the same time.
+    journal::update([&](QList<JournalEntry>& entries) {
+        return entries.removeIf([&](const JournalEntry& e) {
+            if (!settled(e)) return false;
+            if (stateOf(e) == EntryState::Done) return true;
+            try {
+                if (isEFactura(e))
+                    recordEFactEntry(e);
+                else
+                    recordETranspEntry(e);
+                return true;
+            } catch (const std::exception& x) {
+                qCWarning(lcAnaf, "ANAF's answer to %s of %s stays in the journal, not recorded: %s",
+                          qPrintable(journal::actionWord(e.action)), qPrintable(subjectOf(e)),
+                          qPrintable(vx::exceptionMessage(x)));
+                return false;
+            }
+        }) > 0;
+    });
+}
+
+QStringList TfProcAnaf::clearToSend(const JournalEntry& next, Messages messages)
+{
+    const Pending p = pendingFor(journal::entries(), next);
+    if (issues(next.action) && !p.toRecord.isEmpty()) throw Error(acceptedNotRecorded(p.toRecord.front()));
+    if (p.unanswered.isEmpty()) return {};
+    const JournalEntry& last =
+        *std::max_element(p.unanswered.begin(), p.unanswered.end(),
+                          [](const JournalEntry& a, const JournalEntry& b) { return a.sent < b.sent; });
+    const QString where = messagesPlace(messages);
+    const QString risk = !issues(next.action)             ? QString()
+                         : messages == Messages::EFactura ? QStringLiteral(" ANAF poate primi factura de doua ori.")
+                                                          : QStringLiteral(" ANAF poate emite un al doilea UIT.");
+    const QString question =
+        QStringLiteral(
+            "%1 nu a primit raspuns complet%2: este posibil ca ANAF sa o fi acceptat deja.\n"
+            "Verificati %3 inainte de a trimite din nou.%4\n\n"
+            "Ati verificat si trimiteti totusi %5?")
+            .arg(unansweredRequest(last),
+                 last.failure.isEmpty() ? QString() : " (" + last.failure.section('\n', 0, 0) + ")", where, risk,
+                 requestName(next.action));
+    if (!vx::ui::MessageBox::question(question, vx::ui::DefaultAnswer::No))
+        throw Error(QStringLiteral("Nu s-a trimis nimic la ANAF. %1 nu a primit raspuns complet: este posibil ca "
+                                   "ANAF sa o fi acceptat deja. Verificati %2.")
+                        .arg(unansweredRequest(last), where));
+    QStringList ids;
+    for (const JournalEntry& e : p.unanswered) ids << e.id;
+    return ids;
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal)
+{
+    AnafReply reply;
+    try {
+        reply = send(request);
+    } catch (const vx::net::TransportError& e) {
+        if (e.delivery() == vx::net::TransportError::Delivery::SentWithoutAnswer)
+            journal.unanswered(e.message());
+        else
+            journal.withdraw();
+        throw;
+    } catch (...) {
+        journal.withdraw();
+        throw;
+    }
+    journal.answered({.status = reply.statusCode, .statusText = reply.statusText, .body = reply.content});
+    return reply;
+}

@@ -1,0 +1,157 @@
+#include "platform/core/privatefile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QThread>
+
+#include "platform/core/error.h"
+
+namespace vx {
+namespace {
+
+Q_LOGGING_CATEGORY(lcFile, "vx.core.file", QtInfoMsg)
+
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+[[noreturn]] void raise(const QString& step, const QString& path, int error)
+{
+    throw Error(QStringLiteral("%1 %2: %3").arg(step, path, systemReason(error)));
+}
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// Creates a file's folder when it is missing, or raises the reason it cannot be.
+void ensureFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir()) return;
+    if (info.exists()) raise(QStringLiteral("folderul nu poate fi creat:"), folder, ENOTDIR);
+    if (!QDir().mkpath(folder)) {
+        const int error = ::mkdir(nativePath(folder).constData(), 0700) == 0 ? 0 : errno;
+        if (error != 0) raise(QStringLiteral("folderul nu poate fi creat:"), folder, error);
+    }
+}
+
+}  // namespace
+
+FileLock::FileLock(const QString& lockPath, std::chrono::milliseconds wait)
+{
+    ensureFolder(QFileInfo(lockPath).absolutePath());
+    fd_ = ::open(nativePath(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly);
+    if (fd_ < 0) raise(QStringLiteral("fisierul de blocare nu poate fi deschis:"), lockPath, errno);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    bool told = false;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR) {
+            ::close(fd_);
+            raise(QStringLiteral("fisierul nu poate fi blocat:"), lockPath, error);
+        }
+        if (!told) {
+            qCInfo(lcFile, "%s is held by another program; waiting", qPrintable(lockPath));
+            told = true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd_);
+            throw Error(QStringLiteral("fisierul %1 este blocat de alt program de peste %2 secunde")
+                            .arg(lockPath)
+                            .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+        }
+        QThread::msleep(20);
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+std::optional<QByteArray> readPrivateFile(const QString& path)
+{
+    Descriptor d{::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (d.fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        raise(QStringLiteral("fisierul nu poate fi deschis:"), path, errno);
+    }
+    struct stat st = {};
+    if (::fstat(d.fd, &st) != 0) raise(QStringLiteral("fisierul nu poate fi citit:"), path, errno);
+    if (!S_ISREG(st.st_mode)) raise(QStringLiteral("nu este un fisier obisnuit:"), path, EISDIR);
+    if ((st.st_mode & 0077) != 0 && st.st_uid == ::geteuid() && ::fchmod(d.fd, kOwnerOnly) != 0)
+        qCWarning(lcFile, "%s stays readable by others: %s", qPrintable(path), qPrintable(systemReason(errno)));
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(d.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) raise(QStringLiteral("fisierul nu poate fi citit:"), path, errno);
+        if (n == 0) return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
+void writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    ensureFolder(folder);
+    // A name of this process's own: a copy left by a process that was killed
+    // while writing has another one, and is removed by nobody but harms nothing.
+    const QString temporary = path + QStringLiteral(".tmp-%1").arg(::getpid());
+    const QByteArray nativeTemporary = nativePath(temporary);
+    ::unlink(nativeTemporary.constData());
+    Descriptor d{::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly)};
+    if (d.fd < 0) raise(QStringLiteral("fisierul nou nu poate fi creat:"), temporary, errno);
+    auto fail = [&](const QString& step) {
+        const int error = errno;
+        ::unlink(nativeTemporary.constData());
+        raise(step, temporary, error);
+    };
+    if (::fchmod(d.fd, kOwnerOnly) != 0) fail(QStringLiteral("drepturile fisierului nou nu pot fi stabilite:"));
+    if (!writeAll(d.fd, bytes)) fail(QStringLiteral("fisierul nou nu poate fi scris:"));
+    if (::fsync(d.fd) != 0) fail(QStringLiteral("fisierul nou nu poate fi scris pe disc:"));
+    if (::close(d.fd) != 0) {
+        d.fd = -1;
+        fail(QStringLiteral("fisierul nou nu poate fi inchis:"));
+    }
+    d.fd = -1;
+    if (::rename(nativeTemporary.constData(), nativePath(path).constData()) != 0)
+        fail(QStringLiteral("fisierul nou nu poate inlocui fisierul vechi:"));
+    // The new name is on the disk once the folder is; the bytes already are.
+    Descriptor dir{::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0 || ::fsync(dir.fd) != 0)
+        qCWarning(lcFile, "the folder of %s could not be flushed: %s", qPrintable(path),
+                  qPrintable(systemReason(errno)));
+}
+
+}  // namespace vx

@@ -1,0 +1,276 @@
+// The journal of requests to ANAF where the user meets it: the workspace's
+// buttons against the test database and the sandbox, with other programs of
+// the same user (real processes) sharing the journal. Every question is
+// answered No.
+#include <csignal>
+#include <sys/types.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+#include "actions_fixture.h"
+#include "anaf/anafjournal.h"
+#include "forms/fmodifvehicul.h"
+#include "platform/core/settings.h"
+
+namespace vx::actions::test {
+namespace {
+
+const char* const kUit = "9X0Y1Z2A3B4C5D6E";
+
+class Journal : public ActionsTest {
+protected:
+    void SetUp() override
+    {
+        ActionsTest::SetUp();
+        boxes->setAnswer(false);
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* p : peers_) {
+            if (p->state() == QProcess::Running && p->processId() > 0) ::kill(pid_t(p->processId()), SIGCONT);
+            p->kill();
+            p->waitForFinished();
+            delete p;
+        }
+        ActionsTest::TearDown();
+    }
+
+    // Another program of the user (vx_journal_peer), started with `arguments`.
+    QProcess* peer(const QStringList& arguments)
+    {
+        auto* p = new QProcess;
+        peers_ << p;
+        p->start(QStringLiteral(VX_JOURNAL_PEER), arguments);
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    // Reads a peer's output until it holds `text` (or the peer ends).
+    static bool saysSoon(QProcess* p, QProcess::ProcessChannel channel, const QString& text)
+    {
+        p->setReadChannel(channel);
+        QByteArray seen;
+        while (!seen.contains(text.toUtf8())) {
+            if (!p->waitForReadyRead(60000)) return false;
+            seen += p->readAll();
+        }
+        return true;
+    }
+
+    void refuseActionRows(bool refuse)
+    {
+        exec(refuse ? "create function t_refuz() returns trigger language plpgsql as $$ begin raise exception "
+                      "'jurnal indisponibil'; end $$; create trigger t_refuz before insert on anaf_e_transp_actiuni "
+                      "for each row execute function t_refuz();"
+                    : "drop trigger t_refuz on anaf_e_transp_actiuni");
+    }
+
+    // Presses "Notificare/Corectie" on BC-5001 (saved, never sent).
+    void sendBC5001()
+    {
+        search();
+        selectDoc("BC-5001");
+        press(ws->ButtonTrimiteXml);
+    }
+
+    static QList<vx::anaf::JournalEntry> journal() { return vx::anaf::journal::entries(); }
+    static QByteArray journalBytes()
+    {
+        QFile f(vx::anaf::journal::filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+
+private:
+    QList<QProcess*> peers_;
+};
+
+TEST_F(Journal, NothingLeavesWhenTheJournalCannotBeWritten)
+{
+    refuseActionRows(true);
+    // The journal's folder cannot be written: a file stands where it should
+    // be (permissions would not stop root).
+    const QString settings = vx::Settings::filePath();
+    const QString blocker = QFileInfo(settings).dir().filePath(QFileInfo(settings).completeBaseName() + "-blocat");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("VORBALIX_CONFIG", QFile::encodeName(blocker + "/vorbalix.ini"));
+    const QString file = vx::anaf::journal::filePath();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        script(200, accepted(kUit));
+        sendBC5001();
+        const QStringList errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("Jurnalul cererilor catre ANAF " + file)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains("Not a directory")) << errors[0].toStdString();
+        EXPECT_EQ(anafRequests(), 0);
+    }
+    qputenv("VORBALIX_CONFIG", QFile::encodeName(settings));
+    EXPECT_TRUE(actions("BC-5001").empty());
+}
+
+TEST_F(Journal, ADamagedJournalStopsEveryActionAndStaysAsItWas)
+{
+    {
+        vx::anaf::WriteAhead kept({.company = {.cif = "12345678", .database = "alta"}, .dataDoc = QDate(2024, 1, 2)},
+                                  {});
+    }
+    QByteArray bytes = journalBytes();
+    bytes.chop(3);
+    {
+        QFile f(vx::anaf::journal::filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const QString stop = "Jurnalul cererilor catre ANAF " + vx::anaf::journal::filePath() + " nu poate fi citit";
+
+    // AVC-1003: notified, its state "ok", a confirmation type: every button
+    // passes its own checks.
+    exec("update anaf_e_transp_actiuni set stare = 'ok' where nr_doc = 'AVC-1003'");
+    exec("update anaf_e_transp set tip_confirmare = '10' where nr_doc = 'AVC-1003'");
+    search();
+    selectDoc("AVC-1003");
+    ws->Memo1->setPlainText("rand anterior");
+    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
+                           ws->ButtonPreluareStare, ws->ButtonModifVehicul}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        script(200, accepted());
+        press(b);
+        const QStringList errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(stop)) << errors[0].toStdString();
+    }
+    EXPECT_EQ(memo1(), QStringList{"rand anterior"});
+    EXPECT_FALSE(fModifVehicul->isVisible());
+    EXPECT_EQ(anafRequests(), 0);
+    EXPECT_EQ(journalBytes(), bytes);
+}
+
+TEST_F(Journal, TwoProgramsWritingAtOnceLoseNothing)
+{
+    QProcess* a = peer({"add", "150", "a"});
+    QProcess* b = peer({"add", "150", "b"});
+    for (QProcess* p : {a, b}) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    QSet<QString> ids, docs;
+    for (const vx::anaf::JournalEntry& e : journal()) {
+        ids << e.id;
+        docs << e.nrDoc;
+    }
+    EXPECT_EQ(ids.size(), 300);
+    EXPECT_EQ(docs.size(), 300);
+
+    // One program stops inside its read-modify-write; the other waits for it
+    // and its entry does not vanish when the first goes on.
+    QProcess* paused = peer({"pause", "oprit"});
+    ASSERT_TRUE(saysSoon(paused, QProcess::StandardOutput, "locked"));
+    const QString stat = QString("/proc/%1/stat").arg(paused->processId());
+    auto stopped = [&] {
+        QFile f(stat);
+        return f.open(QIODevice::ReadOnly) && f.readAll().split(' ').value(2) == "T";
+    };
+    while (!stopped()) QTest::qWait(10);
+    QProcess* waiting = peer({"add", "1", "asteapta"});
+    ASSERT_TRUE(saysSoon(waiting, QProcess::StandardError, "waiting"));
+    ::kill(pid_t(paused->processId()), SIGCONT);
+    for (QProcess* p : {paused, waiting}) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    docs.clear();
+    for (const vx::anaf::JournalEntry& e : journal()) docs << e.nrDoc;
+    EXPECT_EQ(docs.size(), 302);
+    EXPECT_TRUE(docs.contains("oprit"));
+    EXPECT_TRUE(docs.contains("asteapta-0"));
+}
+
+// A program killed after its request reached ANAF and before the answer was
+// added to the journal: the next "Notificare/Corectie" of that declaration
+// stops and asks; answered No, nothing reaches ANAF.
+TEST_F(Journal, AfterAProgramKilledWaitingForTheAnswerTheNextUploadAsks)
+{
+    vx::sandbox::ScriptedAnswer late;
+    late.pathPattern = "/prod/ETRANSPORT/*";
+    late.body = accepted(kUit);
+    late.delayMs = 600000;  // never, for the program that waits
+    sandbox().script(late);
+    QProcess* killed =
+        peer({"upload", "127.0.0.1", QString::number(vx::test::PgEnv::get().port), QString::fromStdString(db()),
+              QString::fromStdString(value("select data_doc from anaf_e_transp where nr_doc = 'BC-5001'")), "B_Casa",
+              "BC-5001", "1"});
+    while (anafRequests() == 0 && killed->state() == QProcess::Running) QTest::qWait(10);
+    ASSERT_EQ(anafRequests(), 1) << killed->readAllStandardError().toStdString();
+    ::kill(pid_t(killed->processId()), SIGKILL);
+    killed->waitForFinished();
+    ASSERT_EQ(journal().size(), 1);
+    EXPECT_FALSE(journal()[0].answer.has_value());
+
+    sandbox().clearReceived();
+    script(200, accepted("1111111111111111"));
+    sendBC5001();
+    ASSERT_EQ(boxes->messages().size(), 1u);
+    const vx::ui::ShownMessage& asked = boxes->messages()[0];
+    EXPECT_EQ(asked.kind, vx::ui::MessageKind::Question);
+    EXPECT_EQ(asked.defaultAnswer, vx::ui::DefaultAnswer::No);
+    EXPECT_TRUE(asked.text.contains("nrDoc=BC-5001, scv. 1")) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains("este posibil ca ANAF sa o fi acceptat deja")) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains("\"Mesaje ANAF\"")) << asked.text.toStdString();
+    EXPECT_TRUE(memo1().last().startsWith("EROARE : nrDoc=BC-5001, scv. 1, err=Nu s-a trimis nimic la ANAF."))
+        << memo1().last().toStdString();
+    EXPECT_EQ(anafRequests(), 0);
+    EXPECT_TRUE(actions("BC-5001").empty());
+    EXPECT_EQ(journal().size(), 1);
+}
+
+// The journal knows the company by what its server says it is: an answer kept
+// while the program worked through 127.0.0.1 stops the upload of the same
+// declaration through localhost, and is recorded at that start.
+TEST_F(Journal, OneCompanyHoweverItsServerIsSpelled)
+{
+    refuseActionRows(true);
+    script(200, accepted(kUit));
+    sendBC5001();
+    EXPECT_TRUE(memo1().last().endsWith("Raspuns ANAF: " + QString::fromStdString(accepted(kUit))));
+    ASSERT_EQ(journal().size(), 1);
+
+    restart(arguments("localhost"));
+    sandbox().clearReceived();
+    script(200, accepted("1111111111111111"));
+    sendBC5001();
+    EXPECT_TRUE(
+        memo1().last().contains("ANAF a acceptat deja o actiune a acestei declaratii (UIT " + QString(kUit) + ")"))
+        << memo1().last().toStdString();
+    EXPECT_EQ(anafRequests(), 0);
+
+    refuseActionRows(false);
+    restart(arguments("localhost"));
+    EXPECT_EQ(actions("BC-5001"), (vx::test::Rows{{"notificare", kUit, ""}}));
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_F(Journal, StartUpRecordsWhatTheJournalHoldsEvenWhenTheLoginFails)
+{
+    refuseActionRows(true);
+    script(200, accepted(kUit));
+    sendBC5001();
+    ASSERT_EQ(journal().size(), 1);
+    refuseActionRows(false);
+
+    boxes->clear();
+    restart(arguments("127.0.0.1", "gresita"));
+    EXPECT_EQ(boxes->errors(), QStringList{"User, password eronate."});
+    EXPECT_EQ(actions("BC-5001"), (vx::test::Rows{{"notificare", kUit, ""}}));
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+}  // namespace
+}  // namespace vx::actions::test
