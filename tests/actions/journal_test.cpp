@@ -79,6 +79,22 @@ protected:
         press(ws->ButtonTrimiteXml);
     }
 
+    // The one box shown since the last clear: the question whether to send
+    // past a request of `declaration` without answer, default No; answered
+    // No, `answerLine` says nothing was sent. Clears the boxes.
+    void expectAskedAndNothingSent(const QString& declaration, const QString& answerLine)
+    {
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        const vx::ui::ShownMessage& asked = boxes->messages()[0];
+        EXPECT_EQ(asked.kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(asked.defaultAnswer, vx::ui::DefaultAnswer::No);
+        EXPECT_TRUE(asked.text.contains("pentru " + declaration)) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains("este posibil ca ANAF sa o fi acceptat deja")) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains("\"Mesaje ANAF\"")) << asked.text.toStdString();
+        EXPECT_TRUE(answerLine.contains("Nu s-a trimis nimic la ANAF.")) << answerLine.toStdString();
+        boxes->clear();
+    }
+
     static QList<vx::anaf::JournalEntry> journal() { return vx::anaf::journal::entries(); }
     static QByteArray journalBytes()
     {
@@ -236,13 +252,7 @@ TEST_F(Journal, AfterAProgramKilledWaitingForTheAnswerTheNextUploadAsks)
     sandbox().clearReceived();
     script(200, accepted("1111111111111111"));
     sendBC5001();
-    ASSERT_EQ(boxes->messages().size(), 1u);
-    const vx::ui::ShownMessage& asked = boxes->messages()[0];
-    EXPECT_EQ(asked.kind, vx::ui::MessageKind::Question);
-    EXPECT_EQ(asked.defaultAnswer, vx::ui::DefaultAnswer::No);
-    EXPECT_TRUE(asked.text.contains("nrDoc=BC-5001, scv. 1")) << asked.text.toStdString();
-    EXPECT_TRUE(asked.text.contains("este posibil ca ANAF sa o fi acceptat deja")) << asked.text.toStdString();
-    EXPECT_TRUE(asked.text.contains("\"Mesaje ANAF\"")) << asked.text.toStdString();
+    expectAskedAndNothingSent("nrDoc=BC-5001, scv. 1", memo1().last());
     EXPECT_TRUE(memo1().last().startsWith("EROARE : nrDoc=BC-5001, scv. 1, err=Nu s-a trimis nimic la ANAF."))
         << memo1().last().toStdString();
     EXPECT_EQ(anafRequests(), 0);
@@ -275,15 +285,9 @@ TEST_F(Journal, EveryActionThatChangesSomethingAtAnafAsksAfterARequestWithoutAns
     search();
     selectDoc("AVC-1003");
     const auto askedOnce = [&](const QString& answerLine) {
-        ASSERT_EQ(boxes->messages().size(), 1u);
-        const vx::ui::ShownMessage& asked = boxes->messages()[0];
-        EXPECT_EQ(asked.kind, vx::ui::MessageKind::Question);
-        EXPECT_EQ(asked.defaultAnswer, vx::ui::DefaultAnswer::No);
-        EXPECT_TRUE(asked.text.contains("pentru nrDoc=AVC-1003, scv. 1")) << asked.text.toStdString();
-        EXPECT_TRUE(asked.text.contains("Empty reply from server")) << asked.text.toStdString();
-        EXPECT_TRUE(asked.text.contains("\"Mesaje ANAF\"")) << asked.text.toStdString();
-        EXPECT_TRUE(answerLine.contains("Nu s-a trimis nimic la ANAF.")) << answerLine.toStdString();
-        boxes->clear();
+        ASSERT_FALSE(boxes->messages().empty());
+        EXPECT_TRUE(boxes->messages()[0].text.contains("Empty reply from server"));
+        expectAskedAndNothingSent("nrDoc=AVC-1003, scv. 1", answerLine);
     };
     for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere}) {
         SCOPED_TRACE(b->objectName().toStdString());
