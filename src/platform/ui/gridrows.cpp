@@ -113,8 +113,8 @@ void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelInde
 {
     if (syncing_ || !ds_ || !ds_->isActive() || !current.isValid() || model_->isChanging()) return;
     const int r = recordFor(current.row());
-    if (r < 0 || r == ds_->recNo()) return;
-    moveDatasetTo(r);
+    if (r >= 0 && r != ds_->recNo()) moveDatasetTo(r);
+    // A group row highlighted or left: the navigator's delete follows.
     nav_->refreshState();
 }
 
