@@ -375,6 +375,7 @@ TEST_F(DatasetDb, RowsWithOneKeyAreToldApartByAColumnOfAnyType)
     };
     const Alike cases[] = {
         {"numeric(18,2)", {"15241577.12", "15241577.13"}},
+        {"numeric(20,2)", {"123456789012345678.91", "223456789012345678.92"}},  // more digits than a double holds
         {"double precision", {"0.1", "0.30000000000000004"}},
         {"real", {"1.5", "2.5"}},
         {"timestamptz", {"2026-01-10 10:00:00.123456+00", "2026-01-10 10:00:00.123457+00"}},
