@@ -181,7 +181,10 @@ void Dataset::doDelete()
     const std::vector<QVariant> key = isEditing() ? st_->orig : rowValues(cur_);
     QVariantList bound;
     const QString where = rowCondition(key, bound);
-    conn_->execValues("delete from " + updateTable_ + " where " + where, bound);
+    // A row another user changed or deleted meanwhile is not taken for deleted.
+    if (conn_->execValues("delete from " + updateTable_ + " where " + where, bound).affectedRows() == 0)
+        throw vx::Error(QString("Delete failed: the row was not found in '%1' (changed or deleted meanwhile)")
+                            .arg(updateTable_));
 }
 
 }  // namespace vx::data
