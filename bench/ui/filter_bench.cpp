@@ -2,19 +2,20 @@
 // keystroke (the column's texts are read), the following ones, a deleted
 // letter (every row searched again) and clearing the filter. Each time
 // includes the view taking the new rows and painting them, and is printed as
-// a ratio against a repaint of the grid measured right after it. Prints
-// milliseconds; no pass/fail.
+// a ratio against a repaint of the grid measured right after it. Then the
+// same keystrokes in two fresh grids, one of them sorted by a text column,
+// taken in turn, with their first, median and worst figures (goal: every
+// keystroke <= 25 ms, sorted too). Prints milliseconds; no pass/fail.
 #include <cstdio>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
 
-#include "platform/data/dataset.h"
-#include "platform/ui/datagrid.h"
-
 #include "bench_stats.h"
 #include "list_grid.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/filtermodel.h"
 
 using namespace vx::data;
@@ -77,5 +78,38 @@ int main(int argc, char** argv)
     timer.start();
     const QString sum = grid.footerText("valoare");
     std::printf("%-44s %8.2f ms  %s\n", "footer sum", timer.nsecsElapsed() / 1e6, qPrintable(sum));
+
+    // The same keystrokes in a grid as it comes and in one sorted by Partener,
+    // each fresh (the first keystroke reads the column), one after the other.
+    vx::ui::DataGrid plain, sorted;
+    showListGrid(plain, &t);
+    showListGrid(sorted, &t);
+    sorted.sortBy("partener");
+    app.processEvents();
+    vx::bench::Series plainKeys("keystroke, grid as it comes"), sortedKeys("keystroke, grid sorted by Partener");
+    vx::bench::Series repaints("repaint of the grid");
+    auto key = [&](vx::ui::DataGrid& g, vx::bench::Series& into, int col, const QString& text) {
+        timer.start();
+        g.setFilterText(col, text);
+        app.processEvents();
+        into.add(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        g.view()->viewport()->repaint();
+        repaints.add(timer.nsecsElapsed() / 1e6);
+    };
+    const std::pair<int, const char*> keys[] = {{0, "c"},    {0, "ca"}, {0, "car"}, {0, "carp"}, {0, "car"},
+                                                {0, "ca"},   {0, ""},   {0, "a"},   {1, "12"},   {1, "123"},
+                                                {2, "0.00"}, {0, ""},   {1, ""},    {2, ""}};
+    for (const auto& [col, text] : keys) {
+        key(plain, plainKeys, col, text);
+        key(sorted, sortedKeys, col, text);
+    }
+    std::printf("\nFirst, median and worst figures; ratios against the baseline measured beside them\n");
+    vx::bench::printHeader();
+    repaints.print();
+    plainKeys.print(&repaints);
+    sortedKeys.print(&repaints);
+    sortedKeys.print(&plainKeys);
+    std::printf("  goal: every keystroke <= 25 ms, in the sorted grid too\n");
     return 0;
 }

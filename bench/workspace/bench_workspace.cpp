@@ -2,14 +2,25 @@
 // the generator, then measures in one run
 //   1. the documents query run by psql (\timing, 30-day window),
 //   2. the workspace's search end to end (all ten datasets, grid painted),
-//   3. their ratio,
-//   4. a move to another document (declarations, positions, server date),
-//   5. a keystroke in the filter row over the whole list (about 100,000 rows),
+//      against it,
+//   3. a move to another document (declarations, positions, server date),
+//   4. the search over two years (about 92,000 documents), repeated, against
+//      psql on the same window, with resident memory after each search and
+//      at its peak,
+//   5. after each of those searches, keystrokes in the filter row: in the
+//      formatted value column and in Partener, with the grid as it comes and
+//      sorted by Partener,
 //   6. the export of that list to a workbook: its time and resident memory.
-// Moves and keystrokes count until the window has painted; their first and
-// worst figures are printed beside the median, against a repaint of the grid
-// measured in turn, so that a slow first touch cannot hide.
-// Usage: vx_bench_workspace [repetitions]   (VX_PGHOST/VX_PGPORT: an existing cluster)
+// Every figure is printed as first, median and worst, beside a baseline
+// measured in turn with it (psql; a repaint of the grid; the memory before),
+// so that a slow first touch cannot hide; the goals follow, each judged on
+// its worst figure.
+// Usage: vx_bench_workspace [repetitions] [two-year searches]
+//        (VX_PGHOST/VX_PGPORT: an existing cluster)
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -21,16 +32,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
-#include "bench_stats.h"
 #include "app/dmcon.h"
+#include "bench_stats.h"
 #include "forms/fetransp.h"
 #include "pg_env.h"
-#include "platform/ui/datagrid.h"
 #include "platform/export/xlsxexport.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
@@ -43,16 +51,19 @@ using vx::bench::median;
 QString psqlProgram()
 {
     for (const char* p : {"/usr/lib/postgresql/15/bin/psql", "/usr/bin/psql"})
-        if (QFile::exists(p))
-            return p;
+        if (QFile::exists(p)) return p;
     return "psql";
 }
 
 QStringList psqlArgs(const std::string& db)
 {
     const auto& env = vx::test::PgEnv::get();
-    return {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", QString::fromStdString(env.host), "-p",
-            QString::number(env.port), "-U", "quv", "-d", QString::fromStdString(db)};
+    return {"-X", "-q",
+            "-v", "ON_ERROR_STOP=1",
+            "-h", QString::fromStdString(env.host),
+            "-p", QString::number(env.port),
+            "-U", "quv",
+            "-d", QString::fromStdString(db)};
 }
 
 QString runPsql(const std::string& db, const QStringList& extra, const QByteArray& input = {})
@@ -89,6 +100,7 @@ int main(int argc, char** argv)
     vx::ui::installErrorDialog(app);
     vx::ui::MessageRecorder boxes;
     const int reps = argc > 1 ? std::max(3, atoi(argv[1])) : 9;
+    const int searchRounds = argc > 2 ? std::max(5, atoi(argv[2])) : 5;
 
     std::printf("Preparing the databases and generating the ERP...\n");
     QElapsedTimer t;
@@ -96,14 +108,15 @@ int main(int argc, char** argv)
     vx::test::Databases dbs = vx::test::freshDatabases("bench");
     vx::test::writeSettings(dbs.general());
     runPsql(dbs.company(), {"-f", VX_BENCH_DIR "/gen_big_erp.sql"});
-    std::printf("  generated in %.1f s: %s documents, %s positions, %s articles, %s partners, %s declarations, "
-                "%s actions\n",
-                t.elapsed() / 1000.0, vx::test::sqlValue(dbs.company(), "select count(*) from doc").c_str(),
-                vx::test::sqlValue(dbs.company(), "select count(*) from doc_poz").c_str(),
-                vx::test::sqlValue(dbs.company(), "select count(*) from articol").c_str(),
-                vx::test::sqlValue(dbs.company(), "select count(*) from partener").c_str(),
-                vx::test::sqlValue(dbs.company(), "select count(*) from anaf_e_transp").c_str(),
-                vx::test::sqlValue(dbs.company(), "select count(*) from anaf_e_transp_actiuni").c_str());
+    std::printf(
+        "  generated in %.1f s: %s documents, %s positions, %s articles, %s partners, %s declarations, "
+        "%s actions\n",
+        t.elapsed() / 1000.0, vx::test::sqlValue(dbs.company(), "select count(*) from doc").c_str(),
+        vx::test::sqlValue(dbs.company(), "select count(*) from doc_poz").c_str(),
+        vx::test::sqlValue(dbs.company(), "select count(*) from articol").c_str(),
+        vx::test::sqlValue(dbs.company(), "select count(*) from partener").c_str(),
+        vx::test::sqlValue(dbs.company(), "select count(*) from anaf_e_transp").c_str(),
+        vx::test::sqlValue(dbs.company(), "select count(*) from anaf_e_transp_actiuni").c_str());
 
     const QDate from = QDate::currentDate().addDays(-30);
 
@@ -116,16 +129,15 @@ int main(int argc, char** argv)
     sqlFile.open(QIODevice::ReadOnly);
     const QByteArray docSql = sqlFile.readAll();
     const QStringList psqlVars = {"-v", "pDataIncep='" + from.toString(Qt::ISODate) + "'::timestamp"};
-    auto psqlTiming = [&] {
-        const QString out = runPsql(dbs.company(), psqlVars,
-                                    "\\timing on\n\\o /dev/null\n" + docSql + ";\n" + docSql + ";\n");
+    auto psqlTiming = [&](const QStringList& vars) {
+        const QString out =
+            runPsql(dbs.company(), vars, "\\timing on\n\\o /dev/null\n" + docSql + ";\n" + docSql + ";\n");
         double last = 0;
         for (auto it = QRegularExpression("Time: ([0-9.]+) ms").globalMatch(out); it.hasNext();)
             last = it.next().captured(1).toDouble();
         return last;
     };
-    psqlTiming();  // warms the server's caches
-    std::vector<double> psql;
+    psqlTiming(psqlVars);  // warms the server's caches
 
     // 2. The workspace, as the program builds it, on the same database.
     auto* ws = showWorkspace(dbs.company());
@@ -143,14 +155,13 @@ int main(int argc, char** argv)
     search();  // warm-up: connections and the lookups
     // For a profiler: VX_BENCH_PROFILE=N runs N searches and stops.
     if (const int n = qEnvironmentVariableIntValue("VX_BENCH_PROFILE"); n > 0) {
-        for (int i = 0; i < n; ++i)
-            search();
+        for (int i = 0; i < n; ++i) search();
         return 0;
     }
-    std::vector<double> searches;
+    vx::bench::Series psql30("documents query, psql, 30 days"), search30("search end to end, 30 days");
     for (int i = 0; i < reps; ++i) {
-        psql.push_back(psqlTiming());
-        searches.push_back(search());
+        psql30.add(psqlTiming(psqlVars));
+        search30.add(search());
     }
     const int listed = ws->dsDocETransport->recordCount();
     std::vector<double> paints;
@@ -195,7 +206,7 @@ int main(int argc, char** argv)
         gridPaint.add(p.nsecsElapsed() / 1e6);
     };
 
-    // 4. Moves to the next document, the first one right after a search.
+    // 3. Moves to the next document, the first one right after a search.
     search();
     vx::bench::Series moves("move to the next document");
     for (int i = 0; i < std::max(30, reps * 5) && !ws->dsDocETransport->eof(); ++i) {
@@ -207,38 +218,80 @@ int main(int argc, char** argv)
         paintGrid();
     }
 
-    // 5. Keystrokes in the filter row over every document of the two years.
-    ws->cxDateEditCautaDoc->setValue(QDate::currentDate().addDays(-800));
-    QElapsedTimer all;
-    all.start();
-    ws->ButtonCauta->click();
-    settle();
-    const double allSearch = all.nsecsElapsed() / 1e6;
-    const int allRows = ws->dsDocETransport->recordCount();
-    QLineEdit* filter = ws->cxGrid1->filterEditor(ws->cxGrid1->columnIndex("partener"));
-    vx::bench::Series keys("filter-row keystroke");
+    // 4 and 5. The search over two years (about 92,000 documents), repeated. Each
+    // one is timed against psql running the same query just before it, and
+    // followed by resident memory and by keystrokes: in the value column (its
+    // first keystroke formats every value), and in Partener with the grid as
+    // it comes and sorted by Partener (every other round sorted first, so
+    // that each of them also meets a column not read yet).
+    const QDate twoYears = QDate::currentDate().addDays(-800);
+    const QStringList twoYearVars = {"-v", "pDataIncep='" + twoYears.toString(Qt::ISODate) + "'::timestamp"};
+    ws->cxDateEditCautaDoc->setValue(twoYears);
+    vx::data::Dataset* documents = ws->dsDocETransport;
+    vx::ui::DataGrid* grid = ws->cxGrid1;
+    QLineEdit* partner = grid->filterEditor(grid->columnIndex("partener"));
+    QLineEdit* value = grid->filterEditor(grid->columnIndex("total_valoare_fara_tva"));
+    vx::bench::Series psqlTwoYears("documents query, psql, two years");
+    vx::bench::Series searchTwoYears("search end to end, two years");
+    vx::bench::Series rssAfter("resident memory after the search", "MiB");
+    vx::bench::Series rssPeakSearch("resident memory during the search (peak)", "MiB");
+    vx::bench::Series rssPeakRound("resident memory, peak of search and keys", "MiB");
+    vx::bench::Series valueFirst("first keystroke, value column");
+    vx::bench::Series valueKeys("keystroke, value column");
+    vx::bench::Series plainKeys("keystroke, Partener, grid as it comes");
+    vx::bench::Series sortedKeys("keystroke, Partener, grid sorted by it");
+    vx::bench::Series sortTime("sort by Partener (title click)");
+    auto key = [&](QLineEdit* editor, vx::bench::Series& into, auto input) {
+        QElapsedTimer k;
+        k.start();
+        QTest::keyClick(editor, input);
+        settle();
+        into.add(k.nsecsElapsed() / 1e6);
+        paintGrid();
+    };
     const QString typed = "partener 0123";
-    for (int round = 0; round < 2; ++round) {
-        for (QChar c : typed) {
-            QElapsedTimer k;
-            k.start();
-            QTest::keyClick(filter, c.toLatin1());
-            settle();
-            keys.add(k.nsecsElapsed() / 1e6);
-            paintGrid();
+    auto typePartner = [&](vx::bench::Series& into) {
+        for (QChar c : typed) key(partner, into, c.toLatin1());
+        for (int i = 0; i < typed.size(); ++i) key(partner, into, Qt::Key_Backspace);
+    };
+    int allRows = 0, partnerShown = 0;
+    for (int round = 0; round < searchRounds; ++round) {
+        psqlTwoYears.add(psqlTiming(twoYearVars));
+        vx::bench::resetPeakRss();
+        QElapsedTimer all;
+        all.start();
+        ws->ButtonCauta->click();
+        settle();
+        searchTwoYears.add(all.nsecsElapsed() / 1e6);
+        rssAfter.add(vx::bench::rssMiB());
+        rssPeakSearch.add(vx::bench::peakRssMiB());
+        allRows = documents->recordCount();
+
+        const char* valueTyped = "123";
+        for (int i = 0; valueTyped[i]; ++i) key(value, i == 0 ? valueFirst : valueKeys, valueTyped[i]);
+        for (int i = 0; valueTyped[i]; ++i) key(value, valueKeys, Qt::Key_Backspace);
+
+        for (int pass = 0; pass < 2; ++pass) {
+            if ((pass == 0) == (round % 2 == 1)) {
+                QElapsedTimer o;
+                o.start();
+                grid->sortBy("partener");
+                settle();
+                sortTime.add(o.nsecsElapsed() / 1e6);
+                typePartner(sortedKeys);
+                grid->clearSort();
+                settle();
+            } else {
+                typePartner(plainKeys);
+            }
         }
-        const int shown = ws->cxGrid1->shownRowCount();
-        for (int i = 0; i < typed.size(); ++i) {
-            QElapsedTimer k;
-            k.start();
-            QTest::keyClick(filter, Qt::Key_Backspace);
-            settle();
-            keys.add(k.nsecsElapsed() / 1e6);
-            paintGrid();
-        }
-        if (round == 0)
-            std::printf("  filter \"%s\" shows %d of %d rows\n", qPrintable(typed), shown, allRows);
+        rssPeakRound.add(vx::bench::peakRssMiB());
+        key(partner, plainKeys, typed.at(0).toLatin1());  // a filter left on, as a user may leave it
+        partnerShown = grid->shownRowCount();
+        key(partner, plainKeys, Qt::Key_Backspace);
     }
+    std::printf("  two-year search: %d rows; partner filter \"%c\" shows %d\n", allRows, typed.at(0).toLatin1(),
+                partnerShown);
 
     // 6. The whole list written to a workbook, as the export button does; the
     // baseline of its memory is the resident size before it.
@@ -256,34 +309,55 @@ int main(int argc, char** argv)
         rssPeak.add(vx::bench::peakRssMiB());
     }
 
-    if (!boxes.errors().isEmpty())
-        std::printf("ERRORS: %s\n", qPrintable(boxes.errors().join("\n")));
+    if (!boxes.errors().isEmpty()) std::printf("ERRORS: %s\n", qPrintable(boxes.errors().join("\n")));
 
-    const double sqlMs = median(psql), searchMs = median(searches);
-    std::printf("\nWorkspace benchmark (%d repetitions, medians)\n", reps);
-    std::printf("  documents query, psql, 30 days (%d rows)   %8.1f ms   goal <= 250 ms\n", listed, sqlMs);
-    std::printf("  search end to end, 30 days                 %8.1f ms\n", searchMs);
-    std::printf("  ratio search / psql                        %8.2f      goal <= 1.15\n", searchMs / sqlMs);
-    std::printf("  move to the next document (%zu moves)       %8.1f ms   goal <= 30 ms (max %.1f)\n", moves.size(),
-                moves.median(), moves.worst());
-    std::printf("  filter-row keystroke on %d rows         %8.1f ms   goal <= 25 ms (max %.1f)\n", allRows,
-                keys.median(), keys.worst());
-    std::printf("  (search over two years, %d rows: %.0f ms)\n", allRows, allSearch);
-    std::printf("\nFirst, median and worst figures; ratios against the baseline measured beside them\n");
+    std::printf("\nWorkspace benchmark: %d repetitions, %d two-year searches (30 days: %d rows)\n", reps, searchRounds,
+                listed);
+    std::printf("First, median and worst figures; ratios against the baseline measured beside them\n");
     vx::bench::printHeader();
+    psql30.print();
+    search30.print(&psql30);
+    psqlTwoYears.print();
+    searchTwoYears.print(&psqlTwoYears);
     gridPaint.print();
     moves.print(&gridPaint);
-    keys.print(&gridPaint);
+    valueFirst.print(&gridPaint);
+    valueKeys.print(&gridPaint);
+    plainKeys.print(&gridPaint);
+    sortedKeys.print(&gridPaint);
+    sortedKeys.print(&plainKeys);
+    sortTime.print();
     exportTime.print();
+    rssAfter.print();
+    rssPeakSearch.print(&rssAfter);
+    rssPeakRound.print(&rssAfter);
     rssBefore.print();
     rssPeak.print(&rssBefore);
-    std::printf("  goals: move <= 30 ms, keystroke <= 25 ms (every one, the first included), memory <= 200 MiB "
-                "throughout the export\n");
+    std::printf("  resident memory after each two-year search (peak during it):");
+    for (size_t i = 0; i < rssAfter.size(); ++i)
+        std::printf(" #%zu %.1f (%.1f);", i + 1, rssAfter.at(i), rssPeakSearch.at(i));
+    std::printf(" MiB\n");
+
+    // The goals, each judged on its worst figure.
+    const double mbLimit = 200e6 / (1024.0 * 1024.0);  // 200 MB in MiB
+    auto worstOf = [](std::initializer_list<const vx::bench::Series*> all) {
+        double w = 0;
+        for (const vx::bench::Series* x : all) w = std::max(w, x->worst());
+        return w;
+    };
+    auto goal = [](const char* what, double worst, double limit, const char* unit) {
+        std::printf("  %-70s worst %7.1f %-3s %s\n", what, worst, unit, worst <= limit ? "met" : "NOT MET");
+    };
+    std::printf("\nGoals\n");
+    goal("every filter keystroke <= 25 ms, first included, sorted or not",
+         worstOf({&valueFirst, &valueKeys, &plainKeys, &sortedKeys}), 25, "ms");
+    goal("first keystroke on the value column <= 25 ms", valueFirst.worst(), 25, "ms");
+    goal("resident memory <= 200 MB (190.7 MiB) through searches, keys and export",
+         worstOf({&rssAfter, &rssPeakSearch, &rssPeakRound, &rssBefore, &rssPeak}), mbLimit, "MiB");
     std::printf("\n  search without painting: %.1f ms; a full repaint of the window: %.1f ms", median(clickOnly),
                 median(paints));
     std::printf("\n  refresh of each dataset alone (median ms):");
-    for (const Part& p : parts)
-        std::printf(" %s %.1f;", p.name, median(p.ms));
+    for (const Part& p : parts) std::printf(" %s %.1f;", p.name, median(p.ms));
     std::printf("\n");
 
     closeWorkspace(ws);

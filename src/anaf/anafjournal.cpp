@@ -109,6 +109,8 @@ QList<JournalEntry> entries()
     }
 }
 
+void requireReadable() { entries(); }
+
 Locked::Locked()
 {
     try {

@@ -59,6 +59,10 @@ QString filePath();
 // What the file holds.
 QList<JournalEntry> entries();
 
+// Raises, naming the file, when the journal cannot be read: what it holds
+// might stand in the way of a request, and nothing may go to ANAF then.
+void requireReadable();
+
 // The journal held under its lock for a read-modify-write: read when taken,
 // written (whole, flushed) by write(), let go when the object goes.
 class Locked {

@@ -1,6 +1,7 @@
 #include "anaf/fprocanaf.h"
 
 #include "anaf/anafanswer.h"
+#include "anaf/anafjournal.h"
 #include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
 #include "platform/core/error.h"
@@ -222,6 +223,9 @@ TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
     using vx::net::TransportError;
     const bool submission = q.effect == AnafRequest::Effect::Submission;
+    // No request of any kind goes to ANAF while the journal of requests
+    // cannot be read, not even one that only asks.
+    vx::anaf::journal::requireReadable();
     try {
         AnafReply reply = exchange(q);
         // The direct path hands back every status: a gateway's word that

@@ -102,6 +102,7 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     conQuv->setApplicationName("Pelrox");
     conQuv->setSslMode(vx::Settings::dbSslMode());
     conQuv->setSslRootCert(vx::Settings::dbSslRootCert());
+    conQuv->setStatementTimeout(vx::Settings::dbStatementTimeout());
 
     conQuvGen = new Connection("conQuvGen", this);
     conQuvGen->setServer(vx::Settings::generalHost());
@@ -111,6 +112,7 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     conQuvGen->setPassword(vx::Settings::dbPassword());
     conQuvGen->setSslMode(vx::Settings::dbSslMode());
     conQuvGen->setSslRootCert(vx::Settings::dbSslRootCert());
+    conQuvGen->setStatementTimeout(vx::Settings::dbStatementTimeout());
     conQuvGen->beforeConnect = [this](Connection& c) { conQuvGenBeforeConnect(c); };
 
     // --- operator, company, settings ---

@@ -12,6 +12,7 @@
 #include "forms/fmodifvehicul.h"
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
+#include "platform/ui/gridchoice.h"
 #include "platform/ui/datagrid.h"
 
 using vx::data::Dataset;
@@ -76,11 +77,12 @@ bool TfeTransp::declarationHasUit() const { return !dsAnafETransp->fieldByName("
 
 ChosenDeclaration TfeTransp::chosenDeclaration() const
 {
-    // A new row that nothing was typed into is no declaration yet, nor is a
-    // group row of the documents grid.
+    // A new row that nothing was typed into is no declaration yet; nor is the
+    // declaration of a document the documents grid does not offer as chosen
+    // (a group row is highlighted, or the filter hides every document).
     const bool untouchedNewRow =
         dsAnafETransp->state() == vx::data::DatasetState::Insert && !dsAnafETransp->isModified();
-    if (cxGrid1->isOnGroupRow() || !dsAnafETransp->isActive() || dsAnafETransp->recNo() < 0 || untouchedNewRow)
+    if (!vx::ui::hasChoice(*cxGrid1) || !dsAnafETransp->isActive() || dsAnafETransp->recNo() < 0 || untouchedNewRow)
         throw vx::Error(kNoDeclaration);
     return ChosenDeclaration::current(*dsAnafETransp);
 }

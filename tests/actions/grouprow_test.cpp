@@ -82,5 +82,27 @@ TEST_F(GroupRow, AGroupRowShowsADocumentOfItsGroupAndIsNoDeclaration)
     EXPECT_EQ(value("select count(*) from anaf_e_transp_actiuni where nr_doc = 'AVC-1003'"), logged);
 }
 
+// A filter that hides every document leaves no declaration chosen, though
+// the editor may still show the last one: no button acts on it.
+TEST_F(GroupRow, ADocumentsGridFilteredToNothingOffersNoDeclaration)
+{
+    exec("update anaf_e_transp_actiuni set stare = 'ok' where nr_doc = 'AVC-1003'");
+    exec("update anaf_e_transp set tip_confirmare = '10' where nr_doc = 'AVC-1003'");
+    search();
+    selectDoc("AVC-1003");
+    ws->cxGrid1->setFilterText(ws->cxGrid1->columnIndex("nr_doc"), "nu-exista");
+    QApplication::processEvents();
+    ASSERT_EQ(ws->cxGrid1->shownRowCount(), 0);
+    takeErrors();
+    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
+                           ws->ButtonPreluareStare, ws->ButtonModifVehicul, ws->ButtonSendMail}) {
+        SCOPED_TRACE(b->text().toStdString());
+        const bool dialog = vx::walk::withModal([&] { press(b); }, [](QWidget* w) { w->close(); });
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(takeErrors(), QStringList{"Completati informatiile de eTransport si tastati commit !"});
+    }
+    EXPECT_EQ(anafRequests(), 0);
+}
+
 }  // namespace
 }  // namespace vx::actions::test

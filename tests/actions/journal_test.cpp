@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSet>
@@ -78,6 +79,22 @@ protected:
         press(ws->ButtonTrimiteXml);
     }
 
+    // The one box shown since the last clear: the question whether to send
+    // past a request of `declaration` without answer, default No; answered
+    // No, `answerLine` says nothing was sent. Clears the boxes.
+    void expectAskedAndNothingSent(const QString& declaration, const QString& answerLine)
+    {
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        const vx::ui::ShownMessage& asked = boxes->messages()[0];
+        EXPECT_EQ(asked.kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(asked.defaultAnswer, vx::ui::DefaultAnswer::No);
+        EXPECT_TRUE(asked.text.contains("pentru " + declaration)) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains("este posibil ca ANAF sa o fi acceptat deja")) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains("\"Mesaje ANAF\"")) << asked.text.toStdString();
+        EXPECT_TRUE(answerLine.contains("Nu s-a trimis nimic la ANAF.")) << answerLine.toStdString();
+        boxes->clear();
+    }
+
     static QList<vx::anaf::JournalEntry> journal() { return vx::anaf::journal::entries(); }
     static QByteArray journalBytes()
     {
@@ -124,11 +141,11 @@ TEST_F(Journal, ADamagedJournalStopsEveryActionAndStaysAsItWas)
     }
     QByteArray bytes = journalBytes();
     bytes.chop(3);
-    {
+    const auto damage = [&] {
         QFile f(vx::anaf::journal::filePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
-    }
+    };
     const QString stop = "Jurnalul cererilor catre ANAF " + vx::anaf::journal::filePath() + " nu poate fi citit";
 
     // AVC-1003: notified, its state "ok", a confirmation type: every button
@@ -137,18 +154,36 @@ TEST_F(Journal, ADamagedJournalStopsEveryActionAndStaysAsItWas)
     exec("update anaf_e_transp set tip_confirmare = '10' where nr_doc = 'AVC-1003'");
     search();
     selectDoc("AVC-1003");
+
+    // The journal is damaged while the vehicle change dialog is open.
+    const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); },
+                                           [&](QWidget* w) {
+                                               damage();
+                                               QTest::keyClicks(fModifVehicul->EditNrVehicul, "CJ22NOU");
+                                               script(200, accepted());
+                                               fModifVehicul->ButtonTrimiteModif->click();
+                                               const QString answer = fModifVehicul->MemoRaspunsAnaf->toPlainText();
+                                               EXPECT_TRUE(answer.startsWith("EROARE : " + stop))
+                                                   << answer.toStdString();
+                                               w->close();
+                                           });
+    ASSERT_TRUE(shown);
+    takeErrors();
+
     ws->Memo1->setPlainText("rand anterior");
+    ws->Memo2->setPlainText("lista anterioara");
     for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
-                           ws->ButtonPreluareStare, ws->ButtonModifVehicul}) {
+                           ws->ButtonPreluareStare, ws->ButtonModifVehicul, ws->ButtonSendMail, ws->ButtonGetLista}) {
         SCOPED_TRACE(b->objectName().toStdString());
         script(200, accepted());
-        press(b);
+        const bool dialog = vx::walk::withModal([&] { press(b); }, [](QWidget* w) { w->close(); });
+        EXPECT_FALSE(dialog);
         const QStringList errors = takeErrors();
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].startsWith(stop)) << errors[0].toStdString();
     }
     EXPECT_EQ(memo1(), QStringList{"rand anterior"});
-    EXPECT_FALSE(fModifVehicul->isVisible());
+    EXPECT_EQ(memo2(), QStringList{"lista anterioara"});
     EXPECT_EQ(anafRequests(), 0);
     EXPECT_EQ(journalBytes(), bytes);
 }
@@ -217,18 +252,68 @@ TEST_F(Journal, AfterAProgramKilledWaitingForTheAnswerTheNextUploadAsks)
     sandbox().clearReceived();
     script(200, accepted("1111111111111111"));
     sendBC5001();
-    ASSERT_EQ(boxes->messages().size(), 1u);
-    const vx::ui::ShownMessage& asked = boxes->messages()[0];
-    EXPECT_EQ(asked.kind, vx::ui::MessageKind::Question);
-    EXPECT_EQ(asked.defaultAnswer, vx::ui::DefaultAnswer::No);
-    EXPECT_TRUE(asked.text.contains("nrDoc=BC-5001, scv. 1")) << asked.text.toStdString();
-    EXPECT_TRUE(asked.text.contains("este posibil ca ANAF sa o fi acceptat deja")) << asked.text.toStdString();
-    EXPECT_TRUE(asked.text.contains("\"Mesaje ANAF\"")) << asked.text.toStdString();
+    expectAskedAndNothingSent("nrDoc=BC-5001, scv. 1", memo1().last());
     EXPECT_TRUE(memo1().last().startsWith("EROARE : nrDoc=BC-5001, scv. 1, err=Nu s-a trimis nimic la ANAF."))
         << memo1().last().toStdString();
     EXPECT_EQ(anafRequests(), 0);
     EXPECT_TRUE(actions("BC-5001").empty());
     EXPECT_EQ(journal().size(), 1);
+}
+
+// A request of AVC-1003 that may have reached ANAF without its answer coming
+// back: every button and the vehicle change dialog that would change
+// something at ANAF ask first and, answered No, send nothing; the state,
+// which changes nothing there, is fetched.
+TEST_F(Journal, EveryActionThatChangesSomethingAtAnafAsksAfterARequestWithoutAnswer)
+{
+    exec("update anaf_e_transp_actiuni set stare = 'ok' where nr_doc = 'AVC-1003'");
+    exec("update anaf_e_transp set tip_confirmare = '10' where nr_doc = 'AVC-1003'");
+    {
+        vx::anaf::WriteAhead lost(
+            {.company = {.cif = kCif, .database = QString::fromStdString(db())},
+             .action = vx::anaf::JournalAction::ETranspUpload,
+             .urlMod = "prod",
+             .dataDoc = QDate::fromString(
+                 QString::fromStdString(value("select data_doc from anaf_e_transp where nr_doc = 'AVC-1003'")),
+                 Qt::ISODate),
+             .tipDoc = QString::fromStdString(value("select tip_doc from anaf_e_transp where nr_doc = 'AVC-1003'")),
+             .nrDoc = "AVC-1003",
+             .scv = 1},
+            {});
+        lost.unanswered("Empty reply from server");
+    }
+    search();
+    selectDoc("AVC-1003");
+    const auto askedOnce = [&](const QString& answerLine) {
+        ASSERT_FALSE(boxes->messages().empty());
+        EXPECT_TRUE(boxes->messages()[0].text.contains("Empty reply from server"));
+        expectAskedAndNothingSent("nrDoc=AVC-1003, scv. 1", answerLine);
+    };
+    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        boxes->clear();
+        script(200, accepted());
+        press(b);
+        askedOnce(memo1().last());
+        EXPECT_TRUE(memo1().last().startsWith("EROARE : nrDoc=AVC-1003, scv. 1, err=")) << memo1().last().toStdString();
+    }
+    const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); },
+                                           [&](QWidget* w) {
+                                               QTest::keyClicks(fModifVehicul->EditNrVehicul, "CJ22NOU");
+                                               script(200, accepted());
+                                               fModifVehicul->ButtonTrimiteModif->click();
+                                               askedOnce(fModifVehicul->MemoRaspunsAnaf->toPlainText());
+                                               w->close();
+                                           });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(anafRequests(), 0);
+    EXPECT_EQ(actions("AVC-1003").size(), 1u);
+    EXPECT_EQ(journal().size(), 1);
+
+    script(200, R"({"stare":"ok","dateResponse":"202410281530"})");
+    press(ws->ButtonPreluareStare);
+    EXPECT_TRUE(boxes->messages().empty());
+    EXPECT_EQ(anafRequests(), 1);
 }
 
 // The journal knows the company by what its server says it is: an answer kept

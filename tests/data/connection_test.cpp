@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <filesystem>
 #include <functional>
 #include <map>
 
+#include "pg_env.h"
 #include "pg_fixture.h"
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
@@ -215,6 +224,127 @@ TEST_F(ConnectionTest, StoredFuncPutsColumnZeroOfRowZeroIntoItsOutput)
         EXPECT_EQ(f.paramByName("RESULT").asString(), QString::fromUtf8(c.out));
     }
     EXPECT_THROW(f.paramByName("nope"), vx::Error);
+}
+
+// Answers are read row by row into the result: every row and cell as the
+// server sent it (null apart from empty text), the columns of an answer
+// without rows, the rows a command changed, and an error after many rows
+// have arrived, which leaves none of them and a connection that works.
+TEST_F(ConnectionTest, AnAnswerArrivesWholeOrNotAtAll)
+{
+    const Result many = con->exec("select i, case when i % 3 = 0 then null when i % 3 = 1 then '' else 'ș' || i end "
+                                  "as t from generate_series(1, 200000) i",
+                                  {}, Access::Read);
+    ASSERT_EQ(many.rowCount(), 200000);
+    ASSERT_EQ(many.columnCount(), 2);
+    EXPECT_EQ(many.columnIndex("T"), 1);
+    for (int r : {0, 1, 2, 99999, 199999}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(QByteArray(many.rawAt(r, 0)), QByteArray::number(r + 1));
+        const int kind = (r + 1) % 3;
+        EXPECT_EQ(many.isNullAt(r, 1), kind == 0);
+        EXPECT_EQ(QString::fromUtf8(many.rawAt(r, 1), many.rawLength(r, 1)),
+                  kind == 2 ? QString::fromUtf8("ș%1").arg(r + 1) : QString());
+    }
+    const Result none = con->exec("select 1 as a, 'x'::text as b where false");
+    EXPECT_EQ(none.rowCount(), 0);
+    EXPECT_EQ(none.columnName(1), "b");
+    EXPECT_EQ(none.columnType(1), 25u);  // text
+    vxtest::runSql("create table if not exists randuri (n int)");
+    vxtest::runSql("truncate randuri");
+    EXPECT_EQ(con->exec("insert into randuri select generate_series(1, 5)").affectedRows(), 5);
+    try {
+        con->exec("select 100000 / (50000 - i) from generate_series(1, 100000) i", {}, Access::Read);
+        FAIL();
+    } catch (const vx::Error& e) {
+        EXPECT_TRUE(e.message().contains("division by zero")) << e.what();
+    }
+    EXPECT_EQ(QString(con->exec("select count(*) from randuri").rawAt(0, 0)), "5");
+}
+
+// A request whose answer does not come within the statement limit is
+// stopped: the error names the limit, the statement is cancelled on the
+// server, it never runs a second time, and the next request connects afresh.
+TEST_F(ConnectionTest, ARequestPastTheStatementLimitIsStoppedAndNeverRunAgain)
+{
+    for (const char* sql : {"drop sequence if exists lente", "create sequence lente"})
+        vxtest::runSql(sql);
+    con->setStatementTimeout(1);
+    EXPECT_EQ(QString(con->exec("select pg_sleep(0.2)::text || 'gata'").rawAt(0, 0)), "gata");
+    for (const Access access : {Access::Read, Access::Write}) {
+        SCOPED_TRACE(access == Access::Read ? "read" : "write");
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            con->exec("select nextval('lente'), pg_sleep(30)", {}, access);
+            FAIL();
+        } catch (const StatementTimedOut& e) {
+            EXPECT_TRUE(e.message().startsWith("The database server did not answer within 1 s (the statement limit, "
+                                               "database/statementTimeout in the settings file); the request was "
+                                               "stopped"))
+                << e.what();
+            EXPECT_EQ(e.message().endsWith("the change may or may not have been saved"), access == Access::Write);
+        }
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(con->isConnected());
+    }
+    auto other = vxtest::scratchConnection("conOther");
+    QString sleeping;
+    for (int i = 0; i < 100; ++i) {
+        sleeping = other->exec("select count(*) from pg_stat_activity where query like '%pg_sleep(30)%' "
+                               "and pid <> pg_backend_pid()")
+                       .rawAt(0, 0);
+        if (sleeping == "0")
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(sleeping, "0");
+    EXPECT_EQ(QString(other->exec("select last_value from lente").rawAt(0, 0)), "2");
+    EXPECT_EQ(QString(con->exec("select 'din nou'").rawAt(0, 0)), "din nou");
+
+    // A server process that stopped reads nothing of a request larger than
+    // the network holds: sending it is bound by the limit too.
+    Params big;
+    big.add("t").setString(QString(32 << 20, QLatin1Char('x')));
+    {
+        vx::test::StoppedServerProcess stalled(QByteArray(con->exec("select pg_backend_pid()").rawAt(0, 0)).toInt());
+        ASSERT_TRUE(stalled.stopped()) << stalled.problem();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(con->exec("select length(:t)", big), StatementTimedOut);
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    EXPECT_EQ(QString(con->exec("select 'si acum'").rawAt(0, 0)), "si acum");
+}
+
+// Over TCP a connection probes a silent peer and gives up on one that stops
+// acknowledging, whatever the system's defaults (two hours of silence).
+TEST_F(ConnectionTest, TcpConnectionsGiveUpOnAPeerThatStopsAnswering)
+{
+    const int local = QByteArray(con->exec("select inet_client_port()").rawAt(0, 0)).toInt();
+    ASSERT_GT(local, 0);
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in self{};
+        socklen_t len = sizeof self;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0 || self.sin_family != AF_INET ||
+            ntohs(self.sin_port) != local)
+            continue;
+        ++found;
+        auto option = [fd](int level, int name) {
+            int v = -1;
+            socklen_t l = sizeof v;
+            getsockopt(fd, level, name, &v, &l);
+            return v;
+        };
+        EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 15);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+        EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+    }
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace

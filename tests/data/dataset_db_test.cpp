@@ -344,6 +344,27 @@ TEST_F(DatasetDb, EditingOrDeletingARowWhoseKeyIsNotUniqueTouchesThatRowOnly)
         EXPECT_EQ(one("select string_agg(serial_no || ':' || obs, ',' order by serial_no, obs) from certif"), c.rows);
     }
 
+    // Another user changed the row meanwhile: the delete finds it no more and
+    // says so, and the row stays, in the table and in the dataset.
+    {
+        for (const char* sql : {"drop table if exists certif",
+                                "create table certif (serial_no varchar(100) not null, obs text)",
+                                "insert into certif values ('DUP01', 'a'), ('DUP01', 'b')"})
+            vxtest::runSql(sql);
+        Dataset d("dsDigitalCertif");
+        d.setConnection(con.get());
+        d.setSql("select * from certif order by obs");
+        d.addField("serial_no", FieldType::String, {.size = 100, .required = true});
+        d.addField("obs");
+        d.setUpdateTable("certif", {"serial_no"});
+        d.open();
+        d.moveTo(1);
+        vxtest::runSql("update certif set obs = 'schimbat' where obs = 'b'");
+        EXPECT_THROW(d.deleteRecord(), vx::Error);
+        EXPECT_EQ(d.recordCount(), 2);
+        EXPECT_EQ(one("select string_agg(obs, ',' order by obs) from certif"), "a,schimbat");
+    }
+
     // Two rows alike in everything the dataset reads: one of them goes.
     for (const char* sql : {"drop table if exists certif",
                             "create table certif (serial_no varchar(100) not null, obs text)",
@@ -375,6 +396,7 @@ TEST_F(DatasetDb, RowsWithOneKeyAreToldApartByAColumnOfAnyType)
     };
     const Alike cases[] = {
         {"numeric(18,2)", {"15241577.12", "15241577.13"}},
+        {"numeric(20,2)", {"123456789012345678.91", "223456789012345678.92"}},  // more digits than a double holds
         {"double precision", {"0.1", "0.30000000000000004"}},
         {"real", {"1.5", "2.5"}},
         {"timestamptz", {"2026-01-10 10:00:00.123456+00", "2026-01-10 10:00:00.123457+00"}},

@@ -144,4 +144,61 @@ TEST(Format, AppliesNumberAndDateMasks)
         EXPECT_EQ(formatValue(c.type, c.value, c.format), QString(c.expected)) << c.format << " " << c.expected;
 }
 
+// A number's display text written straight from the server's decimal text
+// is the text of the number's value, to the character; texts it does not
+// take (exponents, too many digits, NaN) are left to the value.
+TEST(Format, ANumberFormattedFromTheServersTextReadsAsFromItsValue)
+{
+    const char* masks[] = {"#,##0.00", "0.00", "#,##0", "0.000", "#.##", "000.0", "0.0##", "#"};
+    auto same = [&](const QByteArray& text, bool taken) {
+        char out[96];
+        for (const char* mask : masks) {
+            const int n = formatDecimalText(text, mask, out);
+            ASSERT_EQ(n >= 0, taken) << text.constData() << " " << mask;
+            if (n < 0) continue;
+            const QVariant value = convertTo(FieldType::Float, QString(text));
+            ASSERT_EQ(QString::fromLatin1(out, n), formatValue(FieldType::Float, value, mask))
+                << text.constData() << " " << mask;
+        }
+    };
+    for (const char* t : {"12947.52",
+                          "-12947.52",
+                          "2.675",
+                          "0.125",
+                          "999.995",
+                          "-999.995",
+                          "-0.004",
+                          "-0.000",
+                          "0",
+                          "7",
+                          "0.0050",
+                          "0.000001",
+                          "-0.000001234",
+                          "999999999999999",
+                          "9999999999999.95",
+                          "123456789012345",
+                          "0.123456789012345",
+                          "1234567.891000000000000",
+                          "000012.5",
+                          ".5",
+                          "5."})
+        same(t, true);
+    for (const char* t : {"1e-07", "1.5e+20", "NaN", "Infinity", "-Infinity", "0.0000009", "1000000000000000",
+                          "1234567890123456", "0.1234567890123456", "12.3.4", "-", "", "t", "1 000"})
+        same(t, false);
+    // Many numbers of every length and scale the server sends.
+    quint64 x = 88172645463325252ull;
+    for (int i = 0; i < 30000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const int digits = 1 + int(x % 15), scale = int((x >> 8) % (digits + 1));
+        QByteArray d = QByteArray::number((x >> 16) % 1000000000000000ull).right(digits);
+        d = d.rightJustified(digits, '0');
+        QByteArray text = (x & (1ull << 60) ? "-" : "") + d.left(digits - scale);
+        if (scale > 0) text += "." + d.right(scale);
+        if (text == "-" || text.isEmpty() || text.startsWith('.') || text.startsWith("-."))
+            text.insert(text.startsWith('-') ? 1 : 0, '0');
+        same(text, true);
+    }
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 
 void WorkspaceTest::SetUp()
 {
-    con = vx::test::startDataModule("forms", dbs, boxes);
+    con = vx::test::startDataModule("forms", dbs, boxes, settingsLines);
     // In the order of the start-up: the workspace first, its pickers and the log after it.
     ws = new TfeTransp;
     new TfLocalitateJudet;

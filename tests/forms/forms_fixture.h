@@ -55,6 +55,7 @@ protected:
     // Runs `act` on the next modal dialog once it is shown, while `open` runs.
     static void withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act);
 
+    std::string settingsLines;  // further lines of the settings file's [database], set before SetUp
     std::unique_ptr<vx::test::Databases> dbs;
     std::unique_ptr<vx::ui::MessageRecorder> boxes;
     TdmCon* con = nullptr;

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -95,6 +97,16 @@ TEST_F(WorkspaceTest, ShowsTotalsInLeiFromTheRiskySetForRomanianPartners)
     }
     ASSERT_TRUE(selectDoc("FCI-2012"));
     EXPECT_TRUE(ws->dsDocETransport->fieldByName("total_valoare_fara_tva").isNull());
+
+    // The filter row finds a total as the column shows it.
+    vx::ui::DataGrid* grid = ws->cxGrid1;
+    QTest::keyClicks(grid->filterEditor(grid->columnIndex("total_valoare_fara_tva")), "9,999.99");
+    QStringList shown;
+    for (int i = 0; i < grid->shownRowCount(); ++i)
+        shown << ws->dsDocETransport->valueAt(grid->datasetRow(i), ws->dsDocETransport->fieldByName("nr_doc").index())
+                     .toString();
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"FCI-2001", "FCI-2002"}));
 }
 
 TEST_F(WorkspaceTest, BCasaShowsItsBaseDocumentAndOthersShowNone)
@@ -339,4 +351,48 @@ TEST_F(WorkspaceTest, SearchHidesTheRouteWhenTheDeclarationHasNoOperationType)
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     EXPECT_EQ(ws->ComboBoxSelectLocStart->count(), 0);
     EXPECT_TRUE(ws->ComboBoxSelectLocFinal->currentText().isEmpty());
+}
+
+// A search against a database server that stopped answering (its process
+// stopped, as a stalled host does) ends at the statement limit of the
+// settings file with an error that says so, instead of freezing the window;
+// the grid keeps the rows it had, and once the server answers again the next
+// search runs on a fresh connection.
+class StalledServerTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        settingsLines = "statementTimeout=3\n";
+        WorkspaceTest::SetUp();
+    }
+};
+
+TEST_F(StalledServerTest, ASearchEndsAtTheStatementLimitWithAClearErrorAndTheGridKeepsItsRows)
+{
+    search(30);
+    const int rows = ws->dsDocETransport->recordCount();
+    ASSERT_GT(rows, 0);
+    ASSERT_TRUE(selectDoc("FCE-3002"));
+    qint64 waited = 0;
+    {
+        vx::test::StoppedServerProcess stalled(
+            QByteArray(con->conQuv->exec("select pg_backend_pid()").rawAt(0, 0)).toInt());
+        ASSERT_TRUE(stalled.stopped()) << stalled.problem();
+        QElapsedTimer clock;
+        clock.start();
+        ws->ButtonCauta->click();
+        waited = clock.elapsed();
+    }
+
+    ASSERT_EQ(boxes->errors().size(), 1);
+    EXPECT_TRUE(boxes->errors()[0].startsWith("The database server did not answer within 3 s (the statement limit, "
+                                              "database/statementTimeout in the settings file)"))
+        << boxes->errors()[0].toStdString();
+    EXPECT_GE(waited, 2900);
+    EXPECT_LT(waited, 10000);
+    EXPECT_EQ(ws->dsDocETransport->recordCount(), rows);
+    EXPECT_EQ(ws->cxGrid1->shownRowCount(), rows);
+    EXPECT_EQ(doc("nr_doc"), "FCE-3002");
+    search(30);
+    EXPECT_EQ(ws->dsDocETransport->recordCount(), rows);
 }

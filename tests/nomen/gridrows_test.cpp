@@ -206,3 +206,52 @@ TEST_F(NomenTest, AfterADeleteOrAFilterTheRowNextOnScreenIsCurrent)
     EXPECT_EQ(highlighted(art->cxGrid2), "ZB3 trei");
     EXPECT_EQ(value("select count(*) from articol where articol like 'ZB%'"), "2");
 }
+
+// A group row stands for no record: while it is highlighted the navigator
+// deletes nothing, not the row of the group that the dataset stands on.
+TEST_F(NomenTest, AHighlightedGroupRowIsNoRecordToDelete)
+{
+    for (const char* a : {"ZB1 unu", "ZB2 doi"}) article(a);
+    exec("update articol set um = 'zq1' where articol like 'ZB%'");
+    art->show();
+    QApplication::setActiveWindow(art);
+    art->PageControl1->setCurrentWidget(art->TabSheet2);
+    art->ButtonCautaArtToateClick();
+    DataGrid* g = art->cxGrid2;
+    g->setGroupBy("um");
+    NomenTest::select(art->dsArticole, "ZB2 doi");
+    QApplication::processEvents();
+    QTableView* v = g->view();
+    QToolButton* del = g->navigator()->button(Navigator::Delete);
+    ASSERT_TRUE(del->isEnabled());
+    // Up twice from ZB2: onto ZB1, then onto the group's row.
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Up);
+    QTest::keyClick(v, Qt::Key_Up);
+    QApplication::processEvents();
+    ASSERT_TRUE(g->isOnGroupRow());
+    EXPECT_FALSE(del->isEnabled());
+    boxes->setAnswer(true);
+    QTest::mouseClick(del, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes->texts(), QStringList{});
+    // Folded, the group hides its rows; its row still deletes none of them.
+    QTest::keyClick(v, Qt::Key_Left);
+    QApplication::processEvents();
+    ASSERT_TRUE(g->isOnGroupRow());
+    EXPECT_FALSE(del->isEnabled());
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(value("select string_agg(articol, ',' order by articol) from articol where articol like 'ZB%'"),
+              "ZB1 unu,ZB2 doi");
+
+    // Back on a data row the navigator deletes it.
+    QTest::keyClick(v, Qt::Key_Right);
+    QTest::keyClick(v, Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_FALSE(g->isOnGroupRow());
+    EXPECT_TRUE(del->isEnabled());
+    QTest::mouseClick(del, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(value("select string_agg(articol, ',' order by articol) from articol where articol like 'ZB%'"),
+              "ZB2 doi");
+}

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cctype>
 #include <atomic>
 #include <chrono>
@@ -301,7 +304,7 @@ std::string sqlValue(const std::string& db, const std::string& statement)
     return rows.front().front();
 }
 
-std::string writeSettings(const std::string& generalDb)
+std::string writeSettings(const std::string& generalDb, const std::string& databaseLines)
 {
     static std::mutex m;
     std::lock_guard lock(m);
@@ -322,13 +325,40 @@ std::string writeSettings(const std::string& generalDb)
           << "generalPort=" << env.port << "\n"
           << "generalDatabase=" << generalDb << "\n"
           << "user=quv\n"
-          << "password=quv\n";
+          << "password=quv\n"
+          << databaseLines;
         if (!f)
             throw std::runtime_error("cannot write " + path);
     }
     qputenv("VORBALIX_CONFIG", QByteArray::fromStdString(path));
     vx::Settings::reload();
     return path;
+}
+
+StoppedServerProcess::StoppedServerProcess(int pid) : pid_(pid)
+{
+    if (::kill(pid_, SIGSTOP) != 0) {
+        problem_ = std::string("cannot stop server process ") + std::to_string(pid_) + ": " + std::strerror(errno);
+        return;
+    }
+    stopped_ = true;
+    watchdog_ = std::thread([this] {
+        std::unique_lock lock(m_);
+        over_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; });
+        ::kill(pid_, SIGCONT);
+    });
+}
+
+StoppedServerProcess::~StoppedServerProcess()
+{
+    if (!stopped_)
+        return;
+    {
+        std::lock_guard lock(m_);
+        done_ = true;
+    }
+    over_.notify_all();
+    watchdog_.join();
 }
 
 }  // namespace vx::test

@@ -2,7 +2,10 @@
 // Database support for tests: one PostgreSQL cluster per test process, fresh
 // copies of the two databases per test, plain libpq queries for assertions and
 // a settings file pointing the program at the cluster.
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vx::test {
@@ -58,11 +61,36 @@ Rows sql(const std::string& db, const std::string& statement);
 std::string sqlValue(const std::string& db, const std::string& statement);
 
 // Writes a settings file for the program pointing both connections at the
-// cluster (general database `generalDb`), sets VORBALIX_CONFIG to it and
-// reloads vx::Settings. Returns the file's path.
-std::string writeSettings(const std::string& generalDb = "quv_gen");
+// cluster (general database `generalDb`), with further lines of its
+// [database] section if given, sets VORBALIX_CONFIG to it and reloads
+// vx::Settings. Returns the file's path.
+std::string writeSettings(const std::string& generalDb = "quv_gen", const std::string& databaseLines = {});
 
 // Repository root (for scripts and data files).
 std::string sourceDir();
+
+// Stops a process of the server (SIGSTOP: its connections stay open and it
+// answers nothing, as on a stalled host) while the object lives, and for 30 s
+// at most whatever the test does meanwhile; then resumes it. stopped() is
+// false when this process may not signal it.
+class StoppedServerProcess {
+public:
+    explicit StoppedServerProcess(int pid);
+    ~StoppedServerProcess();
+    StoppedServerProcess(const StoppedServerProcess&) = delete;
+    StoppedServerProcess& operator=(const StoppedServerProcess&) = delete;
+
+    bool stopped() const { return stopped_; }
+    std::string problem() const { return problem_; }
+
+private:
+    int pid_;
+    bool stopped_ = false;
+    std::string problem_;
+    std::mutex m_;
+    std::condition_variable over_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
 
 }  // namespace vx::test

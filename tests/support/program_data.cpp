@@ -7,7 +7,7 @@
 namespace vx::test {
 
 TdmCon* startDataModule(const std::string& tag, std::unique_ptr<Databases>& dbs,
-                        std::unique_ptr<vx::ui::MessageRecorder>& boxes)
+                        std::unique_ptr<vx::ui::MessageRecorder>& boxes, const std::string& databaseLines)
 {
     static bool installed = false;
     if (!installed) {
@@ -15,7 +15,7 @@ TdmCon* startDataModule(const std::string& tag, std::unique_ptr<Databases>& dbs,
         installed = true;
     }
     dbs = std::make_unique<Databases>(freshDatabases(tag));
-    writeSettings(dbs->general());
+    writeSettings(dbs->general(), databaseLines);
     boxes = std::make_unique<vx::ui::MessageRecorder>();
     auto* con = new TdmCon;
     con->conQuv->setServer("127.0.0.1");

@@ -13,9 +13,9 @@
 namespace vx::test {
 
 // Fills `dbs` and `boxes` and returns the new data module (also `dmCon`); the
-// caller deletes it.
+// caller deletes it. `databaseLines` go into the settings file's [database].
 TdmCon* startDataModule(const std::string& tag, std::unique_ptr<Databases>& dbs,
-                        std::unique_ptr<vx::ui::MessageRecorder>& boxes);
+                        std::unique_ptr<vx::ui::MessageRecorder>& boxes, const std::string& databaseLines = {});
 
 // Runs `act` on the first visible modal window shown while `open` runs;
 // false when none was shown.

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/core/busy.h"
 #include "platform/core/error.h"
 #include "platform/ui/savedialog.h"
 
@@ -76,6 +77,23 @@ TEST(MessageBoxTest, AChoiceReturnsTheAnswerPressed)
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_EQ(rec.messages()[0].kind, MessageKind::Choice);
     EXPECT_EQ(rec.messages()[0].answers, answers);
+}
+
+// Work in progress shows the busy cursor; a box shown meanwhile waits for the
+// user and shows the arrow, and the busy cursor comes back after it.
+TEST(MessageBoxTest, ABoxShownDuringWorkShowsTheArrow)
+{
+    ASSERT_FALSE(MessageBox::hasTestSink());
+    vx::BusyCursor busy;
+    ASSERT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Qt::CursorShape shown = Qt::WaitCursor;
+    QTimer::singleShot(0, [&] {
+        shown = QGuiApplication::overrideCursor()->shape();
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    });
+    MessageBox::question("Trimiteti din nou?", DefaultAnswer::No);
+    EXPECT_EQ(shown, Qt::ArrowCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
 
 TEST(MessageBoxTest, RecordersNestAndRestoreTheOuterOne)

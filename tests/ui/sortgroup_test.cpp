@@ -188,6 +188,45 @@ TEST_F(SortGroupTest, FilterAndSortCombineAndTheNavigatorFollowsTheOrder)
     EXPECT_EQ(view()->currentIndex().row(), 3);
 }
 
+// The order of a sorted grid outlives filter texts, but never a value: a row
+// changed while shown, while hidden, or behind the grid's back comes to its
+// place at the next filter text.
+TEST_F(SortGroupTest, FilterTextsKeepTheOrderOfTheValuesAsTheyAreNow)
+{
+    grid.sortBy("name");
+    auto rename = [&](int row, const QString& name) {
+        t->moveTo(row);
+        t->edit();
+        t->fieldByName("name").setValue(name);
+        t->post();
+        QCoreApplication::processEvents();
+    };
+    grid.setFilterText(0, "a");  // every name but Tudor's
+    EXPECT_EQ(shownTexts(), QStringList({"Ana", "Stan", "Șerban", "Țurcan", "Zamfir"}));
+    rename(3, "Aaron");  // Tudor, hidden
+    grid.setFilterText(0, "");
+    EXPECT_EQ(shownTexts(), QStringList({"Aaron", "Ana", "Stan", "Șerban", "Țurcan", "Zamfir"}));
+    grid.setFilterText(0, "s");
+    rename(1, "Barbu");  // Stan, shown
+    grid.setFilterText(0, "");
+    EXPECT_EQ(shownTexts(), QStringList({"Aaron", "Ana", "Barbu", "Șerban", "Țurcan", "Zamfir"}));
+    grid.setFilterText(0, "ar");
+    EXPECT_EQ(shownTexts(), QStringList({"Aaron", "Barbu"}));
+
+    t->disableControls();  // values changed without a word, then the rows read again
+    t->moveTo(0);
+    t->edit();
+    t->fieldByName("name").setValue("Abel");  // Țurcan
+    t->post();
+    t->enableControls();
+    QCoreApplication::processEvents();
+    grid.setFilterText(0, "");
+    EXPECT_EQ(shownTexts(), QStringList({"Aaron", "Abel", "Ana", "Barbu", "Șerban", "Zamfir"}));
+    grid.sortBy("name", Qt::DescendingOrder);
+    grid.setFilterText(0, "b");
+    EXPECT_EQ(shownTexts(), QStringList({"Șerban", "Barbu", "Abel"}));
+}
+
 TEST_F(SortGroupTest, EditingASortedRowWritesItsOwnDatasetRow)
 {
     grid.sortBy("name");  // Ana first

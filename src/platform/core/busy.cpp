@@ -1,20 +1,20 @@
 #include "platform/core/busy.h"
 
-#include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 
 namespace vx {
 
 BusyCursor::BusyCursor()
 {
-    if (qApp)
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 BusyCursor::~BusyCursor()
 {
-    if (qApp)
-        QApplication::restoreOverrideCursor();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace vx

@@ -204,6 +204,21 @@ QString Settings::dbPassword() { return value("database/password"); }
 QString Settings::dbSslMode() { return value("database/sslMode", "prefer"); }
 QString Settings::dbSslRootCert() { return value("database/sslRootCert"); }
 
+int Settings::dbStatementTimeout()
+{
+    constexpr int kDefault = 60;
+    const QString text = value("database/statementTimeout");
+    if (text.isEmpty())
+        return kDefault;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (ok && seconds >= 0)
+        return seconds;
+    qWarning("Settings: database/statementTimeout=%s is not a number of seconds; %d is used", qPrintable(text),
+             kDefault);
+    return kDefault;
+}
+
 QString Settings::anafApiBaseUrl() { return value("anaf/apiBaseUrl", "https://api.anaf.ro"); }
 QString Settings::anafCertBaseUrl() { return value("anaf/certBaseUrl", "https://webserviceapl.anaf.ro"); }
 QString Settings::anafPublicBaseUrl() { return value("anaf/publicBaseUrl", "https://webservicesp.anaf.ro"); }

@@ -30,6 +30,10 @@ public:
     static QString dbPassword();      // empty: libpq's password file decides
     static QString dbSslMode();       // libpq's sslmode, "prefer" unless set
     static QString dbSslRootCert();   // CA file that verifies the server (verify-ca, verify-full); may be empty
+    // The statement limit: the longest wait, in seconds, for the answer to one
+    // request ("database/statementTimeout"); 0: none. 60 unless set; a value
+    // that is no whole number of seconds reads as 60.
+    static int dbStatementTimeout();
 
     // ANAF base addresses by authentication kind.
     static QString anafApiBaseUrl();

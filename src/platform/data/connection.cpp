@@ -4,17 +4,22 @@
 
 #include <poll.h>
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <cerrno>
 #include <QStringList>
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
 #include "platform/data/convert_p.h"
+#include "platform/data/result_p.h"
 
 Q_LOGGING_CATEGORY(lcData, "vx.data", QtWarningMsg)
 
@@ -58,35 +63,6 @@ void dropSteeringEnvironment()
 }
 
 }  // namespace
-
-// ---- Result ----
-
-Result::Result(pg_result* res) : res_(res, PQclear) {}
-
-int Result::rowCount() const { return res_ ? PQntuples(res_.get()) : 0; }
-int Result::columnCount() const { return res_ ? PQnfields(res_.get()) : 0; }
-QString Result::columnName(int col) const { return res_ ? QString::fromUtf8(PQfname(res_.get(), col)) : QString(); }
-
-int Result::columnIndex(const QString& name) const
-{
-    const int n = columnCount();
-    for (int c = 0; c < n; ++c)
-        if (name.compare(QString::fromUtf8(PQfname(res_.get(), c)), Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
-unsigned Result::columnType(int col) const { return res_ ? PQftype(res_.get(), col) : 0; }
-bool Result::isNullAt(int row, int col) const { return !res_ || PQgetisnull(res_.get(), row, col); }
-const char* Result::rawAt(int row, int col) const { return res_ ? PQgetvalue(res_.get(), row, col) : ""; }
-int Result::rawLength(int row, int col) const { return res_ ? PQgetlength(res_.get(), row, col) : 0; }
-
-qlonglong Result::affectedRows() const
-{
-    if (!res_)
-        return 0;
-    return QByteArray(PQcmdTuples(res_.get())).toLongLong();
-}
 
 // ---- Connection ----
 
@@ -153,6 +129,9 @@ void Connection::connect()
             throw vx::Error(msg);
         }
     }
+    // Requests are sent and answered without blocking, so that waiting on
+    // the server always has the statement limit.
+    PQsetnonblocking(c, 1);
     conn_ = c;
 }
 
@@ -167,6 +146,14 @@ std::vector<Connection::Parameter> Connection::parameters() const
         {"application_name", appName_},
         {"sslmode", sslMode_.isEmpty() ? QStringLiteral("prefer") : sslMode_},
         {"connect_timeout", QString::number(connectTimeout_)},
+        // A peer that stops acknowledging is given up: probes after 15 s of
+        // silence, every 5 s, 3 unanswered end it; sent data unacknowledged
+        // for 30 s ends it too.
+        {"keepalives", QStringLiteral("1")},
+        {"keepalives_idle", QStringLiteral("15")},
+        {"keepalives_interval", QStringLiteral("5")},
+        {"keepalives_count", QStringLiteral("3")},
+        {"tcp_user_timeout", QStringLiteral("30000")},
     };
 }
 
@@ -282,18 +269,108 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
     }
     const QByteArray text = sql.toUtf8();
     WaitCursor busy;
-    PGresult* r = PQexecParams(c, text.constData(), n, types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
-        return Result(r);
-    QString msg = r ? trimmedMessage(PQresultErrorMessage(r)) : QString();
+    const QDeadlineTimer deadline = statementTimeout_ > 0 ? QDeadlineTimer(qint64(statementTimeout_) * 1000)
+                                                          : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (!PQsendQueryParams(c, text.constData(), n, types.data(), ptrs.data(), lengths.data(), formats.data(), 0))
+        fail(access, errorText(c));
+    // Rows are copied as they arrive, one answer of one row at a time, so
+    // that the server's answer never lies in memory whole beside the copy.
+    PQsetSingleRowMode(c);
+    if (!sendAll(deadline))
+        stopRequest(access);
+    detail::ResultBuilder rows;
+    QString error;
+    try {
+        for (;;) {
+            if (!awaitAnswer(deadline))
+                stopRequest(access);
+            const std::unique_ptr<PGresult, void (*)(PGresult*)> answer(PQgetResult(c), PQclear);
+            PGresult* r = answer.get();
+            if (!r)
+                break;
+            const ExecStatusType status = PQresultStatus(r);
+            if (!error.isEmpty()) {
+                // only the rest of a failed request, read to its end
+            } else if (status == PGRES_SINGLE_TUPLE) {
+                rows.addRows(r);
+            } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+                rows.finish(r);
+            } else {
+                error = trimmedMessage(PQresultErrorMessage(r));
+                if (error.isEmpty())
+                    error = errorText(c);
+                if (error.isEmpty())
+                    error = QStringLiteral("The database server gave no answer");
+            }
+        }
+    } catch (const StatementTimedOut&) {
+        throw;
+    } catch (...) {
+        disconnect();  // the answer was not read to its end
+        throw;
+    }
+    if (error.isEmpty() && PQstatus(c) == CONNECTION_OK)
+        return rows.take();
+    fail(access, error);
+}
+
+namespace {
+
+// Waits until the socket is ready for `events` or the deadline passes: the
+// events that came, 0 when the deadline passed first, -1 on a failure.
+int pollUntil(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const qint64 left = deadline.remainingTime();  // -1: no deadline
+        if (left == 0)
+            return 0;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, 60000)));
+        if (ready > 0)
+            return p.revents;
+        if (ready < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
+}  // namespace
+
+// Sends what the request left to send; false when the statement limit passed
+// first. A failure to send shows in the answer.
+bool Connection::sendAll(const QDeadlineTimer& deadline)
+{
+    while (PQflush(conn_) > 0) {
+        const int ready = pollUntil(PQsocket(conn_), POLLIN | POLLOUT, deadline);
+        if (ready == 0)
+            return false;
+        if (ready < 0 || ((ready & POLLIN) && !PQconsumeInput(conn_)))
+            return true;
+    }
+    return true;
+}
+
+// Waits until the answer can be read without blocking; false when the
+// statement limit passed first. A broken connection counts as readable: the
+// answer then tells the failure.
+bool Connection::awaitAnswer(const QDeadlineTimer& deadline)
+{
+    while (PQisBusy(conn_)) {
+        const int ready = pollUntil(PQsocket(conn_), POLLIN, deadline);
+        if (ready == 0)
+            return false;
+        if (ready < 0 || !PQconsumeInput(conn_))
+            return true;
+    }
+    return true;
+}
+
+void Connection::fail(Access access, QString msg)
+{
     if (msg.isEmpty())
-        msg = errorText(c);
+        msg = errorText(conn_);
     if (msg.isEmpty())
         msg = QStringLiteral("The database server gave no answer");
-    if (r)
-        PQclear(r);
-    if (PQstatus(c) != CONNECTION_OK) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
         disconnect();  // the next request connects afresh
         if (access == Access::Read)
             throw ConnectionLost(safeText(QStringLiteral("Connection to the database lost: ") + msg));
@@ -302,6 +379,29 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
                                       msg));
     }
     throw vx::Error(safeText(msg));
+}
+
+void Connection::stopRequest(Access access)
+{
+    // The server may be stalled as a whole (a stopped process, a host gone):
+    // the request to cancel the statement goes from a thread of its own, and
+    // the connection is closed at once.
+    if (PGcancel* cancel = PQgetCancel(conn_)) {
+        std::thread([cancel] {
+            char why[256];
+            if (!PQcancel(cancel, why, sizeof why))
+                qCDebug(lcData) << "cancelling a stopped request failed:" << trimmedMessage(why);
+            PQfreeCancel(cancel);
+        }).detach();
+    }
+    disconnect();
+    qCWarning(lcData) << objectName() << "request stopped after" << statementTimeout_ << "s without an answer";
+    QString msg = QStringLiteral("The database server did not answer within %1 s (the statement limit, "
+                                 "database/statementTimeout in the settings file); the request was stopped")
+                      .arg(statementTimeout_);
+    if (access == Access::Write)
+        msg += QStringLiteral(" and the change may or may not have been saved");
+    throw StatementTimedOut(msg);
 }
 
 }  // namespace vx::data

@@ -4,6 +4,13 @@
 // its own settings choose where it goes: libpq's environment variables
 // (PGHOST, PGSERVICE, PGOPTIONS, ...) are dropped before connecting; the
 // password may still come from PGPASSWORD or libpq's password file.
+//
+// A server that stops answering never holds the window for good: over TCP
+// the connection probes an idle peer (keepalives) and gives up on one that
+// does not acknowledge, so a dead host or network fails the request within
+// about half a minute; and no request waits for its answer longer than the
+// statement limit (setStatementTimeout), which also ends the wait on a
+// server that is up but stalled.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -15,9 +22,13 @@
 #include "platform/data/params.h"
 
 struct pg_conn;
-struct pg_result;
+class QDeadlineTimer;
 
 namespace vx::data {
+
+namespace detail {
+class ResultBuilder;
+}
 
 // What a request does, for the case that the connection is lost under it: a
 // read may be run again on a fresh connection, a write never (it may have
@@ -30,13 +41,20 @@ public:
     using vx::Error::Error;
 };
 
-// The rows of one answered request; shared by the datasets that read it.
+// The server did not answer a request within the statement limit: the request
+// was cancelled and the connection closed (the next request connects again).
+class StatementTimedOut : public vx::Error {
+public:
+    using vx::Error::Error;
+};
+
+// The rows of one answered request, in a compact copy of their own: each
+// cell's text as the server sent it. Shared by the datasets that read it.
 class Result {
 public:
     Result() = default;
-    explicit Result(pg_result* res);
 
-    bool isNull() const { return !res_; }
+    bool isNull() const { return !d_; }
     int rowCount() const;
     int columnCount() const;
     QString columnName(int col) const;
@@ -47,8 +65,11 @@ public:
     int rawLength(int row, int col) const;
     qlonglong affectedRows() const;
 
+    struct Data;
+
 private:
-    std::shared_ptr<pg_result> res_;
+    friend class detail::ResultBuilder;
+    std::shared_ptr<const Data> d_;
 };
 
 class Connection : public QObject {
@@ -75,6 +96,10 @@ public:
     void setSslRootCert(const QString& path) { sslRootCert_ = path; }  // CA file for verify-ca / verify-full
     int connectTimeout() const { return connectTimeout_; }
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }  // 15 unless set
+    // The longest wait for the answer to one request, in seconds; 0: none.
+    int statementTimeout() const { return statementTimeout_; }
+    void setStatementTimeout(int seconds) { statementTimeout_ = seconds; }  // kStatementTimeout unless set
+    static constexpr int kStatementTimeout = 60;
 
     // The settings as one libpq connection string ("host='...' port='5432'
     // ..."), each value quoted, for a server that connects on the program's
@@ -104,7 +129,8 @@ public:
     // Runs one statement with bound parameters (":name" in sql; never spliced
     // into the text). Throws vx::Error with the server's message. When the
     // connection is lost under the request, a read is run once more on a
-    // fresh connection; a write is not, and fails with ConnectionLost.
+    // fresh connection; a write is not, and fails with ConnectionLost. Past
+    // the statement limit it fails with StatementTimedOut, never run again.
     Result exec(const QString& sql, const Params& params = {}, Access access = Access::Write);
     // Runs one statement whose parameters are already "$1".."$n", with the
     // values by position (generated statements use this).
@@ -120,11 +146,16 @@ private:
     std::vector<Parameter> parameters() const;
     bool isAlive();
     Result run(const QString& sql, const QVariantList& values, Access access);
+    bool sendAll(const QDeadlineTimer& deadline);
+    bool awaitAnswer(const QDeadlineTimer& deadline);
+    [[noreturn]] void fail(Access access, QString message);
+    [[noreturn]] void stopRequest(Access access);
     QString safeText(const QString& message) const;  // never shows the password
 
     QString server_ = "localhost", database_, user_, password_, appName_, sslMode_ = "prefer", sslRootCert_;
     int port_ = 5432;
     int connectTimeout_ = 15;
+    int statementTimeout_ = kStatementTimeout;
     pg_conn* conn_ = nullptr;
 };
 

@@ -132,6 +132,11 @@ private:
 QVariant convertTo(FieldType type, const QVariant& v);
 // Display text of a value with a format (numbers "#,##0.00", dates, ...).
 QString formatValue(FieldType type, const QVariant& v, const QString& format);
+// formatValue(Float, the number, format) written straight from the number's
+// decimal text as the server sends it ("-12947.52") into out, which has room
+// for 96 characters: its length, or -1 when the text or the format is not one
+// this short way handles (formatValue then).
+int formatDecimalText(QByteArrayView text, const QString& format, char* out);
 
 class Dataset : public QObject {
     Q_OBJECT

@@ -79,8 +79,10 @@ QString Dataset::rowCondition(const std::vector<QVariant>& values, QVariantList&
     // dataset read, then take one of the rows that are still alike by its
     // address. A text is compared as the server wrote it, whatever the
     // column's type (it came as that text; some types, json for one, have
-    // no equality); any other value in the column's own type, to which the
-    // server reads it back exactly (numbers, dates, time stamps, bytes).
+    // no equality); a numeric, held as the double nearest to it, as the
+    // server's double of it (the digits a double cannot hold would match no
+    // row); any other value in the column's own type, to which the server
+    // reads it back exactly (numbers, dates, time stamps, bytes).
     QStringList parts{keyCondition(values, bound)};
     for (size_t f = 0; f < fields_.size(); ++f) {
         const QString c = writeColumn(int(f));
@@ -94,8 +96,11 @@ QString Dataset::rowCondition(const std::vector<QVariant>& values, QVariantList&
         }
         bound << v;
         const QString mark = "$" + QString::number(bound.size());
+        const unsigned oid = st_ && f < st_->oid.size() ? st_->oid[f] : 0;
         if (v.metaType().id() == QMetaType::QString)
             parts << quoteIdent(c) + "::text = " + mark + "::text";
+        else if (oid == detail::NumericOid && v.metaType().id() == QMetaType::Double)
+            parts << quoteIdent(c) + "::float8 = " + mark + "::float8";
         else
             parts << quoteIdent(c) + " = " + mark;
     }
@@ -176,7 +181,10 @@ void Dataset::doDelete()
     const std::vector<QVariant> key = isEditing() ? st_->orig : rowValues(cur_);
     QVariantList bound;
     const QString where = rowCondition(key, bound);
-    conn_->execValues("delete from " + updateTable_ + " where " + where, bound);
+    // A row another user changed or deleted meanwhile is not taken for deleted.
+    if (conn_->execValues("delete from " + updateTable_ + " where " + where, bound).affectedRows() == 0)
+        throw vx::Error(QString("Delete failed: the row was not found in '%1' (changed or deleted meanwhile)")
+                            .arg(updateTable_));
 }
 
 }  // namespace vx::data

@@ -188,57 +188,115 @@ PlainMask readPlainMask(const QString& fmt)
     return m;
 }
 
-// formatNumberSection(value, MinusSign::Written, mask) for a plain mask; false when the
-// value is out of the range handled here.
-bool formatPlain(double value, const PlainMask& m, QString& out)
+// A number's decimal digits as a plain mask rounds them: digits[0, n) with
+// the decimal point after the first `point` of them (zeros before the first
+// significant digit of a number under 1 included).
+struct Digits {
+    char d[64];
+    int n = 0;
+    int point = 0;
+};
+
+// The 15 significant digits of a > 0 rounded half up, like the number's own
+// text: from 18 digits, and from all of them when those end in a tie.
+bool significantDigits(double a, Digits& x)
 {
-    const double a = std::fabs(value);
-    if (!(a == 0 || (a >= 1e-6 && a < 1e15)))
+    char e[160];
+    auto r = std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, 17);
+    const char* at = static_cast<const char*>(std::memchr(e, 'e', size_t(r.ptr - e)));
+    if (r.ec != std::errc() || !at || at - e != 19)
         return false;
-    const int maxDec = m.decZeros + m.decHashes;
-    char digits[64];
-    int n = 0, point = 0;
-    if (a != 0) {
-        // 15 significant digits rounded half up, like the number's own text:
-        // from 18 digits, and from all of them when those end in a tie.
-        char e[160];
-        auto r = std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, 17);
-        const char* x = static_cast<const char*>(std::memchr(e, 'e', size_t(r.ptr - e)));
-        if (r.ec != std::errc() || !x || x - e != 19)
+    int exp = 0;
+    std::from_chars(at + (at[1] == '+' ? 2 : 1), r.ptr, exp);
+    char sig[18];
+    sig[0] = e[0];
+    std::memcpy(sig + 1, e + 2, 17);
+    bool up15 = std::memcmp(sig + 15, "500", 3) > 0;
+    if (std::memcmp(sig + 15, "500", 3) == 0) {
+        char all[160];
+        const auto r2 = std::to_chars(all, all + sizeof all, a, std::chars_format::scientific, 120);
+        if (r2.ec != std::errc())
             return false;
-        int exp = 0;
-        std::from_chars(x + (x[1] == '+' ? 2 : 1), r.ptr, exp);
-        char sig[18];
-        sig[0] = e[0];
-        std::memcpy(sig + 1, e + 2, 17);
-        bool up15 = std::memcmp(sig + 15, "500", 3) > 0;
-        if (std::memcmp(sig + 15, "500", 3) == 0) {
-            char all[160];
-            const auto r2 = std::to_chars(all, all + sizeof all, a, std::chars_format::scientific, 120);
-            if (r2.ec != std::errc())
-                return false;
-            up15 = all[16] >= '5';  // the exact 16th digit ("d." and 14 decimals before it)
-        }
-        if (up15) {
-            int i = 14;
-            while (i >= 0 && sig[i] == '9')
-                sig[i--] = '0';
-            if (i < 0) {
-                sig[0] = '1';
-                ++exp;
-            } else {
-                ++sig[i];
-            }
-        }
-        point = exp + 1;
-        if (point < 0) {
-            for (; n < -point; ++n)
-                digits[n] = '0';
-            point = 0;
-        }
-        std::memcpy(digits + n, sig, 15);
-        n += 15;
+        up15 = all[16] >= '5';  // the exact 16th digit ("d." and 14 decimals before it)
     }
+    if (up15) {
+        int i = 14;
+        while (i >= 0 && sig[i] == '9')
+            sig[i--] = '0';
+        if (i < 0) {
+            sig[0] = '1';
+            ++exp;
+        } else {
+            ++sig[i];
+        }
+    }
+    x.point = exp + 1;
+    x.n = 0;
+    if (x.point < 0) {
+        for (; x.n < -x.point; ++x.n)
+            x.d[x.n] = '0';
+        x.point = 0;
+    }
+    std::memcpy(x.d + x.n, sig, 15);
+    x.n += 15;
+    return true;
+}
+
+// The digits of a decimal text as the server writes numbers ("-12947.52",
+// "0.0050", "7"), when they are exactly the digits significantDigits takes
+// from the text's value: at most 15 significant digits, in the range that
+// formatPlain handles. False for any other text (exponents, NaN, Infinity).
+bool decimalTextDigits(const char* p, int len, Digits& x, bool& negative)
+{
+    negative = len > 0 && p[0] == '-';
+    int i = negative ? 1 : 0;
+    const int intStart = i;
+    while (i < len && p[i] >= '0' && p[i] <= '9')
+        ++i;
+    const int intEnd = i;
+    int fracStart = i, fracEnd = i;
+    if (i < len && p[i] == '.') {
+        fracStart = ++i;
+        while (i < len && p[i] >= '0' && p[i] <= '9')
+            ++i;
+        fracEnd = i;
+    }
+    if (i != len || (intEnd == intStart && fracEnd == fracStart))
+        return false;
+    int a = intStart;
+    while (a < intEnd && p[a] == '0')
+        ++a;
+    while (fracEnd > fracStart && p[fracEnd - 1] == '0')
+        --fracEnd;
+    const int intDigits = intEnd - a;
+    int firstSig = 0;  // leading zeros of the fraction when there is no integer part
+    if (intDigits == 0) {
+        while (fracStart + firstSig < fracEnd && p[fracStart + firstSig] == '0')
+            ++firstSig;
+        if (fracStart + firstSig == fracEnd) {  // zero
+            x.n = x.point = 0;
+            return true;
+        }
+        if (firstSig >= 6)  // under 1e-6
+            return false;
+    }
+    const int fracDigits = fracEnd - fracStart;
+    if (intDigits > 15 || (intDigits > 0 ? intDigits + fracDigits : fracDigits - firstSig) > 15)
+        return false;
+    std::memcpy(x.d, p + a, size_t(intDigits));
+    std::memcpy(x.d + intDigits, p + fracStart, size_t(fracDigits));
+    x.n = intDigits + fracDigits;
+    x.point = intDigits;
+    return true;
+}
+
+// Writes digits rounded half up at the mask's decimals, as formatNumberSection
+// writes them for the mask (value < 0: negative), into buf: its length.
+int writePlain(Digits& x, bool negative, const PlainMask& m, char* buf)
+{
+    char* digits = x.d;
+    int n = x.n;
+    const int point = x.point, maxDec = m.decZeros + m.decHashes;
     const int keep = point + maxDec;
     while (n < keep)
         digits[n++] = '0';
@@ -255,49 +313,55 @@ bool formatPlain(double value, const PlainMask& m, QString& out)
             ++digits[i];
     }
     // integer part: [lead] digits[0, point); fraction: digits[point, keep)
-    std::string ip;
+    char ip[40];
+    int len = 0;
     if (lead)
-        ip += '1';
-    ip.append(digits, size_t(point));
-    size_t z = 0;
-    while (z < ip.size() && ip[z] == '0')
-        ++z;
-    ip.erase(0, z);
+        ip[len++] = '1';
+    for (int i = 0; i < point; ++i)
+        if (len > 0 || digits[i] != '0')
+            ip[len++] = digits[i];
     int fracLen = maxDec;
     while (fracLen > m.decZeros && digits[point + fracLen - 1] == '0')
         --fracLen;
-    if (int(ip.size()) < m.intZeros)
-        ip.insert(0, size_t(m.intZeros - int(ip.size())), '0');
-    bool zero = true;
-    for (char c : ip)
-        zero = zero && c == '0';
+    bool zero = len == 0;
     for (int i = 0; i < fracLen; ++i)
         zero = zero && digits[point + i] == '0';
-    char buf[96];
+    const int pad = std::max(m.intZeros - len, 0);
     int o = 0;
-    if (value < 0 && !zero)
+    if (negative && !zero)
         buf[o++] = '-';
-    const int len = int(ip.size());
-    for (int i = 0; i < len; ++i) {
-        if (m.thousands && i > 0 && (len - i) % 3 == 0)
+    const int total = pad + len;
+    for (int i = 0; i < total; ++i) {
+        if (m.thousands && i > 0 && (total - i) % 3 == 0)
             buf[o++] = ',';
-        buf[o++] = ip[size_t(i)];
+        buf[o++] = i < pad ? '0' : ip[i - pad];
     }
     if (fracLen > 0) {
         buf[o++] = '.';
         for (int i = 0; i < fracLen; ++i)
             buf[o++] = digits[point + i];
     }
-    out = QString::fromLatin1(buf, o);
+    return o;
+}
+
+// formatNumberSection(value, MinusSign::Written, mask) for a plain mask; false when the
+// value is out of the range handled here.
+bool formatPlain(double value, const PlainMask& m, QString& out)
+{
+    const double a = std::fabs(value);
+    if (!(a == 0 || (a >= 1e-6 && a < 1e15)))
+        return false;
+    Digits x;
+    if (a != 0 && !significantDigits(a, x))
+        return false;
+    char buf[96];
+    out = QString::fromLatin1(buf, writePlain(x, value < 0, m, buf));
     return true;
 }
 
-QString formatNumber(double value, const QString& fmt)
+// The plain mask of a format, read once per thread for the last format seen.
+const PlainMask& plainMask(const QString& fmt)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     thread_local QString lastFmt;
     thread_local PlainMask lastMask;
     thread_local bool haveMask = false;
@@ -306,7 +370,17 @@ QString formatNumber(double value, const QString& fmt)
         lastMask = readPlainMask(fmt);
         haveMask = true;
     }
-    if (QString out; lastMask.plain && formatPlain(value, lastMask, out))
+    return lastMask;
+}
+
+QString formatNumber(double value, const QString& fmt)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const PlainMask& mask = plainMask(fmt);
+    if (QString out; mask.plain && formatPlain(value, mask, out))
         return out;
     const QStringList secs = sections(fmt);
     if (secs.size() >= 3 && !secs[2].isEmpty() && roundsToZero(value, secs[0]))
@@ -412,6 +486,16 @@ QString formatDateTime(const QString& fmt, const QDate& d, qint64 usOfDay)
 }
 
 }  // namespace
+
+int formatDecimalText(QByteArrayView text, const QString& format, char* out)
+{
+    const PlainMask& mask = plainMask(format);
+    Digits x;
+    bool negative = false;
+    if (!mask.plain || !decimalTextDigits(text.data(), int(text.size()), x, negative))
+        return -1;
+    return writePlain(x, negative, mask, out);
+}
 
 QString formatValue(FieldType type, const QVariant& value, const QString& format)
 {

@@ -29,7 +29,8 @@
 //  - A group row (or a group's footer row) made current stands for its group:
 //    the dataset stays on its row when that row lies in the group, else goes
 //    to the group's first row in the order shown. The row stands for no
-//    record of its own (isOnGroupRow()).
+//    record of its own (isOnGroupRow()): the navigator deletes nothing while
+//    it is highlighted.
 //  - Enter moves to the next cell (the next row's first cell after the last).
 //    Escape outside a cell editor cancels the row's edit.
 //  - Detail level: each master row can be expanded to show its detail rows in
@@ -173,6 +174,7 @@ private:
     int navigationPosition() const override;
     void navigateTo(int position) override;
     void commitTyping() override { commitCellEditor(); }
+    bool onRecord() const override { return !isOnGroupRow(); }
 
     void ensureStrips();
     void rebuildStrips();

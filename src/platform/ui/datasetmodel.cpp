@@ -285,6 +285,20 @@ bool DatasetModel::heldFilterText(int row, int col, QStringView& text) const
     return true;
 }
 
+int DatasetModel::numberFilterText(int row, int col, char* out) const
+{
+    const int r = dsRow(row);
+    if (r < 0 || col < 0 || col >= int(columns_.size())) return -1;
+    const GridColumn& c = *columns_[col];
+    const FieldType t = c.fieldType();
+    QByteArrayView bytes;
+    if (c.fieldIndex_ < 0 || c.options_.displayFormat.isEmpty() || (t != FieldType::Float && t != FieldType::Numeric) ||
+        !ds_->rawBytesAt(r, c.fieldIndex_, bytes))
+        return -1;
+    if (bytes.isEmpty()) return 0;  // null
+    return vx::data::formatDecimalText(bytes, c.options_.displayFormat, out);
+}
+
 QVariant DatasetModel::cellValue(int row, int col) const
 {
     const int r = dsRow(row);

@@ -88,6 +88,11 @@ public:
     // The same as the text a row holds in memory (a memory table's row, an
     // edited one), without a copy; false otherwise.
     bool heldFilterText(int row, int col, QStringView& text) const;
+    // The filter text of a number shown with a display format, in a row read
+    // from the server and not edited, written straight from the server's
+    // text into out (room for 96 characters): its length; -1 otherwise
+    // (filterText then).
+    int numberFilterText(int row, int col, char* out) const;
 
     // The row marker of the row indicator for a dataset row: "▶" current,
     // "✎" current in edit, "*" current in insert, empty otherwise.

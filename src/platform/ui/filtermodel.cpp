@@ -1,6 +1,7 @@
 #include "platform/ui/filtermodel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/rowchunks.h"
 
@@ -167,13 +168,18 @@ void FilterModel::buildTexts(Texts& texts, int column, int first, int end) const
     texts.reserve(end - first, qsizetype(end - first) * 16);
     QByteArrayView raw;
     QStringView held;
+    char number[96];
     for (int r = first; r < end; ++r) {
         // The text as the server sent it or as the row holds it, when the
-        // column shows it so; else the text shown.
+        // column shows it so, or a number formatted from the server's text;
+        // else the text shown.
+        int n = -1;
         if (src_->rawFilterBytes(r, column, raw))
             texts.appendUtf8(raw);
         else if (src_->heldFilterText(r, column, held))
             texts.appendFolded(held);
+        else if ((n = src_->numberFilterText(r, column, number)) >= 0)
+            texts.appendUtf8(QByteArrayView(number, n));
         else
             texts.append(folded(r, column));
     }
@@ -203,7 +209,7 @@ void FilterModel::ensureCache(int column)
 // read on the way, each chunk searched while its texts are fresh.
 std::vector<int> FilterModel::matchingRows()
 {
-    std::vector<int> unread;       // columns whose texts are read here
+    std::vector<int> unread;                     // columns whose texts are read here
     std::vector<int> slot(needles_.size(), -1);  // a column's place in unread
     for (int c = 0; c < int(needles_.size()); ++c) {
         if (!needles_[c].isEmpty() && c < int(cache_.size()) && !cached_[c]) {
@@ -289,6 +295,7 @@ void FilterModel::applyFilter()
     bool active = false;
     for (const QString& n : needles_) active = active || !n.isEmpty();
     if (!active) {
+        refiltering_ = !std::exchange(valuesChanged_, false);
         beginResetModel();
         filtered_ = false;
         rows_.clear();
@@ -296,6 +303,7 @@ void FilterModel::applyFilter()
         count_ = sourceRows();
         appliedNeedles_ = needles_;
         endResetModel();
+        refiltering_ = false;
         emit filterApplied();
         return;
     }
@@ -314,12 +322,14 @@ void FilterModel::applyFilter()
     } else {
         shown = matchingRows();
     }
+    refiltering_ = !std::exchange(valuesChanged_, false);
     beginResetModel();
     rows_ = std::move(shown);
     filtered_ = true;
     stale_ = false;
     appliedNeedles_ = needles_;
     endResetModel();
+    refiltering_ = false;
     emit filterApplied();
 }
 
@@ -387,6 +397,7 @@ void FilterModel::onAboutToReset() { beginResetModel(); }
 
 void FilterModel::onReset()
 {
+    valuesChanged_ = false;
     dropCaches();
     count_ = sourceRows();
     const bool active = filtered_;
@@ -520,6 +531,7 @@ void FilterModel::onRowsRemoved(const QModelIndex& parent, int first, int last)
 void FilterModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
     if (!topLeft.isValid()) return;
+    valuesChanged_ = true;
     const int r0 = topLeft.row(), r1 = bottomRight.row();
     for (int c = topLeft.column(); c <= bottomRight.column() && c < int(cache_.size()); ++c) {
         if (!cached_[c]) continue;

@@ -32,6 +32,10 @@ public:
     QString filterText(int column) const;
     void clearFilter();
     bool isFiltered() const { return filtered_; }
+    // True while the shown rows change for a new filter text alone: the
+    // rows, and their values, are as they were when the shown rows were last
+    // computed (a value changed meanwhile, in a hidden row too, makes it false).
+    bool isRefiltering() const { return refiltering_; }
 
     // Dataset row of a shown row (-1 when out of range), shown row of a
     // dataset row (-1 when filtered out).
@@ -111,6 +115,8 @@ private:
     bool stale_ = false;     // rows changed since rows_ was computed
     int count_ = 0;          // source rows while not filtered
     bool removing_ = false;  // a removal of shown rows was announced
+    bool refiltering_ = false;
+    bool valuesChanged_ = false;  // since the shown rows were last computed
 };
 
 }  // namespace vx::ui

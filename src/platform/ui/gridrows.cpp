@@ -109,13 +109,13 @@ void DataGrid::moveDatasetTo(int row)
     QTimer::singleShot(0, this, [this] { syncViewToDataset(); });
 }
 
-void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex&)
+void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (syncing_ || !ds_ || !ds_->isActive() || !current.isValid() || model_->isChanging()) return;
     const int r = recordFor(current.row());
-    if (r < 0 || r == ds_->recNo()) return;
-    moveDatasetTo(r);
-    nav_->refreshState();
+    if (r >= 0 && r != ds_->recNo()) moveDatasetTo(r);
+    // A group row highlighted or left: the navigator's delete follows.
+    if (current.row() != previous.row()) nav_->refreshState();
 }
 
 void DataGrid::onFilterApplied()

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QWidget>
 
@@ -34,6 +35,10 @@ int show(MessageKind kind, const QString& text, QObject* context = nullptr, cons
     ShownMessage m{kind, MessageBox::caption(), text, answers, defaultAnswer};
     if (sink()) return sink()(m);
     QWidget* parent = dialogParent(context);
+    // A box waits for the user: the pointer is an arrow over it, also while
+    // a busy cursor stands for the work around it.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     switch (kind) {
         case MessageKind::Information:
             QMessageBox::information(parent, m.caption, text);

@@ -149,7 +149,7 @@ void Navigator::refreshState()
     set(Next, n > 0 && pos >= 0 && pos < n - 1);
     set(Last, n > 0 && pos != n - 1);
     set(Insert, writable);
-    set(Delete, writable && hasRow);
+    set(Delete, writable && hasRow && (!target_ || target_->onRecord()));
     set(Edit, writable && !editing);
     set(Post, writable && editing);
     set(Cancel, writable && editing);

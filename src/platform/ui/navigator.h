@@ -29,6 +29,9 @@ public:
     // Writes text still held by a cell editor into its row; runs before
     // every button's action.
     virtual void commitTyping() {}
+    // False while the row the user highlighted stands for no record of its
+    // own (a group row): no record is deleted in its place.
+    virtual bool onRecord() const { return true; }
 };
 
 class Navigator : public QWidget {

@@ -71,6 +71,7 @@ void SortGroupModel::setSortColumns(const std::vector<OrderColumn>& columns)
     if (columns == sort_) return;
     beginResetModel();
     sort_ = columns;
+    allOrdered_.clear();
     rearrange();
     endResetModel();
     emit arrangementChanged();
@@ -81,6 +82,7 @@ void SortGroupModel::setGroupColumns(const std::vector<OrderColumn>& columns)
     if (columns == group_) return;
     beginResetModel();
     group_ = columns;
+    allOrdered_.clear();
     rearrange();
     endResetModel();
     emit arrangementChanged();
@@ -97,6 +99,7 @@ void SortGroupModel::rearrangeNow()
 {
     if (!isArranged()) return;
     beginResetModel();
+    allOrdered_.clear();
     rearrange();
     endResetModel();
 }
@@ -112,7 +115,11 @@ const ColumnSortKeys& SortGroupModel::keys(int column) const
     return *keys_[column];
 }
 
-void SortGroupModel::dropKeys() { keys_.clear(); }
+void SortGroupModel::dropKeys()
+{
+    keys_.clear();
+    allOrdered_.clear();
+}
 
 void SortGroupModel::rearrange()
 {
@@ -136,15 +143,34 @@ void SortGroupModel::rearrange()
 void SortGroupModel::buildOrder()
 {
     const DatasetModel* m = dsModel();
-    const int n = filter_->rowCount();
     const int total = m && m->dataset() && m->dataset()->isActive() ? m->dataset()->recordCount() : 0;
-    order_.reserve(n);
-    for (int p = 0; p < n; ++p) {
-        const int r = filter_->sourceRow(p);
-        if (r >= 0 && r < total) order_.push_back(r);
+    if (int(allOrdered_.size()) != total) sortAllRows(total);
+    // The shown rows, in the order of all rows (a stable order of every row
+    // holds the same order of any of them).
+    position_.assign(total, -1);
+    const int n = filter_->rowCount();
+    if (filter_->isFiltered() || n != total) {
+        for (int p = 0; p < n; ++p) {
+            const int r = filter_->sourceRow(p);
+            if (r >= 0 && r < total) position_[r] = 0;
+        }
+        order_.reserve(n);
+        for (int r : allOrdered_)
+            if (position_[r] == 0) order_.push_back(r);
+    } else {
+        order_ = allOrdered_;
     }
+    for (int i = 0; i < int(order_.size()); ++i) position_[order_[i]] = i;
+}
+
+void SortGroupModel::sortAllRows(int total)
+{
+    const DatasetModel* m = dsModel();
+    std::vector<int>& rows = allOrdered_;
+    rows.resize(total);
+    for (int r = 0; r < total; ++r) rows[r] = r;
     // Group columns first, then the sort columns that are not group columns.
-    std::vector<std::pair<const ColumnSortKeys*, bool>> by;
+    std::vector<SortKey> by;
     auto add = [&](const OrderColumn& c) {
         if (c.column < 0 || c.column >= m->columnCount() || m->column(c.column).fieldIndex() < 0) return;
         for (const OrderColumn& g : group_)
@@ -153,23 +179,7 @@ void SortGroupModel::buildOrder()
     };
     for (const OrderColumn& g : group_) add(g);
     for (const OrderColumn& s : sort_) add(s);
-    if (by.size() == 1) {
-        const ColumnSortKeys& k = *by[0].first;
-        if (by[0].second)
-            std::stable_sort(order_.begin(), order_.end(), [&k](int a, int b) { return k.compare(b, a) < 0; });
-        else
-            std::stable_sort(order_.begin(), order_.end(), [&k](int a, int b) { return k.compare(a, b) < 0; });
-    } else if (!by.empty()) {
-        std::stable_sort(order_.begin(), order_.end(), [&by](int a, int b) {
-            for (const auto& [k, desc] : by) {
-                const int c = desc ? k->compare(b, a) : k->compare(a, b);
-                if (c != 0) return c < 0;
-            }
-            return false;
-        });
-    }
-    position_.assign(total, -1);
-    for (int i = 0; i < int(order_.size()); ++i) position_[order_[i]] = i;
+    sortRows(rows, by);
 }
 
 void SortGroupModel::buildGroups(int level, int first, int last, const QString& path)
@@ -582,8 +592,9 @@ void SortGroupModel::onAboutToChange()
 
 void SortGroupModel::onChanged()
 {
-    // Rows came, went or were read again: their keys are stale.
-    dropKeys();
+    // Rows came, went or were read again: their keys are stale. A new filter
+    // text alone leaves them, and the order of all rows, as they were.
+    if (!filter_->isRefiltering()) dropKeys();
     if (!changing_) beginResetModel();
     changing_ = false;
     rearrange();
@@ -594,6 +605,7 @@ void SortGroupModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex
 {
     if (!topLeft.isValid()) return;
     for (int c = topLeft.column(); c <= bottomRight.column() && c < int(keys_.size()); ++c) keys_[c].reset();
+    allOrdered_.clear();
     if (!isArranged()) {
         emit dataChanged(mapFromSource(topLeft), mapFromSource(bottomRight), roles);
         return;

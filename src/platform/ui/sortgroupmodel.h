@@ -146,6 +146,7 @@ private:
     void dropKeys();
     void rearrange();  // order, groups, rows
     void buildOrder();
+    void sortAllRows(int total);
     void buildGroups(int level, int first, int last, const QString& path);
     void computeSums();
     void layoutRows();
@@ -162,6 +163,9 @@ private:
     std::vector<GroupSumColumn> sums_;
     mutable std::vector<std::unique_ptr<ColumnSortKeys>> keys_;  // per column, built when first needed
 
+    // Every dataset row in order, the filtered-out ones too: kept while the
+    // keys hold, so that a new filter text only picks the shown rows out.
+    std::vector<int> allOrdered_;
     std::vector<int> order_;     // dataset rows in order
     std::vector<int> position_;  // dataset row -> position in order_, -1 when filtered out
     std::vector<Group> groups_;

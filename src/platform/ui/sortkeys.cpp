@@ -1,5 +1,6 @@
 #include "platform/ui/sortkeys.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unicode/ucol.h>
 
@@ -89,6 +90,25 @@ ColumnSortKeys::ColumnSortKeys(const vx::data::Dataset& ds, int field)
         }
         bytes_.resize(at + size_t(len));  // the key ends with its 0 byte
         offset_[r] = uint32_t(at);
+    }
+}
+
+void sortRows(std::vector<int>& rows, const std::vector<SortKey>& by)
+{
+    if (by.size() == 1) {
+        const ColumnSortKeys& k = *by[0].first;
+        if (by[0].second)
+            std::stable_sort(rows.begin(), rows.end(), [&k](int a, int b) { return k.compare(b, a) < 0; });
+        else
+            std::stable_sort(rows.begin(), rows.end(), [&k](int a, int b) { return k.compare(a, b) < 0; });
+    } else if (!by.empty()) {
+        std::stable_sort(rows.begin(), rows.end(), [&by](int a, int b) {
+            for (const auto& [k, desc] : by) {
+                const int c = desc ? k->compare(b, a) : k->compare(a, b);
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
     }
 }
 

@@ -5,6 +5,7 @@
 // "î" after "i", "ș" after "s", "ț" after "t", in either spelling of the
 // comma). An empty value sorts before every other value.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -39,5 +40,10 @@ private:
 
 // Two texts in the Romanian collation: <0, 0 or >0.
 int compareRomanian(const QString& a, const QString& b);
+
+// A column's keys and whether they sort descending.
+using SortKey = std::pair<const ColumnSortKeys*, bool>;
+// Sorts rows stably by the keys, the first key first.
+void sortRows(std::vector<int>& rows, const std::vector<SortKey>& by);
 
 }  // namespace vx::ui
