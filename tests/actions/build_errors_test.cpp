@@ -36,7 +36,7 @@ TEST_F(BuildErrors, NotificationOfGoodsAnafWouldRefuseNamesTheCause)
         {"update anaf_e_transp set cod_tip_op_transp = '20' where nr_doc = 'BC-5001'",
          "Partenerul \"MAGAZIN CENTRAL SRL\" este din tara RO, dar operatiunea 20 cere"},
         {"update partener set cod_fiscal = 'RO 0456' where partener = 'MAGAZIN CENTRAL SRL'",
-         "Partenerul \"MAGAZIN CENTRAL SRL\": codul fiscal \"RO 0456\" nu este un cod romanesc valid"},
+         "Partenerul \"MAGAZIN CENTRAL SRL\": codul \"RO 0456\" nu este un cod fiscal romanesc valid"},
         {"update anaf_e_transp set li_localit = 'C' where nr_doc = 'BC-5001'",
          "Inceputul traseului: localitatea \"C\" trebuie sa aiba cel putin 2 caractere"},
         {"update anaf_e_transp set ld_strada = 'V' where nr_doc = 'BC-5001'",

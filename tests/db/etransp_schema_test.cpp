@@ -339,8 +339,10 @@ TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
         {"update partener set adr_cod_iso_tara = null", "Partenerul \"CLIENT TEST SRL\" nu are tara"},
         // A Romanian partner's code is a valid fiscal code, or "PF".
         {"update partener set cod_fiscal = 'RO 0123'",
-         "Partenerul \"CLIENT TEST SRL\": codul fiscal \"RO 0123\" nu este un cod romanesc valid"},
-        {"update partener set cod_fiscal = ' '", "Partenerul \"CLIENT TEST SRL\" nu are cod fiscal"},
+         "Partenerul \"CLIENT TEST SRL\": codul \"RO 0123\" nu este un cod fiscal romanesc valid (CUI sau CNP), "
+         "cerut pentru operatiunea 30 (pentru o persoana fizica fara cod: \"PF\")"},
+        {"update partener set cod_fiscal = ' '",
+         "Partenerul \"CLIENT TEST SRL\": codul \" \" nu este un cod fiscal romanesc valid"},
         // Each end of the route is one place, an address of at least two letters.
         {"update anaf_e_transp set ld_localit = null", "Sfarsitul traseului: completati adresa (localitatea)"},
         {"update anaf_e_transp set ld_localit = null, cod_ptf_final = '16'",

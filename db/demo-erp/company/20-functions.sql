@@ -111,13 +111,6 @@ language sql immutable as $$
                                            'SI', 'SE', 'SK', 'XI']), false)
 $$;
 
--- A Romanian fiscal code as ANAF takes it: a CUI of 2 to 10 digits or a CNP
--- of 13, no leading zero.
-create or replace function o_cod_fiscal_ro_valid(p_cod text) returns boolean
-language sql immutable as $$
-    select coalesce(p_cod ~ '^([1-9][0-9]{12}|[1-9][0-9]{1,9})$', false)
-$$;
-
 -- The commercial partner's country as the operation needs it: another
 -- country of the European Union for an intra-community operation (10, 12,
 -- 14, 20, 22, 24, 60, 70), Romania for a national transport (30), a country
@@ -146,27 +139,22 @@ begin
 end
 $$;
 
--- The commercial partner's code: a Romanian partner's fiscal code in digits
--- ("RO 23456789" as "23456789"), "PF" for a private person without one; an
--- error naming the partner when it is no valid Romanian code. A foreign
--- partner's code goes as written.
-create or replace function o_etransp_cod_partener(p_cod text, p_cod_tara text, p_partener text) returns text
+-- A Romanian fiscal code as ANAF takes it, "RO" and blanks dropped ("RO
+-- 11223344" as "11223344"): a CUI of 2 to 10 digits or a CNP of 13, no
+-- leading zero; "PF" for a private person without one where p_pf allows it.
+-- Otherwise an error naming whose code it is (p_cine) and what needs it
+-- (p_cerut).
+create or replace function o_etransp_cod_fiscal_ro(p_cod text, p_pf boolean, p_cine text, p_cerut text) returns text
 language plpgsql immutable as $$
 declare
-    v text := regexp_replace(coalesce(p_cod, ''), '[^0-9]', '', 'g');
+    v text := regexp_replace(coalesce(p_cod, ''), '^\s*(RO)?|\s', '', 'gi');
 begin
-    if p_cod_tara is distinct from 'RO' then
-        return o_etransp_text(p_cod, 30);
-    end if;
-    if upper(trim(coalesce(p_cod, ''))) = 'PF' then
+    if p_pf and upper(v) = 'PF' then
         return 'PF';
     end if;
-    if trim(coalesce(p_cod, '')) = '' then
-        raise exception 'Partenerul "%" nu are cod fiscal: completati CUI-ul sau CNP-ul, ori "PF" pentru o persoana fizica fara cod',
-            p_partener;
-    end if;
-    if not o_cod_fiscal_ro_valid(v) then
-        raise exception 'Partenerul "%": codul fiscal "%" nu este un cod romanesc valid (CUI sau CNP)', p_partener, p_cod;
+    if v !~ '^([1-9][0-9]{12}|[1-9][0-9]{1,9})$' then
+        raise exception '%: codul "%" nu este un cod fiscal romanesc valid (CUI sau CNP), cerut %',
+            p_cine, coalesce(p_cod, ''), p_cerut;
     end if;
     return v;
 end
@@ -178,20 +166,12 @@ $$;
 -- Romanian fiscal code (CUI of 2 to 10 digits or CNP of 13, no leading zero,
 -- "RO" and blanks dropped); "PF" and the like are taken only nationally.
 create or replace function o_etransp_cod_org(p_cod text, p_cod_tara text, p_cod_op text) returns text
-language plpgsql immutable as $$
-declare
-    v text;
-begin
-    if o_cod_tara_anaf(p_cod_tara) is distinct from 'RO' or coalesce(p_cod_op, '') = '30' then
-        return o_etransp_text(p_cod, 30);
-    end if;
-    v := regexp_replace(coalesce(p_cod, ''), '^\s*(RO)?|\s', '', 'gi');
-    if not o_cod_fiscal_ro_valid(v) then
-        raise exception 'Organizatorul transportului: codul "%" nu este un cod fiscal romanesc valid (CUI sau CNP), cerut pentru operatiunea %',
-            coalesce(p_cod, ''), p_cod_op;
-    end if;
-    return v;
-end
+language sql immutable as $$
+    select case when o_cod_tara_anaf(p_cod_tara) is distinct from 'RO' or coalesce(p_cod_op, '') = '30'
+                then o_etransp_text(p_cod, 30)
+                else o_etransp_cod_fiscal_ro(p_cod, false, 'Organizatorul transportului',
+                                             'pentru operatiunea ' || coalesce(p_cod_op, ''))
+           end
 $$;
 
 -- ANAF's tariff code of an article's NC code: 4, 6 or 8 digits (a longer
@@ -397,7 +377,12 @@ begin
     uit_curent := o_etransp_uit_in_vigoare(pdatadoc, ptipdoc, pnrdoc, pscv);
     nume_partener := coalesce(p.partener, d.partener, '');
     cod_tara := o_etransp_tara_partener(p.adr_cod_iso_tara, t.cod_tip_op_transp, nume_partener);
-    cod_partener := o_etransp_cod_partener(p.cod_fiscal, cod_tara, nume_partener);
+    -- a Romanian partner's fiscal code, or "PF"; a foreign partner's as written
+    cod_partener := case when cod_tara = 'RO'
+        then o_etransp_cod_fiscal_ro(p.cod_fiscal, true, 'Partenerul "' || nume_partener || '"',
+                                     'pentru operatiunea ' || coalesce(t.cod_tip_op_transp, '') ||
+                                     ' (pentru o persoana fizica fara cod: "PF")')
+        else o_etransp_text(p.cod_fiscal, 30) end;
 
     -- lei need no rate; a foreign currency without a positive rate has no value in lei
     curs_lei := case when coalesce(upper(trim(d.moneda)), 'RON') in ('RON', 'LEI') then coalesce(d.curs, 1)
