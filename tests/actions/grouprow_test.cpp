@@ -16,7 +16,21 @@ namespace vx::actions::test {
 namespace {
 
 using vx::ui::RowKind;
-using GroupRow = ActionsTest;
+struct GroupRow : ActionsTest {
+    // Every button that acts on a declaration answers with the first check's
+    // message, and none opens a dialog.
+    void pressEveryButtonAndExpectNoDeclaration()
+    {
+        takeErrors();
+        for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
+                               ws->ButtonPreluareStare, ws->ButtonModifVehicul, ws->ButtonSendMail}) {
+            SCOPED_TRACE(b->text().toStdString());
+            const bool dialog = vx::walk::withModal([&] { press(b); }, [](QWidget* w) { w->close(); });
+            EXPECT_FALSE(dialog);
+            EXPECT_EQ(takeErrors(), QStringList{"Completati informatiile de eTransport si tastati commit !"});
+        }
+    }
+};
 
 TEST_F(GroupRow, AGroupRowShowsADocumentOfItsGroupAndIsNoDeclaration)
 {
@@ -69,14 +83,7 @@ TEST_F(GroupRow, AGroupRowShowsADocumentOfItsGroupAndIsNoDeclaration)
     EXPECT_EQ(decl("nr_doc"), "AVC-1003");
     const std::string logged = value("select count(*) from anaf_e_transp_actiuni where nr_doc = 'AVC-1003'");
     ws->Memo1->setPlainText("rand anterior");
-    takeErrors();
-    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
-                           ws->ButtonPreluareStare, ws->ButtonModifVehicul, ws->ButtonSendMail}) {
-        SCOPED_TRACE(b->text().toStdString());
-        const bool dialog = vx::walk::withModal([&] { press(b); }, [](QWidget* w) { w->close(); });
-        EXPECT_FALSE(dialog);
-        EXPECT_EQ(takeErrors(), QStringList{"Completati informatiile de eTransport si tastati commit !"});
-    }
+    pressEveryButtonAndExpectNoDeclaration();
     EXPECT_EQ(anafRequests(), 0);
     EXPECT_EQ(memo1(), QStringList{"rand anterior"});
     EXPECT_EQ(value("select count(*) from anaf_e_transp_actiuni where nr_doc = 'AVC-1003'"), logged);
@@ -93,14 +100,7 @@ TEST_F(GroupRow, ADocumentsGridFilteredToNothingOffersNoDeclaration)
     ws->cxGrid1->setFilterText(ws->cxGrid1->columnIndex("nr_doc"), "nu-exista");
     QApplication::processEvents();
     ASSERT_EQ(ws->cxGrid1->shownRowCount(), 0);
-    takeErrors();
-    for (QPushButton* b : {ws->ButtonTrimiteXml, ws->ButtonTrimiteConfirmare, ws->ButtonStergere,
-                           ws->ButtonPreluareStare, ws->ButtonModifVehicul, ws->ButtonSendMail}) {
-        SCOPED_TRACE(b->text().toStdString());
-        const bool dialog = vx::walk::withModal([&] { press(b); }, [](QWidget* w) { w->close(); });
-        EXPECT_FALSE(dialog);
-        EXPECT_EQ(takeErrors(), QStringList{"Completati informatiile de eTransport si tastati commit !"});
-    }
+    pressEveryButtonAndExpectNoDeclaration();
     EXPECT_EQ(anafRequests(), 0);
 }
 
