@@ -11,6 +11,7 @@
 // same body read by a bare HTTP client from the same server. Prints the first,
 // median and worst figure of each; no pass/fail.
 // Usage: vx_bench_big_answer [MiB] [repetitions]   (VX_PGHOST/VX_PGPORT: an existing cluster)
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +64,9 @@ struct Sandbox {
     bool start(size_t bytes, const std::string& caPath)
     {
         int ports[2], life[2];
-        if (pipe(ports) != 0 || pipe(life) != 0) return false;
+        // Close-on-exec: a server this process starts later (its own database
+        // cluster) must not hold the child's lifeline open.
+        if (pipe2(ports, O_CLOEXEC) != 0 || pipe2(life, O_CLOEXEC) != 0) return false;
         pid = fork();
         if (pid == 0) {
             close(ports[0]);
@@ -267,5 +270,6 @@ int main(int argc, char** argv)
     callPerBody.print();
     pressPerBody.print();
     std::printf("  goal: added peak <= about 2x the body\n");
+    std::fflush(stdout);
     return 0;  // the databases are dropped, a cluster of this run's own stopped
 }
