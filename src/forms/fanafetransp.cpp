@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/dmcon.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/detaillevel.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/pagecontrol.h"
 #include "platform/ui/savedialog.h"
 
 TfAnafETransp* fAnafETransp = nullptr;
@@ -151,7 +151,7 @@ TfAnafETransp::TfAnafETransp(QWidget* parent) : QWidget(parent)
     SaveDialog1->setObjectName("SaveDialog1");
 
     auto* v = new QVBoxLayout(this);
-    cxPageControl1 = make<QTabWidget>(this, "cxPageControl1");
+    cxPageControl1 = make<vx::ui::PageControl>(this, "cxPageControl1");
     v->addWidget(cxPageControl1);
 
     // ---- first tab ----

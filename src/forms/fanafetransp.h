@@ -12,9 +12,9 @@
 
 class QLabel;
 class QPushButton;
-class QTabWidget;
 
 namespace vx::ui {
+class PageControl;
 class DataGrid;
 class NullableDateEdit;
 class SaveDialog;
@@ -31,7 +31,7 @@ public:
     vx::data::Dataset* dsAnafETranspTs2;         // second tab: declarations
     vx::data::Dataset* dsAnafETranspActiuni;     // second tab: actions of the selected declaration
 
-    QTabWidget* cxPageControl1;
+    vx::ui::PageControl* cxPageControl1;
     QWidget* cxTabSheet1;  // "Notificari e-Transport"
     QWidget* cxTabSheet2;  // "Notificari e-Transport detaliat"
 

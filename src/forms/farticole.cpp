@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +20,7 @@
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/pagecontrol.h"
 #include "platform/ui/savedialog.h"
 
 TfArticole* fArticole = nullptr;
@@ -188,7 +188,7 @@ TfArticole::TfArticole(QWidget* parent) : QWidget(parent)
     Label1 = vx::forms::heading(vx::forms::label(this, "Label1", "Articole"), 4);
     v->addWidget(Label1);
 
-    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    PageControl1 = make<vx::ui::PageControl>(this, "PageControl1");
     const TabControls sold = makeTab({.tabName = "TabSheet1",
                                       .ds = dsArticoleUltimele6Luni,
                                       .gridName = "cxGrid1",

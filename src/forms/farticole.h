@@ -12,9 +12,9 @@
 
 class QLabel;
 class QPushButton;
-class QTabWidget;
 
 namespace vx::ui {
+class PageControl;
 class DataGrid;
 class SaveDialog;
 }  // namespace vx::ui
@@ -36,7 +36,7 @@ public:
     vx::data::Dataset* dsArticole;
 
     QLabel* Label1;  // "Articole"
-    QTabWidget* PageControl1;
+    vx::ui::PageControl* PageControl1;
     QWidget* TabSheet1;  // sold in the last six months
     QWidget* TabSheet2;  // every article
     QPushButton* ButtonCautaArt6Luni;

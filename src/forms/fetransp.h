@@ -17,9 +17,9 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
-class QTabWidget;
 
 namespace vx::ui {
+class PageControl;
 class DataGrid;
 class SaveDialog;
 class DbCheckBox;
@@ -53,7 +53,7 @@ public:
     vx::data::MemTable* dsouListaMsj;
 
     // ---- layout ----
-    QTabWidget* PageControl1;
+    vx::ui::PageControl* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     QLabel* LabelTitlu;
@@ -62,7 +62,7 @@ public:
     vx::ui::NullableDateEdit* cxDateEditCautaDoc;
     QSplitter* SplitterDoc;
     vx::ui::DataGrid* cxGrid1;
-    QTabWidget* PageControl2;
+    vx::ui::PageControl* PageControl2;
     QWidget* TabSheet3;
     QWidget* TabSheet4;
 

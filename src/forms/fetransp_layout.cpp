@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "forms/formkit.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
+#include "platform/ui/pagecontrol.h"
 
 using vx::forms::heading;
 using vx::forms::label;
@@ -34,7 +34,7 @@ void TfeTransp::buildWindow()
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
-    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    PageControl1 = make<vx::ui::PageControl>(this, "PageControl1");
     root->addWidget(PageControl1);
     TabSheet1 = buildDocumentsTab();
     TabSheet2 = buildMessagesTab();
@@ -113,7 +113,7 @@ QWidget* TfeTransp::buildDocumentsTab()
     cxGrid1->setMinimumHeight(150);
     SplitterDoc->addWidget(cxGrid1);
 
-    PageControl2 = make<QTabWidget>(SplitterDoc, "PageControl2");
+    PageControl2 = make<vx::ui::PageControl>(SplitterDoc, "PageControl2");
     TabSheet3 = buildDeclarationEditor();
     TabSheet4 = buildPositionsTab();
     PageControl2->addTab(TabSheet3, "Informatii e-Transport");

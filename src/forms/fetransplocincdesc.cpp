@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/dmcon.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridchoice.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/pagecontrol.h"
 
 TfeTranspLocIncDesc* feTranspLocIncDesc = nullptr;
 
@@ -82,7 +82,7 @@ TfeTranspLocIncDesc::TfeTranspLocIncDesc(QWidget* parent) : QDialog(parent)
     vx::forms::field(dsLocDesc, "ld_strada", FieldType::String);
     vx::forms::field(dsLocDesc, "partener", FieldType::String, {.size = 100, .readOnly = true});
 
-    PageControl1 = vx::forms::make<QTabWidget>(this, "PageControl1");
+    PageControl1 = vx::forms::make<vx::ui::PageControl>(this, "PageControl1");
     auto* tab = vx::forms::make<QWidget>(PageControl1, "TabSheet1");
     PageControl1->addTab(tab, "Locatii adresa incarcare descarcare - Toate");
 

@@ -8,12 +8,12 @@
 
 class QLabel;
 class QPushButton;
-class QTabWidget;
 
 namespace vx::data {
 class Dataset;
 }
 namespace vx::ui {
+class PageControl;
 class DataGrid;
 }
 
@@ -42,7 +42,7 @@ public:
     Offer chosen;
 
     // ---- components ----
-    QTabWidget* PageControl1;
+    vx::ui::PageControl* PageControl1;
     vx::data::Dataset* dsLocInc;
     vx::data::Dataset* dsLocDesc;
     vx::ui::DataGrid* cxGridLocInc;

@@ -7,6 +7,7 @@
 #include "actions_fixture.h"
 #include "platform/core/settings.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/pagecontrol.h"
 
 namespace vx::actions::test {
 namespace {

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +22,7 @@
 #include "platform/ui/dbeditors.h"
 #include "platform/ui/dblookupcombo.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/pagecontrol.h"
 
 namespace vx::walk {
 namespace {

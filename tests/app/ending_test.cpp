@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -24,6 +23,7 @@
 #include "platform/ui/dbeditors.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/pagecontrol.h"
 #include "platform/ui/unsavededits.h"
 #include "startup/startup.h"
 

@@ -10,12 +10,12 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 #include "forms_fixture.h"
 #include "platform/ui/gridstyle.h"
+#include "platform/ui/pagecontrol.h"
 #include "platform/ui/sortgroupmodel.h"
 
 namespace {

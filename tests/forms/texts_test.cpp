@@ -7,11 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 
 #include "forms_fixture.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dbeditors.h"
+#include "platform/ui/pagecontrol.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 // The declarations list over a fresh company database with its own rows.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 #include "app/dmcon.h"
 #include "forms/fanafetransp.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/dateedit.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/pagecontrol.h"
 #include "platform/ui/savedialog.h"
 #include "platform/ui/sortgroupmodel.h"
 #include "workbook.h"

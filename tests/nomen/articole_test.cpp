@@ -12,6 +12,7 @@
 #include "nomen_fixture.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/pagecontrol.h"
 #include "platform/ui/savedialog.h"
 
 using vx::data::DatasetState;

@@ -2,15 +2,15 @@
 // number, and a fresh read at every showing.
 #include <QApplication>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
 #include "nomen_fixture.h"
+#include "platform/core/error.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/groupingbox.h"
-#include "platform/core/error.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/pagecontrol.h"
 
 using vx::data::DatasetState;
 

@@ -17,6 +17,7 @@
 #include "platform/ui/gridheader.h"
 #include "platform/ui/groupingbox.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/pagecontrol.h"
 
 using vx::ui::DataGrid;
 using vx::ui::Navigator;

@@ -6,14 +6,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "nomen_fixture.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridstyle.h"
+#include "platform/ui/pagecontrol.h"
 
 namespace {
 
