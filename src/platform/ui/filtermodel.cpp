@@ -218,7 +218,9 @@ std::vector<int> FilterModel::matchingRows()
         }
     }
     const int n = sourceRows();
-    const int chunks = rowChunkCount(n, kRowsPerChunk);
+    // Texts to read are worth the helper threads; a search of texts already
+    // read is quicker done here than handed out, and waits for no other thread.
+    const int chunks = unread.empty() ? 1 : rowChunkCount(n, kRowsPerChunk);
     std::vector<std::vector<Texts>> read(chunks, std::vector<Texts>(unread.size()));
     std::vector<std::vector<int>> found(chunks);
     // Read only from the helper threads: no detaching copy of a shared list.
