@@ -2,6 +2,7 @@
 
 #include "anaf-sandbox/etransport.h"
 #include "anaf-sandbox/etransportcodelists.h"
+#include "anaf-sandbox/etransportrules.h"
 
 namespace vx::sandbox {
 
@@ -38,42 +39,6 @@ bool str100(const std::string& s)
 {
     const size_t n = rules::stringLength(s);
     return n >= 2 && n <= 100;
-}
-
-// The character codes of UTF-8 text.
-std::vector<unsigned> codepoints(const std::string& s)
-{
-    std::vector<unsigned> out;
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        unsigned cp = extra ? b & (0x3F >> extra) : b;
-        for (int k = 1; k <= extra && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
-
-// BR-019: the characters from the fifteenth on hold $UIT-CHECK, the last two digits of the sum of the character
-// codes of the first fourteen ("aN", of NaN, when there are fewer).
-bool uitCheckDigitsHold(const std::string& uit)
-{
-    const std::vector<unsigned> cps = codepoints(uit);
-    std::string check = "aN";
-    if (cps.size() >= 14) {
-        unsigned sum = 0;
-        for (size_t i = 0; i < 14; ++i) sum += cps[i];
-        const std::string digits = std::to_string(sum);
-        check = digits.size() >= 2 ? digits.substr(digits.size() - 2) : digits;
-    }
-    size_t chars = 0;
-    for (size_t i = 0; i < uit.size(); ++i) {
-        if ((static_cast<unsigned char>(uit[i]) & 0xC0) != 0x80) ++chars;
-        if (chars == 15) return uit.find(check, i) != std::string::npos;
-    }
-    return false;
 }
 
 bool exactlyOne(bool a, bool b, bool c) { return int(a) + int(b) + int(c) == 1; }
@@ -113,7 +78,9 @@ std::vector<rules::Assertion> table()
          "[BT-TY-005]-O instanta eTransport TREBUIE sa aibe cel putin unul si numai unul dintre elementele "
          "notificare, confirmare, stergere sau modifVehicul."},
 
-        {Rules, 1, "//@uit", "BR-019", Flag::Fatal, [](const Node& n) { return uitCheckDigitsHold(n.value()); },
+        // The rules only see documents the schema took, whose UITs are sixteen ASCII characters: there the
+        // Schematron's sum of character codes is the sandbox's own check-digit test.
+        {Rules, 1, "//@uit", "BR-019", Flag::Fatal, [](const Node& n) { return hasValidCheckDigits(n.value()); },
          "[BR-019]-Identificatorul unic al transportului (BT-3, BT-52, BT-55 sau BT-56) TREBUIE sa respecte "
          "algoritmul de verificare a cifrei de control ({name(.)} = {.})."},
 
