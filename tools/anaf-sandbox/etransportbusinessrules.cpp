@@ -34,11 +34,26 @@ bool isEu(const std::string& code)
                      "IT", "FR", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SI", "SE", "SK", "XI"});
 }
 
-// $STR100-REGEX, '^.{2,100}$': from 2 to 100 characters.
-bool str100(const std::string& s)
+// BR-214, BR-215: $STR100-REGEX, '^.{2,100}$', on normalize-space(.): from 2 to 100 characters.
+bool str100(const Node& n)
 {
-    const size_t n = rules::stringLength(s);
-    return n >= 2 && n <= 100;
+    const size_t length = rules::stringLength(n.normalized());
+    return length >= 2 && length <= 100;
+}
+
+// BR-031, BR-032, BR-033: a registration number, normalize-space(.) matching $AUTO-REGEX.
+bool registrationNumber(const Node& n) { return matches(n.normalized(), kAutoRegex); }
+
+// BR-202, BR-203, BR-204: normalize-space(xx:modifVehicul/@a), "" without it.
+std::string vehicleChange(const Node& n, const char* attr)
+{
+    return normalizeSpace(n.childAttr("modifVehicul", attr).value_or(""));
+}
+
+// BR-CL-001 to BR-CL-010: the value is one of `list`'s codes.
+std::function<bool(const Node&)> inList(const char* list)
+{
+    return [list](const Node& n) { return inCodeList(n.value(), list); };
 }
 
 bool exactlyOne(bool a, bool b, bool c) { return int(a) + int(b) + int(c) == 1; }
@@ -66,7 +81,6 @@ bool oneRouteEnd(const Node& n) { return exactlyOne(n.has("codBirouVamal"), n.ha
 
 std::vector<rules::Assertion> table()
 {
-    const auto op = [](const Node& n) { return n.normalized(); };  // normalize-space(.) of @codTipOperatiune
     // Warnings are left out: BT-TY-001 to BT-TY-004 and BT-TY-200 only name the kind of document.
     return {
         {Type, 5, "xx:eTransport", "BT-TY-005", Flag::Fatal,
@@ -95,25 +109,17 @@ std::vector<rules::Assertion> table()
          "[BR-201]-Declarare post avarie sistem RO-eTransport poate avea doar valorea 'D' "
          "({name(@declPostAvarie)} = {@declPostAvarie})."},
         {Rules, 2, "xx:eTransport", "BR-202", Flag::Fatal,
-         [](const Node& n) {
-             return !n.hasChild("modifVehicul") ||
-                    !normalizeSpace(n.childAttr("modifVehicul", "dataModificare").value_or("")).empty();
-         },
+         [](const Node& n) { return !n.hasChild("modifVehicul") || !vehicleChange(n, "dataModificare").empty(); },
          "[BR-202]-Intr-o instanta eTransport care are elementul modifVehicul, Data modificării vehiculului(BT-64) "
          "TREBUIE sa existe."},
         {Rules, 2, "xx:eTransport", "BR-203", Flag::Fatal,
          [](const Node& n) {
-             return !n.hasChild("modifVehicul") ||
-                    matches(normalizeSpace(n.childAttr("modifVehicul", "dataModificare").value_or("")),
-                            kDateModifRegex);
+             return !n.hasChild("modifVehicul") || matches(vehicleChange(n, "dataModificare"), kDateModifRegex);
          },
          "[BR-203]-Data modificării vehiculului(BT-64) TREBUIE sa aibe formatul yyyy-mm-ddThh:mm:ss "
          "({name(xx:modifVehicul/@dataModificare)} = {xx:modifVehicul/@dataModificare})."},
         {Rules, 2, "xx:eTransport", "BR-204", Flag::Fatal,
-         [](const Node& n) {
-             return !n.hasChild("modifVehicul") ||
-                    !normalizeSpace(n.childAttr("modifVehicul", "nrVehicul").value_or("")).empty();
-         },
+         [](const Node& n) { return !n.hasChild("modifVehicul") || !vehicleChange(n, "nrVehicul").empty(); },
          "[BR-204]-Intr-o instanta eTransport care are elementul modifVehicul, Număr înmatriculare vehicul(BT-61) "
          "TREBUIE sa existe."},
 
@@ -149,8 +155,8 @@ std::vector<rules::Assertion> table()
          "[BR-003]-Identificatorul unic al transportului TREBUIE sa aibe un format valid ({name(.)} = {.})."},
 
         {Rules, 7, "@codTipOperatiune", "BR-004", Flag::Fatal,
-         [op](const Node& n) {
-             return !in(op(n), {"10", "12", "14", "20", "22", "24", "60", "70"}) ||
+         [](const Node& n) {
+             return !in(n.normalized(), {"10", "12", "14", "20", "22", "24", "60", "70"}) ||
                     (isEu(n.single("codTara")) && n.single("codTara") != "RO");
          },
          "[BR-004]-Daca codul operatiunii(BT-4) este 10, 12, 14, 20, 22, 24, 60 sau 70 (Achizitie intracomunitara, "
@@ -161,33 +167,34 @@ std::vector<rules::Assertion> table()
          "partenerului comercial (BT-15) TREBUIE sa apartina unei tari din UE. Codul 'RO' este EXCEPTAT "
          "({//@codTara})."},
         {Rules, 7, "@codTipOperatiune", "BR-005", Flag::Fatal,
-         [op](const Node& n) { return op(n) != "30" || n.single("codTara") == "RO"; },
+         [](const Node& n) { return n.normalized() != "30" || n.single("codTara") == "RO"; },
          "[BR-005]-Daca codul operatiunii(BT-4) este 30(Transport pe teritoriul national), atunci codul tarii "
          "partenerului comercial (BT-15) TREBUIE sa fie corespunzator Romaniei(RO) ({//@codTara})."},
         {Rules, 7, "@codTipOperatiune", "BR-006", Flag::Fatal,
-         [op](const Node& n) {
-             return !in(op(n), {"40", "50"}) || !isEu(n.single("codTara"));
+         [](const Node& n) {
+             return !in(n.normalized(), {"40", "50"}) || !isEu(n.single("codTara"));
          },
          "[BR-006]-Daca codul operatiunii(BT-4) este 40 sau 50(Import sau Export), atunci codul tarii partenerului "
          "comercial (BT-15) TREBUIE sa apartina unei tari din afara UE ({//@codTara})."},
         {Rules, 7, "@codTipOperatiune", "BR-007", Flag::Fatal,
-         [op](const Node& n) {
-             return op(n) != "30" || matches(n.single("cod"), kTinRegex) || matches(n.single("cod"), kPf);
+         [](const Node& n) {
+             return n.normalized() != "30" || matches(n.single("cod"), kTinRegex) || matches(n.single("cod"), kPf);
          },
          "[BR-007]-Daca codul operatiunii(BT-4) este 30(Transport pe teritoriul national), atunci, daca este "
          "cunoscut, codul de identificare fiscala al partenerului comercial(BT-16) TREBUIE sa aibe un format valid "
          "in Romania(RO) sau, daca acest cod este necunoscut, valoarea 'PF'. ({name(//@cod)} = {//@cod})."},
         {Rules, 7, "@codTipOperatiune", "BR-025", Flag::Fatal,
-         [op](const Node& n) {
-             return !in(op(n), {"30", "40", "50", "60", "70"}) || !n.exists("notificareAnterioara");
+         [](const Node& n) {
+             return !in(n.normalized(), {"30", "40", "50", "60", "70"}) || !n.exists("notificareAnterioara");
          },
          "[BR-025]-Daca codul operatiunii(BT-4) este 30, 40, 50, 60 sau 70 (Transport pe teritoriul national, Import, "
          "Export, Tranzactie intracomunitara - Intrare pentru depozitare/formare nou transport sau Tranzactie "
          "intracomunitara - Iesire dupa depozitare/formare nou transport, atunci notificare aterioara (BG-8) NU "
          "TREBUIE sa existe ({name(.)} = {.}) ."},
         {Rules, 7, "@codTipOperatiune", "BR-212", Flag::Fatal,
-         [op](const Node& n) {
-             return !in(op(n), {"20", "22", "24", "30", "50", "70"}) || !n.exists("locStartTraseuRutier", "codPtf");
+         [](const Node& n) {
+             return !in(n.normalized(), {"20", "22", "24", "30", "50", "70"}) ||
+                    !n.exists("locStartTraseuRutier", "codPtf");
          },
          "[BR-212]-Daca codul operatiunii(BT-4) este 20, 22, 24, 30, 50 sau 70 (Livrare intracomunitară, Operaţiuni "
          "în sistem lohn (UE) - ieşire, Stocuri la dispoziţia clientului (Call-off stock) - ieşire, Transport pe "
@@ -195,8 +202,8 @@ std::vector<rules::Assertion> table()
          "atunci Codul punctului de trecere frontieră(BT-25), din Locul de start al traseului rutier(BG-6), NU "
          "TREBUIE sa existe ({name(.)} = {.}) ."},
         {Rules, 7, "@codTipOperatiune", "BR-213", Flag::Fatal,
-         [op](const Node& n) {
-             return !in(op(n), {"12", "14", "30", "40", "60"}) || !n.exists("locFinalTraseuRutier", "codPtf");
+         [](const Node& n) {
+             return !in(n.normalized(), {"12", "14", "30", "40", "60"}) || !n.exists("locFinalTraseuRutier", "codPtf");
          },
          "[BR-213]-Daca codul operatiunii(BT-4) este 12, 14, 30, 40 sau 60 (Operatiuni in sistem lohn (UE) - "
          "intrare, Stocuri la dispozitia clientului (Call-off stock) - intrare, Transport pe teritoriul national, "
@@ -204,8 +211,8 @@ std::vector<rules::Assertion> table()
          "punctului de trecere frontieră(BT-37), din Locul de final al traseului rutier(BG-8), NU TREBUIE sa existe "
          "({name(.)} = {.}) ."},
         {Rules, 7, "@codTipOperatiune", "BR-046", Flag::Fatal,
-         [op](const Node& n) {
-             return !in(op(n), {"10", "20", "30", "60", "70"}) || n.all("codBirouVamal").empty();
+         [](const Node& n) {
+             return !in(n.normalized(), {"10", "20", "30", "60", "70"}) || n.all("codBirouVamal").empty();
          },
          "[BR-046]-Daca codul operatiunii(BT-4) este 10, 20, 30, 60 sau 70 (Achizitie intracomunitara, Livrare "
          "intracomunitara, Transport pe teritoriul national, Tranzactie intracomunitara - Intrare pentru "
@@ -314,16 +321,13 @@ std::vector<rules::Assertion> table()
         {Rules, 13, "//@valoareLeiFaraTva", "BR-042", Flag::Fatal, twelveDigits,
          "[BR-042]-Valoarea bunului transportat(BT-13) TREBUIE sa aibe maxim 12 unitati intregi."},
 
-        {Rules, 14, "//@nrVehicul", "BR-031", Flag::Fatal,
-         [](const Node& n) { return matches(n.normalized(), kAutoRegex); },
+        {Rules, 14, "//@nrVehicul", "BR-031", Flag::Fatal, registrationNumber,
          "[BR-031]-Numar inmatriculare vehicul(BT-18, BT-61) TREBUIE sa aiba minim 2 caractere si maxim 20 de "
          "caractere. Sunt acceptate caractere alfabetice majuscule (A-Z) si caractere numerice(0-9)."},
-        {Rules, 15, "//@nrRemorca1", "BR-032", Flag::Fatal,
-         [](const Node& n) { return matches(n.normalized(), kAutoRegex); },
+        {Rules, 15, "//@nrRemorca1", "BR-032", Flag::Fatal, registrationNumber,
          "[BR-032]-Numar inmatriculare remorca 1(BT-19, BT-62) TREBUIE sa aiba minim 2 caractere si maxim 20 de "
          "caractere. Sunt acceptate caractere alfabetice majuscule (A-Z) si caractere numerice(0-9)."},
-        {Rules, 16, "//@nrRemorca2", "BR-033", Flag::Fatal,
-         [](const Node& n) { return matches(n.normalized(), kAutoRegex); },
+        {Rules, 16, "//@nrRemorca2", "BR-033", Flag::Fatal, registrationNumber,
          "[BR-033]-Numar inmatriculare remorca 2(BT-20, BT-63) TREBUIE sa aiba minim 2 caractere si maxim 20 de "
          "caractere. Sunt acceptate caractere alfabetice majuscule (A-Z) si caractere numerice(0-9)."},
         {Rules, 17, "//@codTarifar", "BR-034", Flag::Fatal,
@@ -333,10 +337,9 @@ std::vector<rules::Assertion> table()
          },
          "[BR-034]-Codul tarifar(BT-6) TREBUIE sa aibe 4,6 sau 8 caractere. Sunt acceptat doar caractere "
          "numerice(0-9)."},
-        {Rules, 18, "//@denumireLocalitate", "BR-214", Flag::Fatal,
-         [](const Node& n) { return str100(n.normalized()); },
+        {Rules, 18, "//@denumireLocalitate", "BR-214", Flag::Fatal, str100,
          "[BR-214]-Denumire localitate(BT-28, BT-40) TREBUIE sa aiba minim 2 caractere si maxim 100 de caractere."},
-        {Rules, 19, "//@denumireStrada", "BR-215", Flag::Fatal, [](const Node& n) { return str100(n.normalized()); },
+        {Rules, 19, "//@denumireStrada", "BR-215", Flag::Fatal, str100,
          "[BR-215]-Denumire strada(BT-29, BT-41) TREBUIE sa aiba minim 2 caractere si maxim 100 de caractere."},
 
         // BR-216 and BR-217 close their tag before "flag" and "id", which become part of their text: their failure
@@ -356,44 +359,34 @@ std::vector<rules::Assertion> table()
          "flag=\"fatal\" id=\"BR-217\"> [BR-217]- Daca codul operatiunii este diferit de 50(Export), atunci cod birou "
          "vamal(BT-38)din Locul de final al traseului rutier(BG-8) nu trebuie sa existe."},
 
-        {Codes, 1, "//@codTara", "BR-CL-001", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kCountryCodes); },
+        {Codes, 1, "//@codTara", "BR-CL-001", Flag::Fatal, inList(kCountryCodes),
          "[BR-CL-001]-Codul țării(BT-15) TREBUIE să fie ales din lista de coduri ISO 3166-1. Pentru Grecia TREBUIE "
          "uilizat codul \"EL\".({name} = '{.}')"},
-        {Codes, 2, "//@codTaraOrgTransport", "BR-CL-010", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kCountryCodes); },
+        {Codes, 2, "//@codTaraOrgTransport", "BR-CL-010", Flag::Fatal, inList(kCountryCodes),
          "[BR-CL-010]-Codul țării transportatorului(BT-22) TREBUIE să fie ales din lista de coduri ISO 3166-1. "
          "Pentru Grecia TREBUIE uilizat codul \"EL\".({name} = '{.}')"},
-        {Codes, 3, "//@codJudet", "BR-CL-002", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kCountyCodes); },
+        {Codes, 3, "//@codJudet", "BR-CL-002", Flag::Fatal, inList(kCountyCodes),
          "[BR-CL-002]-Codul județului(BT-27/ BT-37) TREBUIE să fie ales din lista de coduri listJudet.({name} = "
          "'{.}')"},
-        {Codes, 4, "//@codUnitateMasura", "BR-CL-003", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kUnitCodes); },
+        {Codes, 4, "//@codUnitateMasura", "BR-CL-003", Flag::Fatal, inList(kUnitCodes),
          "[BR-CL-003]-Codul unității de masura(BT-13) TREBUIE să fie ales în conformitate cu Recomandarea UN/ECE nr. "
          "20 şi Recomandarea UN/ECE nr 21.({name} = '{.}')"},
-        {Codes, 5, "//@codTipOperatiune", "BR-CL-004", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kOperationCodes); },
+        {Codes, 5, "//@codTipOperatiune", "BR-CL-004", Flag::Fatal, inList(kOperationCodes),
          "[BR-CL-004]-Codul operatiunii(BT-4) TREBUIE să fie ales din lista de coduri listTipOperatiune.({name} = "
          "'{.}')"},
-        {Codes, 6, "//@codScopOperatiune", "BR-CL-005", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kPurposeCodes); },
+        {Codes, 6, "//@codScopOperatiune", "BR-CL-005", Flag::Fatal, inList(kPurposeCodes),
          "[BR-CL-005]-Codul scopului operatiunii(BT-8) TREBUIE să fie ales din lista de coduri "
          "listScopOperatiune.({name} = '{.}')"},
-        {Codes, 7, "//@codPtf", "BR-CL-006", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kBorderPointCodes); },
+        {Codes, 7, "//@codPtf", "BR-CL-006", Flag::Fatal, inList(kBorderPointCodes),
          "[BR-CL-006]-Codul Punctului de trecere a frontierei(BT-25) TREBUIE să fie ales din lista de coduri "
          "listPtf.({name} = '{.}')"},
-        {Codes, 8, "//@codBirouVamal", "BR-CL-007", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kCustomsOfficeCodes); },
+        {Codes, 8, "//@codBirouVamal", "BR-CL-007", Flag::Fatal, inList(kCustomsOfficeCodes),
          "[BR-CL-007]-Codul Biroului vamal(BT-26) TREBUIE să fie ales din lista de coduri listBirouVamal.({name} = "
          "'{.}')"},
-        {Codes, 9, "//@tipConfirmare", "BR-CL-008", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kConfirmationCodes); },
+        {Codes, 9, "//@tipConfirmare", "BR-CL-008", Flag::Fatal, inList(kConfirmationCodes),
          "[BR-CL-008]-Codul tipului de confirmare(BT-56) TREBUIE să fie ales din lista de coduri "
          "listTipConfirmare.({name} = '{.}')"},
-        {Codes, 10, "//@tipDocument", "BR-CL-009", Flag::Fatal,
-         [](const Node& n) { return inCodeList(n.value(), kDocumentCodes); },
+        {Codes, 10, "//@tipDocument", "BR-CL-009", Flag::Fatal, inList(kDocumentCodes),
          "[BR-CL-009]-Codul tipului de document(BT-47) TREBUIE să fie ales din lista de coduri "
          "listTipDocument.({name} = '{.}')"},
     };
