@@ -1,18 +1,13 @@
 #include "anaf-sandbox/etransportrules.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <pugixml.hpp>
+
+#include "anaf-sandbox/xmlnames.h"
 
 namespace vx::sandbox {
 
 namespace {
-
-std::string localName(const char* name)
-{
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
 
 std::vector<pugi::xml_node> children(pugi::xml_node parent, const std::string& name)
 {

@@ -6,6 +6,8 @@
 #include <pugixml.hpp>
 #include <regex>
 
+#include "anaf-sandbox/xmlnames.h"
+
 namespace vx::sandbox {
 
 namespace {
@@ -13,31 +15,10 @@ namespace {
 const std::string kCac = "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
 const std::string kCbc = "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
 
-std::string localName(const char* name)
-{
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-// The namespace of an element, from the xmlns declarations in scope.
-std::string namespaceOf(pugi::xml_node n)
-{
-    const char* colon = std::strchr(n.name(), ':');
-    const std::string attr = colon ? "xmlns:" + std::string(n.name(), colon) : std::string("xmlns");
-    for (pugi::xml_node p = n; p; p = p.parent())
-        if (pugi::xml_attribute a = p.attribute(attr.c_str())) return a.value();
-    return {};
-}
-
-bool is(pugi::xml_node n, const std::string& ns, const std::string& name)
-{
-    return n.type() == pugi::node_element && localName(n.name()) == name && namespaceOf(n) == ns;
-}
-
 pugi::xml_node child(pugi::xml_node parent, const std::string& ns, const std::string& name)
 {
     for (pugi::xml_node c : parent.children())
-        if (is(c, ns, name)) return c;
+        if (isElement(c, ns, name)) return c;
     return {};
 }
 
@@ -79,7 +60,7 @@ bool hasVatCategory(pugi::xml_node root, const std::string& code)
         Walker(const std::string& c, bool& f) : code(c), found(f) {}
         bool for_each(pugi::xml_node& n) override
         {
-            if (is(n, kCac, "TaxCategory") || is(n, kCac, "ClassifiedTaxCategory"))
+            if (isElement(n, kCac, "TaxCategory") || isElement(n, kCac, "ClassifiedTaxCategory"))
                 if (text(child(n, kCbc, "ID")) == code) found = true;
             return !found;
         }
@@ -123,8 +104,8 @@ InvoiceCheck checkInvoice(const std::string& xml)
         return check;
     }
     pugi::xml_node root = doc.document_element();
-    const bool invoice = is(root, kUblInvoiceNamespace, "Invoice");
-    const bool creditNote = is(root, kUblCreditNoteNamespace, "CreditNote");
+    const bool invoice = isElement(root, kUblInvoiceNamespace, "Invoice");
+    const bool creditNote = isElement(root, kUblCreditNoteNamespace, "CreditNote");
     if (!invoice && !creditNote) {
         faults.push_back("Documentul nu este o factura UBL: elementul radacina trebuie sa fie Invoice (" +
                          std::string(kUblInvoiceNamespace) + ") sau CreditNote (" + kUblCreditNoteNamespace + ")");
@@ -200,7 +181,7 @@ std::vector<std::string> replyMessageFaults(const std::string& xml)
     pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed) return {std::string("Fisierul transmis nu este un XML valid: ") + parsed.description()};
     pugi::xml_node root = doc.document_element();
-    if (!is(root, kReplyMessageNamespace, "header"))
+    if (!isElement(root, kReplyMessageNamespace, "header"))
         return {std::string("Elementul radacina trebuie sa fie header din spatiul de nume ") + kReplyMessageNamespace};
     std::vector<std::string> faults;
     static const std::regex digits("[0-9]+");

@@ -4,33 +4,13 @@
 #include <cstring>
 #include <map>
 
+#include "anaf-sandbox/xmlnames.h"
+
 namespace vx::sandbox::rules {
 
 namespace {
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string localName(const char* qname)
-{
-    const char* colon = std::strchr(qname, ':');
-    return colon ? colon + 1 : qname;
-}
-
-// The namespace of an element, from the xmlns declarations in force on it.
-std::string namespaceOf(pugi::xml_node element)
-{
-    const std::string qname = element.name();
-    const size_t colon = qname.find(':');
-    const std::string decl = colon == std::string::npos ? "xmlns" : "xmlns:" + qname.substr(0, colon);
-    for (pugi::xml_node n = element; n; n = n.parent())
-        if (pugi::xml_attribute a = n.attribute(decl.c_str())) return a.value();
-    return {};
-}
-
-bool isElement(pugi::xml_node n, const char* name, const char* ns)
-{
-    return n.type() == pugi::node_element && localName(n.name()) == name && namespaceOf(n) == ns;
-}
 
 bool isNamespaceDeclaration(pugi::xml_attribute a)
 {
@@ -87,7 +67,7 @@ bool contextMatches(const std::vector<Path>& context, pugi::xml_node element, pu
             continue;
         }
         bool ok = true;
-        for (; step != path.rend() && ok; ++step, n = n.parent()) ok = isElement(n, step->name.c_str(), ns);
+        for (; step != path.rend() && ok; ++step, n = n.parent()) ok = isElement(n, ns, step->name);
         if (ok) return true;
     }
     return false;
@@ -284,14 +264,14 @@ std::string Node::attr(const char* attr) const { return element_.attribute(attr)
 bool Node::hasChild(const char* element) const
 {
     for (pugi::xml_node c : element_.children())
-        if (isElement(c, element, doc_.ns)) return true;
+        if (isElement(c, doc_.ns, element)) return true;
     return false;
 }
 
 std::optional<std::string> Node::childAttr(const char* element, const char* attr) const
 {
     for (pugi::xml_node c : element_.children())
-        if (isElement(c, element, doc_.ns))
+        if (isElement(c, doc_.ns, element))
             if (pugi::xml_attribute a = c.attribute(attr)) return std::string(a.value());
     return std::nullopt;
 }
@@ -320,7 +300,7 @@ bool Node::anyEquals(const char* attr, const char* value) const
 bool Node::exists(const char* element, const char* attr) const
 {
     pugi::xml_node hit = element_.root().find_node(
-        [&](pugi::xml_node n) { return isElement(n, element, doc_.ns) && (!attr || n.attribute(attr)); });
+        [&](pugi::xml_node n) { return isElement(n, doc_.ns, element) && (!attr || n.attribute(attr)); });
     return bool(hit);
 }
 
