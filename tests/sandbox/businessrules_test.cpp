@@ -2,11 +2,13 @@
 // Schematron, and the sandbox's answers against ANAF's compiled rules run with Saxon over the same documents.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <pugixml.hpp>
 #include <regex>
 #include <set>
 
 #include "anaf-sandbox/etransportbusinessrules.h"
+#include "anaf-sandbox/etransportcodelists.h"
 #include "sandboxfixture.h"
 #include "saxon.h"
 
@@ -79,6 +81,33 @@ TEST(ETransportBusinessRules, TableHoldsEveryAssertionOfAnafsSchematronInItsOrde
     EXPECT_EQ(table.size(), 61u);
     ASSERT_EQ(table.size(), published.size());
     for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i], published[i]);
+}
+
+// The code lists the BR-CL rows test are the lists written in the Schematron's "contains(' A B C ', ...)".
+TEST(ETransportBusinessRules, CodeListsAreTheListsOfAnafsSchematron)
+{
+    const std::map<std::string, std::string> lists = {
+        {"BR-CL-001", kCountryCodes},     {"BR-CL-010", kCountryCodes},       {"BR-CL-002", kCountyCodes},
+        {"BR-CL-003", kUnitCodes},        {"BR-CL-004", kOperationCodes},     {"BR-CL-005", kPurposeCodes},
+        {"BR-CL-006", kBorderPointCodes}, {"BR-CL-007", kCustomsOfficeCodes}, {"BR-CL-008", kConfirmationCodes},
+        {"BR-CL-009", kDocumentCodes}};
+    pugi::xml_document sch;
+    ASSERT_TRUE(sch.load_file(vx::test::anafDataFile("etransport-validation-v2.0.2.sch").c_str()));
+    std::set<std::string> compared;
+    for (pugi::xml_node rule :
+         sch.document_element().find_child_by_attribute("pattern", "id", "Codesmodel").children("rule"))
+        for (pugi::xml_node a : rule.children("assert")) {
+            const std::string id = a.attribute("id").value(), test = a.attribute("test").value();
+            const std::string opening = "and contains('";
+            const size_t from = test.find(opening);
+            ASSERT_NE(from, std::string::npos) << id << ": " << test;
+            const size_t to = test.find('\'', from + opening.size());
+            ASSERT_NE(to, std::string::npos) << id << ": " << test;
+            ASSERT_TRUE(lists.count(id)) << id << " is a code list the sandbox does not test";
+            EXPECT_EQ(lists.at(id), test.substr(from + opening.size(), to - from - opening.size())) << id;
+            compared.insert(id);
+        }
+    EXPECT_EQ(compared.size(), lists.size());
 }
 
 class BusinessRulesTest : public SandboxTest {
