@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "anaf/anafanswer.h"
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,15 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     if (lenient && !lenient->accepted) std::abort();
-    try {
-        const vx::anaf::ActionAnswer strict =
-            vx::anaf::readActionAnswer(body, QStringLiteral("(Fuzz) Eroare la parsare Json"), true);
-        if (strict.accepted != lenient.has_value()) std::abort();
-        if (lenient && (lenient->indexIncarcare != strict.indexIncarcare || lenient->uit != strict.uit ||
-                        lenient->dataIncarcare != strict.dataIncarcare))
-            std::abort();
-    } catch (const vx::Error&) {
-        // The strict reader refuses it; the lenient one may still find an acceptance.
-    }
+    // The strict reader may refuse it, with any text; the lenient one may still find an acceptance.
+    vx::fuzz::expectOnlyVxErrors(
+        [&] {
+            const vx::anaf::ActionAnswer strict =
+                vx::anaf::readActionAnswer(body, QStringLiteral("(Fuzz) Eroare la parsare Json"), true);
+            if (strict.accepted != lenient.has_value()) std::abort();
+            if (lenient && (lenient->indexIncarcare != strict.indexIncarcare || lenient->uit != strict.uit ||
+                            lenient->dataIncarcare != strict.dataIncarcare))
+                std::abort();
+        },
+        vx::fuzz::ErrorText::MayBeEmpty);
     return 0;
 }

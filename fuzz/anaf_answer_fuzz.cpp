@@ -5,23 +5,10 @@
 #include <cstdlib>
 
 #include "anaf/anafanswer.h"
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 
-namespace {
-
-// mayBeEmpty: the message is ANAF's own text, which may be empty.
-template <typename F>
-void expectOnlyVxErrors(F&& f, bool mayBeEmpty = false)
-{
-    try {
-        f();
-    } catch (const vx::Error& e) {
-        if (e.message().isEmpty() && !mayBeEmpty)
-            std::abort();  // our own refusals always say why
-    }
-}
-
-}  // namespace
+using vx::fuzz::ErrorText;
+using vx::fuzz::expectOnlyVxErrors;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     expectOnlyVxErrors([&] { vx::anaf::readActionAnswer(body, msg, true); });
     expectOnlyVxErrors([&] { vx::anaf::readStateAnswer(body, msg); });
-    expectOnlyVxErrors([&] { vx::anaf::readMessageList(body); }, true);
+    expectOnlyVxErrors([&] { vx::anaf::readMessageList(body); }, ErrorText::MayBeEmpty);
     expectOnlyVxErrors([&] {
         const vx::anaf::AnswerObject a = vx::anaf::AnswerObject::parse(body, msg);
         for (const char* name : {"dateResponse", "ExecutionStatus", "index_incarcare", "UIT", "Errors", "stare",

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 #include "platform/data/convert_p.h"
 #include "platform/data/dataset.h"
 
@@ -85,12 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // A typed or stored text converted to each field type: a value or a refusal that says why.
-    for (const FieldType type : kTypes) {
-        try {
-            checkType(type, convertTo(type, text));
-        } catch (const vx::Error& e) {
-            if (e.message().isEmpty()) std::abort();
-        }
-    }
+    for (const FieldType type : kTypes) vx::fuzz::expectOnlyVxErrors([&] { checkType(type, convertTo(type, text)); });
     return 0;
 }

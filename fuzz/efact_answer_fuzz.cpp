@@ -5,19 +5,16 @@
 #include <cstdlib>
 
 #include "anaf/efactanswer.h"
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString body = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    try {
+    vx::fuzz::expectOnlyVxErrors([&] {
         const vx::anaf::XmlAnswer answer(body);
         for (const char* attr : {"ExecutionStatus", "index_incarcare", "stare", "id_descarcare", "dateResponse", ""})
             answer.root(attr);
         answer.errors("errorMessage");
-    } catch (const vx::Error& e) {
-        if (e.message().isEmpty())
-            std::abort();
-    }
+    });
     return 0;
 }

@@ -6,18 +6,14 @@
 #include <cstdlib>
 
 #include "anaf/anafjournalformat.h"
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QList<vx::anaf::JournalEntry> read;
-    try {
-        read = vx::anaf::journal::parse(bytes);
-    } catch (const vx::Error& e) {
-        if (e.message().isEmpty()) std::abort();  // a damaged journal is always named with a reason
-        return 0;
-    }
+    // A damaged journal is always named with a reason.
+    if (vx::fuzz::expectOnlyVxErrors([&] { read = vx::anaf::journal::parse(bytes); })) return 0;
     const QByteArray written = vx::anaf::journal::serialize(read);
     const QList<vx::anaf::JournalEntry> again = vx::anaf::journal::parse(written);
     if (again != read || vx::anaf::journal::serialize(again) != written) std::abort();

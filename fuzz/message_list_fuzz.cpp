@@ -11,25 +11,14 @@
 
 #include "anaf/anafanswer.h"
 #include "anaf/messagetables.h"
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 
 namespace {
 
 using vx::data::FieldType;
 using vx::data::MemTable;
-
-// Runs f; true when it raised. The only failures allowed are vx::Error.
-template <typename F>
-bool raises(F&& f, bool mayBeEmpty)
-{
-    try {
-        f();
-        return false;
-    } catch (const vx::Error& e) {
-        if (e.message().isEmpty() && !mayBeEmpty) std::abort();
-        return true;
-    }
-}
+using vx::fuzz::ErrorText;
+using vx::fuzz::expectOnlyVxErrors;
 
 // No row is left in edit, and no stored text is wider than its field.
 void checkTable(const MemTable& ds)
@@ -51,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // e-Transport: the list whole, each message's text as read, or the table as it was.
     QStringList messages;
-    const bool listRead = !raises([&] { messages = vx::anaf::readMessageList(body); }, true);
+    const bool listRead =
+        !expectOnlyVxErrors([&] { messages = vx::anaf::readMessageList(body); }, ErrorText::MayBeEmpty);
     for (const int width : {0, 64}) {
         MemTable ds;
         ds.addField("mesaje", FieldType::Memo, {.size = width});
@@ -60,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ds.fieldByName("mesaje").setString("earlier");
         ds.post();
         // ANAF's own "eroare" text may be empty.
-        const bool raised = raises([&] { vx::anaf::etransportListToTable(body, ds); }, true);
+        const bool raised =
+            expectOnlyVxErrors([&] { vx::anaf::etransportListToTable(body, ds); }, ErrorText::MayBeEmpty);
         checkTable(ds);
         if (raised || messages.isEmpty()) {
             if (raised == listRead && !(raised && width > 0)) std::abort();
@@ -79,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const char* name : kFields) ds.addField(name, FieldType::String, {.size = width});
         int before = 0;
         for (const char* kind : {"Furn", "Client", "Toate", "toate"}) {
-            const bool raised =
-                raises([&] { vx::anaf::efacturaListToTable(body, QString::fromLatin1(kind), ds); }, true);
+            const bool raised = expectOnlyVxErrors(
+                [&] { vx::anaf::efacturaListToTable(body, QString::fromLatin1(kind), ds); }, ErrorText::MayBeEmpty);
             checkTable(ds);
             const int after = ds.isActive() ? ds.recordCount() : 0;
             if (after < before || (kind == QLatin1String("toate") && !raised && after != before)) std::abort();

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "anaf/oauthanswer.h"
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (v && form && (v->contains('&') || !body.contains(QString::fromLatin1(name) + '=' + *v)))
             std::abort();  // a form value is the text after "<name>=" up to the next "&"
     }
-    try {
+    vx::fuzz::expectOnlyVxErrors([&] {
         const vx::anaf::TokenAnswer tokens =
             vx::anaf::readTokenAnswer(body, QStringLiteral("(Fuzz) Eroare la parsare Json"));
         // A token is the same text that the code grant reads from a JSON answer.
@@ -35,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (!tokens.refreshToken.isEmpty() &&
              vx::anaf::oauthValue(json, body, "refresh_token") != tokens.refreshToken))
             std::abort();
-    } catch (const vx::Error& e) {
-        if (e.message().isEmpty()) std::abort();
-    }
+    });
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 #include "platform/net/http.h"
 #include "platform/soap/soap.h"
 #include "services/quvwebreportservice.h"
@@ -19,22 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     resp.protocol = QStringLiteral("HTTP/1.1");
     resp.status = statuses[data[0] % 6];
     resp.body = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    try {
-        const vx::soap::SoapResponse answer = vx::soap::readAnswer(resp, QStringLiteral("printDocNume"));
-        if (!answer.operation)
-            std::abort();
-        answer.text("return");
-        answer.bytes("return");
-        answer.isNil("return");
-    } catch (const vx::soap::SoapFault& fault) {
-        const QuvWebReportService::Exception e(fault);
-        if (e.message() != e.message_() || e.detail() != fault.detail() || e.faultCode() != fault.faultCode())
-            std::abort();
-        if (e.message_().isEmpty() && !fault.faultString().isEmpty())
-            std::abort();  // the fault string stands in for a detail without message
-    } catch (const vx::Error& e) {
-        if (e.message().isEmpty())
-            std::abort();
-    }
+    vx::fuzz::expectOnlyVxErrors([&] {
+        try {
+            const vx::soap::SoapResponse answer = vx::soap::readAnswer(resp, QStringLiteral("printDocNume"));
+            if (!answer.operation) std::abort();
+            answer.text("return");
+            answer.bytes("return");
+            answer.isNil("return");
+        } catch (const vx::soap::SoapFault& fault) {
+            const QuvWebReportService::Exception e(fault);
+            if (e.message() != e.message_() || e.detail() != fault.detail() || e.faultCode() != fault.faultCode())
+                std::abort();
+            if (e.message_().isEmpty() && !fault.faultString().isEmpty())
+                std::abort();  // the fault string stands in for a detail without message
+        }
+    });
     return 0;
 }

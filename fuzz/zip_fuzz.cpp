@@ -4,26 +4,20 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/core/error.h"
+#include "onlyvxerrors.h"
 #include "platform/zip/zipreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try {
+    vx::fuzz::expectOnlyVxErrors([&] {
         const vx::zip::ZipReader reader(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
         for (int i = 0; i < reader.count() && i < 16; ++i) {
-            try {
+            vx::fuzz::expectOnlyVxErrors([&] {
                 const QByteArray bytes = reader.read(reader.nameAt(i));
                 if (bytes.size() > vx::zip::kMaxMemberBytes)
                     std::abort();
-            } catch (const vx::Error& e) {
-                if (e.message().isEmpty())
-                    std::abort();
-            }
+            });
         }
-    } catch (const vx::Error& e) {
-        if (e.message().isEmpty())
-            std::abort();
-    }
+    });
     return 0;
 }
