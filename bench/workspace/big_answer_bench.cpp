@@ -176,7 +176,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const qsizetype bodySize = qsizetype(acceptedAnswer(bytes).size());
+    // The answer the sandbox sends, built once here for the parts that read it without the network.
+    const std::string answer = acceptedAnswer(bytes);
+    const qsizetype bodySize = qsizetype(answer.size());
     std::printf("Large answer benchmark: an accepted answer of %.1f MiB, %d runs\n", bodySize / 1048576.0, reps);
     vx::bench::printHeader();
     vx::bench::Series bareTime("bare HTTP client reads the body"), callTime("Upload_eTranspApi: sent, read, recorded"),
@@ -225,7 +227,7 @@ int main(int argc, char** argv)
             }
         }
         {
-            const QString content = QString::fromStdString(acceptedAnswer(bytes));
+            const QString content = QString::fromStdString(answer);
             bool accepted = false;
             measure(readTime, readPeak, [&] {
                 accepted =
@@ -234,7 +236,7 @@ int main(int argc, char** argv)
             if (!accepted) return 1;
         }
         {
-            const QString line = "nrDoc=AVC-1003, scv. 1, content=" + QString::fromStdString(acceptedAnswer(bytes));
+            const QString line = "nrDoc=AVC-1003, scv. 1, content=" + QString::fromStdString(answer);
             ws->Memo1->clear();
             QApplication::processEvents();
             measure(memoTime, memoPeak, [&] {
