@@ -1,20 +1,17 @@
 #include "platform/data/connection.h"
 
-#include <libpq-fe.h>
-
-#include <poll.h>
-
-#include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <QLoggingCategory>
-#include <cerrno>
-#include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <libpq-fe.h>
 #include <memory>
-#include <optional>
+#include <poll.h>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+#include <QStringList>
 
 #include "platform/core/busy.h"
 #include "platform/core/error.h"
@@ -29,19 +26,6 @@ namespace {
 QString trimmedMessage(const char* msg) { return QString::fromUtf8(msg ? msg : "").trimmed(); }
 
 void noticeToLog(void*, const char* message) { qCDebug(lcData).noquote() << trimmedMessage(message); }
-
-// A wait cursor while the window is blocked by the server, when there is a window system.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            cursor_.emplace();
-    }
-
-private:
-    std::optional<vx::BusyCursor> cursor_;
-};
 
 // libpq's environment variables that would choose or change a connection
 // behind the settings' back (another host or address, a service file's
@@ -107,7 +91,7 @@ void Connection::connect()
     values.push_back(nullptr);
 
     dropSteeringEnvironment();
-    WaitCursor busy;
+    vx::BusyCursor busy;
     pg_conn* c = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!c)
         throw vx::Error(QStringLiteral("Out of memory while connecting to the database"));
@@ -268,7 +252,7 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
         }
     }
     const QByteArray text = sql.toUtf8();
-    WaitCursor busy;
+    vx::BusyCursor busy;
     const QDeadlineTimer deadline = statementTimeout_ > 0 ? QDeadlineTimer(qint64(statementTimeout_) * 1000)
                                                           : QDeadlineTimer(QDeadlineTimer::Forever);
     if (!PQsendQueryParams(c, text.constData(), n, types.data(), ptrs.data(), lengths.data(), formats.data(), 0))
