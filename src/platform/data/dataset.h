@@ -110,6 +110,8 @@ public:
     // The text whole: one longer than the field's size is refused, with an
     // error naming the field, and nothing is written.
     void setWholeString(const QString& v);
+    // A text longer than the field holds: a text field with a size, and more characters than it.
+    bool tooLong(const QString& text) const;
     void setInteger(int v) { setValue(v); }
     void setDate(const QDate& v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
     void setDateTime(const QDateTime& v);

@@ -198,9 +198,14 @@ QVariant Dataset::currentValue(int field) const
     return valueAt(cur_, field);
 }
 
+bool Field::tooLong(const QString& text) const
+{
+    return (def_.type == FieldType::String || def_.type == FieldType::Memo) && def_.size > 0 && text.size() > def_.size;
+}
+
 void Field::setWholeString(const QString& v)
 {
-    if ((def_.type == FieldType::String || def_.type == FieldType::Memo) && def_.size > 0 && v.size() > def_.size)
+    if (tooLong(v))
         throw vx::Error(QStringLiteral("Textul \"%1\" are %2 caractere, mai multe decat cele %3 ale campului \"%4\".")
                             .arg(v)
                             .arg(v.size())
@@ -222,9 +227,7 @@ void Dataset::assignField(int field, const QVariant& v, OnChange onChange)
 {
     Field& f = *fields_[field];
     QVariant nv = convertTo(f.type(), v);
-    if ((f.type() == FieldType::String || f.type() == FieldType::Memo) && f.def().size > 0 && nv.isValid() &&
-        nv.toString().size() > f.def().size)
-        nv = nv.toString().left(f.def().size);
+    if (nv.isValid() && f.tooLong(nv.toString())) nv = nv.toString().left(f.def().size);
     st_->buf[field] = nv;
     st_->assigned[field] = 1;
     modified_ = true;
