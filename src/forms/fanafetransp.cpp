@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/dmcon.h"
+#include "forms/chosendeclaration.h"
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/export/gridexport.h"
@@ -22,6 +23,7 @@ TfAnafETransp* fAnafETransp = nullptr;
 
 using vx::data::Dataset;
 using vx::data::FieldType;
+using vx::forms::declarationKey;
 using vx::forms::make;
 
 namespace {
@@ -47,8 +49,6 @@ where data_doc = :data_doc
   and nr_doc = :nr_doc
   and scv = :scv
 order by scv, cand)";
-
-const QStringList declarationKey{"data_doc", "tip_doc", "nr_doc", "scv"};
 
 Dataset* readOnlyQuery(QObject* owner, const char* name, const char* sql, const QStringList& key)
 {
@@ -307,7 +307,8 @@ void TfAnafETransp::LabelPathSaveFileClick() { vx::exporter::openExportedFile(La
 bool TfAnafETransp::ShowDeclaration(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv)
 {
     Cauta();
-    const bool found = dsAnafETransp->locate(declarationKey, {dataDoc, tipDoc, nrDoc, scv});
+    const vx::forms::ChosenDeclaration chosen{.dataDoc = dataDoc, .tipDoc = tipDoc, .nrDoc = nrDoc, .scv = scv};
+    const bool found = chosen.locateIn(*dsAnafETransp);
     show();
     raise();
     activateWindow();
