@@ -177,7 +177,7 @@ void TfTransportatori::FormShow()
             given = given && !n->isEmpty();
         const bool found = given && s.list->locate({s.field}, {s.wanted});
         s.box->setText(found ? s.wanted : QString());
-        boxes_[i] = found ? Box::Preselected : Box::Kept;
+        boxes_[i] = Box::Kept;
     }
 }
 
