@@ -297,7 +297,8 @@ void TfAnafETransp::ButtonExportExcelClick()
     job.dialog = SaveDialog1;
     job.pathLabel = LabelPathSaveFile;
     if (vx::exporter::runGridExport(job, this).isEmpty()) return;
-    // The export left every declaration expanded; the user's groups stay.
+    // After an export every declaration shows collapsed, the ones the user
+    // expanded too; the user's groups stay as they are.
     cxGrid1->collapseDetails();
     vx::ui::MessageBox::showMessage("Fisierul a fost exportat.");
 }
