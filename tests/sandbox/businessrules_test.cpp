@@ -1,6 +1,7 @@
 // ANAF's e-Transport business rules in the sandbox, held to ANAF's own published files: the rule table against the
 // Schematron, and the sandbox's answers against ANAF's compiled rules run with Saxon over the same documents.
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <pugixml.hpp>
@@ -9,6 +10,7 @@
 
 #include "anaf-sandbox/etransportbusinessrules.h"
 #include "anaf-sandbox/etransportcodelists.h"
+#include "anaf-sandbox/ruletexts.h"
 #include "sandboxfixture.h"
 #include "saxon.h"
 
@@ -76,11 +78,40 @@ TEST(ETransportBusinessRules, TableHoldsEveryAssertionOfAnafsSchematronInItsOrde
     }
     std::vector<SchematronAssertion> table;
     for (const rules::Assertion& a : eTransportBusinessRules())
-        table.push_back({a.pattern, a.rule, normalized(a.context), a.id, a.flag == rules::Flag::Fatal ? "fatal" : "",
-                         normalized(a.text)});
+        table.push_back(
+            {a.pattern, a.rule, normalized(a.context), a.id, a.flag == rules::Flag::Fatal ? "fatal" : "", a.text});
     EXPECT_EQ(table.size(), 61u);
     ASSERT_EQ(table.size(), published.size());
     for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i], published[i]);
+}
+
+// A row the Schematron does not hold (no such pattern, rule or id, or another context) stops the rules at their
+// first use, naming the row, rather than answering without a text.
+TEST(ETransportBusinessRules, RowTheSchematronDoesNotHoldIsRefused)
+{
+    std::ifstream in(vx::test::anafDataFile("etransport-validation-v2.0.2.sch"), std::ios::binary);
+    const std::string sch{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(sch.empty());
+    const auto holds = [](const rules::Node&) { return true; };
+    const std::vector<rules::Assertion> rows = {
+        {"Rulesmodel", 1, "//@uit", "BR-999", rules::Flag::Fatal, holds},
+        {"Rulesmodel", 2, "xx:eTransport", "BR-019", rules::Flag::Fatal, holds},
+        {"Rulesmodel", 1, "xx:eTransport", "BR-019", rules::Flag::Fatal, holds},
+        {"Rulesmodel", 22, "//@uit", "BR-019", rules::Flag::Fatal, holds},
+        {"Pricesmodel", 1, "//@uit", "BR-019", rules::Flag::Fatal, holds},
+    };
+    for (const rules::Assertion& row : rows) {
+        std::vector<rules::Assertion> table{row};
+        std::string refusal;
+        try {
+            rules::takeTexts(table, sch.c_str());
+        } catch (const std::logic_error& e) {
+            refusal = e.what();
+        }
+        const std::string named = std::string(row.pattern) + " rule " + std::to_string(row.rule) + " " + row.id;
+        EXPECT_NE(refusal.find(named), std::string::npos) << named << ": " << refusal;
+        EXPECT_EQ(table.front().text, "") << named;
+    }
 }
 
 // The code lists the BR-CL rows test are the lists written in the Schematron's "contains(' A B C ', ...)".

@@ -10,7 +10,8 @@
 
 namespace vx::sandbox {
 
-// The rules, one row for each assertion of the Schematron, in its order.
+// The rules, one row for each assertion of the Schematron, in its order, their texts read at first use from the
+// Schematron built into the sandbox; a row the Schematron does not hold raises std::logic_error.
 const std::vector<rules::Assertion>& eTransportBusinessRules();
 
 // Applies them to a declaration that passed the schema.

@@ -157,7 +157,7 @@ struct Walker {
             if (!contextMatches(rule.context, element, attribute, doc.ns)) continue;
             const Node node(element, attribute, doc);
             for (const Assertion* a : rule.assertions)
-                if (!a->test(node)) outcome.failures.push_back({a->id, a->flag, filledText(node, a->text)});
+                if (!a->test(node)) outcome.failures.push_back({a->id, a->flag, filledText(node, a->text.c_str())});
             return;  // the first rule whose context matches is the only one
         }
     }

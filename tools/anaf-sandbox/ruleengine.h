@@ -89,9 +89,9 @@ struct Assertion {
     const char* id;
     Flag flag;  // None: the published assertion carries no flag, so its failure is no refusal
     std::function<bool(const Node&)> test;
-    // The assertion's text; "{...}" stands where the Schematron inserts a value: {.}, {@a}, {//@a}, {xx:e/@a},
-    // each also as {name(...)}, and {name} for the context's name.
-    const char* text;
+    // The assertion's text, read from the Schematron itself (takeTexts); "{...}" stands where the Schematron inserts
+    // a value: {.}, {@a}, {//@a}, {xx:e/@a}, each also as {name(...)}, and {name} for the context's name.
+    std::string text = {};
 };
 
 struct Failure {
