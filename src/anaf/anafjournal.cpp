@@ -1,5 +1,7 @@
 #include "anaf/anafjournal.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
@@ -153,6 +155,15 @@ WriteAhead::WriteAhead(JournalEntry entry, const QStringList& sentPast)
     entry.sent = QDateTime::currentDateTimeUtc();
     try {
         journal::Locked held;
+        // The request was cleared before its XML was built; another program
+        // of the user may have sent one of the same subject since.
+        const Pending p = pendingFor(held.entries(), entry);
+        const bool unansweredMeanwhile = std::any_of(p.unanswered.begin(), p.unanswered.end(),
+                                                     [&](const JournalEntry& e) { return !sentPast.contains(e.id); });
+        if ((issues(entry.action) && !p.toRecord.isEmpty()) || unansweredMeanwhile)
+            throw Error(QStringLiteral("Intre timp, un alt program a trimis la ANAF o cerere pentru %1")
+                            .arg(isEFactura(entry.action) ? QStringLiteral("acelasi document")
+                                                          : QStringLiteral("aceeasi declaratie")));
         for (const QString& id : sentPast)
             if (JournalEntry* e = held.find(id)) e->sentAgain = entry.sent;
         held.entries() << entry;

@@ -92,7 +92,9 @@ class WriteAhead {
 public:
     // Writes the entry (its id and time set here) and marks as sent past the
     // entries `sentPast` names, before the request leaves. Raises, naming the
-    // file and the reason, when that cannot be done: nothing may be sent then.
+    // file and the reason, when that cannot be done, and when the journal now
+    // holds what would have stopped the request (another program sent one of
+    // the same subject after it was cleared): nothing may be sent then.
     WriteAhead(JournalEntry entry, const QStringList& sentPast);
     ~WriteAhead();
 
