@@ -363,6 +363,8 @@ private:
     // The journal of requests to ANAF.
     // The company of the open company database, as its server names it.
     vx::anaf::Company companyHere();
+    // recordJournal() for the company `here`, from the journal as `read`.
+    void recordJournal(const vx::anaf::Company& here, const QList<vx::anaf::JournalEntry>& read);
     // What the journal says before `next` is sent: raises while ANAF's
     // acceptance of an earlier upload of the same subject is not recorded;
     // asks (default No) when an earlier request of it got no complete answer,

@@ -122,8 +122,9 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
     // Answers that the database refused earlier are recorded first.
-    recordJournal();
-    JournalEntry entry{.company = companyHere(),
+    const vx::anaf::Company here = companyHere();
+    recordJournal(here, vx::anaf::journal::entries());
+    JournalEntry entry{.company = here,
                        .action = vx::anaf::JournalAction::EFactUpload,
                        .urlMod = urlMod,
                        .dataDoc = pDataDoc,

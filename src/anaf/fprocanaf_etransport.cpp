@@ -232,8 +232,9 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
     content.clear();
 
     // Answers that the database refused earlier go to the log first.
-    recordJournal();
-    const JournalEntry ahead = entryOf(spec, in, companyHere(), QString());
+    const vx::anaf::Company here = companyHere();
+    recordJournal(here, vx::anaf::journal::entries());
+    const JournalEntry ahead = entryOf(spec, in, here, QString());
     const QStringList sentPast = clearToSend(ahead, Messages::ETransport);
 
     // The XML of the action, built by the database.

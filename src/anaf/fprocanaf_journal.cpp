@@ -93,19 +93,28 @@ void TfProcAnaf::recordJournal()
 {
     if (!dmProcAnaf || !dmCon) return;
     const QList<JournalEntry> all = journal::entries();
-    if (all.isEmpty()) return;
-    const Company here = companyHere();
-    auto settled = [&](const JournalEntry& e) {
+    // An empty journal asks the database nothing.
+    if (!all.isEmpty()) recordJournal(companyHere(), all);
+}
+
+void TfProcAnaf::recordJournal(const Company& here, const QList<JournalEntry>& read)
+{
+    // What is left to do about an entry of this company that has been dealt
+    // with at ANAF; none for another company's entry or one still open.
+    auto settled = [&](const JournalEntry& e) -> std::optional<EntryState> {
+        if (!belongsTo(e, here)) return std::nullopt;
         const EntryState state = stateOf(e);
-        return belongsTo(e, here) && (state == EntryState::ToRecord || state == EntryState::Done);
+        if (state == EntryState::ToRecord || state == EntryState::Done) return state;
+        return std::nullopt;
     };
-    if (std::none_of(all.begin(), all.end(), settled)) return;
+    if (std::none_of(read.begin(), read.end(), [&](const JournalEntry& e) { return settled(e).has_value(); })) return;
     // Held while the answers are recorded: another program of the user does
     // not record the same answer at the same time.
     journal::update([&](QList<JournalEntry>& entries) {
         return entries.removeIf([&](const JournalEntry& e) {
-            if (!settled(e)) return false;
-            if (stateOf(e) == EntryState::Done) return true;
+            const std::optional<EntryState> state = settled(e);
+            if (!state) return false;
+            if (*state == EntryState::Done) return true;
             try {
                 if (isEFactura(e))
                     recordEFactEntry(e);
