@@ -363,9 +363,14 @@ private:
     // The journal of requests to ANAF.
     // The company of the open company database, as its server names it.
     vx::anaf::Company companyHere();
-    // recordJournal() for the company `here`, from the journal as `read`.
-    void recordJournal(const vx::anaf::Company& here, const QList<vx::anaf::JournalEntry>& read);
-    // What the journal says before `next` is sent: raises while ANAF's
+    // recordJournal() for the company `here`, from the journal as `read`;
+    // returns the entries whose answers it recorded.
+    QList<vx::anaf::JournalEntry> recordJournal(const vx::anaf::Company& here,
+                                                const QList<vx::anaf::JournalEntry>& read);
+    // What the journal says before `next` is built and sent. It records what
+    // the journal holds for the company first, and raises when that recorded
+    // an answer of the same subject (what the caller read of it, a UIT or an
+    // index, may be older than that answer). It raises while ANAF's
     // acceptance of an earlier upload of the same subject is not recorded;
     // asks (default No) when an earlier request of it got no complete answer,
     // and raises when the answer is No. Returns the entries sent past.

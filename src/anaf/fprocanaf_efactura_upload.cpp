@@ -121,10 +121,9 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     using Outcome = vx::anaf::WriteAhead::Outcome;
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
-    // Answers that the database refused earlier are recorded first.
-    const vx::anaf::Company here = companyHere();
-    recordJournal(here, vx::anaf::journal::entries());
-    JournalEntry entry{.company = here,
+    // Answers that the database refused earlier are recorded first; then the
+    // journal says whether the invoice may go.
+    JournalEntry entry{.company = companyHere(),
                        .action = vx::anaf::JournalAction::EFactUpload,
                        .urlMod = urlMod,
                        .dataDoc = pDataDoc,

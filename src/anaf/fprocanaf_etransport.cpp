@@ -231,10 +231,9 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
     statusText.clear();
     content.clear();
 
-    // Answers that the database refused earlier go to the log first.
-    const vx::anaf::Company here = companyHere();
-    recordJournal(here, vx::anaf::journal::entries());
-    const JournalEntry ahead = entryOf(spec, in, here, QString());
+    // Answers that the database refused earlier go to the log first; then
+    // the journal says whether the action may go.
+    const JournalEntry ahead = entryOf(spec, in, companyHere(), QString());
     const QStringList sentPast = clearToSend(ahead, Messages::ETransport);
 
     // The XML of the action, built by the database.

@@ -48,33 +48,59 @@ QString sentAt(const JournalEntry& e)
                             : QStringLiteral("?");
 }
 
+// What ANAF issued with its accepted answer to an entry: "UIT <uit>" or
+// "index_incarcare <index>".
+QString issuedBy(const JournalEntry& e)
+{
+    if (isEFactura(e)) return "index_incarcare " + XmlAnswer(e.answer->body).root("index_incarcare");
+    const std::optional<ActionAnswer> a = readAcceptedAnswer(e.answer->body);
+    const QString uit = a->uit.value_or(e.uit);
+    return uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit;
+}
+
 // ANAF accepted an earlier upload of the subject and the database does not
 // hold the answer yet: sending again would have ANAF issue a second UIT or index.
 QString acceptedNotRecorded(const JournalEntry& e)
 {
     if (isEFactura(e))
         return QStringLiteral(
-                   "ANAF a primit deja %1 (index_incarcare %2), dar raspunsul nu este inca inregistrat in "
+                   "ANAF a primit deja %1 (%2), dar raspunsul nu este inca inregistrat in "
                    "anaf_e_fact. Nu retrimiteti factura; raspunsul se inregistreaza la urmatoarea "
                    "incarcare sau la urmatoarea pornire.")
-            .arg(subjectOf(e), XmlAnswer(e.answer->body).root("index_incarcare"));
-    const std::optional<ActionAnswer> a = readAcceptedAnswer(e.answer->body);
-    const QString uit = a->uit.value_or(e.uit);
+            .arg(subjectOf(e), issuedBy(e));
     return QStringLiteral(
                "ANAF a acceptat deja o actiune a acestei declaratii (%1), dar raspunsul nu este inca "
                "inregistrat in jurnalul de actiuni. Nu retrimiteti declaratia; raspunsul se "
                "inregistreaza la urmatoarea actiune sau la urmatoarea pornire.")
-        .arg(uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit);
+        .arg(issuedBy(e));
+}
+
+// "<request> pentru <subject>, trimisa la ANAF la <time>"
+QString requestOf(const JournalEntry& e)
+{
+    return QStringLiteral("%1 pentru %2, trimisa la ANAF la %3").arg(requestName(e.action), subjectOf(e), sentAt(e));
 }
 
 // The request of the subject that got no complete answer, as the question and
-// the refusal describe it: "<request> pentru <subject>, trimisa la <time>".
+// the refusal describe it: "<Request> pentru <subject>, trimisa la <time>,".
 QString unansweredRequest(const JournalEntry& e)
 {
-    QString s =
-        QStringLiteral("%1 pentru %2, trimisa la ANAF la %3,").arg(requestName(e.action), subjectOf(e), sentAt(e));
+    QString s = requestOf(e) + ",";
     s[0] = s[0].toUpper();
     return s;
+}
+
+// ANAF's answer to an earlier request of the subject was recorded just now,
+// after the caller read the declaration or the invoice: what the caller acts
+// on (its UIT, its index) may be older than that answer.
+QString justRecorded(const JournalEntry& e)
+{
+    return QStringLiteral(
+               "Raspunsul ANAF (%1) la %2, tocmai a fost inregistrat in %3. Cititi din nou %4 si verificati-o "
+               "inainte de a relua actiunea. Nu s-a trimis nimic la ANAF.")
+        .arg(issuedBy(e), requestOf(e),
+             isEFactura(e) ? QStringLiteral("anaf_e_fact") : QStringLiteral("jurnalul de actiuni"),
+             isEFactura(e) ? QStringLiteral("factura") : QStringLiteral("declaratia"));
 }
 
 }  // namespace
@@ -97,7 +123,7 @@ void TfProcAnaf::recordJournal()
     if (!all.isEmpty()) recordJournal(companyHere(), all);
 }
 
-void TfProcAnaf::recordJournal(const Company& here, const QList<JournalEntry>& read)
+QList<JournalEntry> TfProcAnaf::recordJournal(const Company& here, const QList<JournalEntry>& read)
 {
     // What is left to do about an entry of this company that has been dealt
     // with at ANAF; none for another company's entry or one still open.
@@ -107,7 +133,9 @@ void TfProcAnaf::recordJournal(const Company& here, const QList<JournalEntry>& r
         if (state == EntryState::ToRecord || state == EntryState::Done) return state;
         return std::nullopt;
     };
-    if (std::none_of(read.begin(), read.end(), [&](const JournalEntry& e) { return settled(e).has_value(); })) return;
+    if (std::none_of(read.begin(), read.end(), [&](const JournalEntry& e) { return settled(e).has_value(); }))
+        return {};
+    QList<JournalEntry> recorded;
     // Held while the answers are recorded: another program of the user does
     // not record the same answer at the same time.
     journal::update([&](QList<JournalEntry>& entries) {
@@ -120,6 +148,7 @@ void TfProcAnaf::recordJournal(const Company& here, const QList<JournalEntry>& r
                     recordEFactEntry(e);
                 else
                     recordETranspEntry(e);
+                recorded << e;
                 return true;
             } catch (const std::exception& x) {
                 qCWarning(lcAnaf, "ANAF's answer to %s of %s stays in the journal, not recorded: %s",
@@ -129,10 +158,14 @@ void TfProcAnaf::recordJournal(const Company& here, const QList<JournalEntry>& r
             }
         }) > 0;
     });
+    return recorded;
 }
 
 QStringList TfProcAnaf::clearToSend(const JournalEntry& next, Messages messages)
 {
+    // Answers that the database refused earlier are recorded first.
+    for (const JournalEntry& e : recordJournal(next.company, journal::entries()))
+        if (sameSubject(e, next)) throw Error(justRecorded(e));
     const Pending p = pendingFor(journal::entries(), next);
     if (issues(next.action) && !p.toRecord.isEmpty()) throw Error(acceptedNotRecorded(p.toRecord.front()));
     if (p.unanswered.isEmpty()) return {};
