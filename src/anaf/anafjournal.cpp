@@ -16,9 +16,16 @@
 namespace vx::anaf {
 namespace {
 
+// "Jurnalul cererilor catre ANAF <file> <what>: <reason>"
+[[noreturn]] void raise(const QString& what, const QString& reason)
+{
+    throw Error(QStringLiteral("Jurnalul cererilor catre ANAF %1 %2: %3").arg(journal::filePath(), what, reason));
+}
+
+}  // namespace
+
 bool isEFactura(JournalAction action) { return action == JournalAction::EFactUpload; }
 
-// ANAF's e-Factura upload index in an answer; empty when there is none.
 QString eFactIndex(const QString& body)
 {
     try {
@@ -27,14 +34,6 @@ QString eFactIndex(const QString& body)
         return {};  // not XML: no index in it
     }
 }
-
-// "Jurnalul cererilor catre ANAF <file> <what>: <reason>"
-[[noreturn]] void raise(const QString& what, const QString& reason)
-{
-    throw Error(QStringLiteral("Jurnalul cererilor catre ANAF %1 %2: %3").arg(journal::filePath(), what, reason));
-}
-
-}  // namespace
 
 EntryState stateOf(const JournalEntry& e)
 {

@@ -44,6 +44,11 @@ bool belongsTo(const JournalEntry& e, const Company& company);
 bool sameSubject(const JournalEntry& a, const JournalEntry& b);
 // Requests that could have ANAF issue a UIT or an upload index.
 bool issues(JournalAction action);
+// Requests to e-Factura (the others go to e-Transport).
+bool isEFactura(JournalAction action);
+// ANAF's upload index in an answer to an e-Factura upload; empty when there
+// is none, or when the answer is not XML.
+QString eFactIndex(const QString& body);
 
 // What the journal holds about the subject of the next request.
 struct Pending {

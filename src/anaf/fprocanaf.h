@@ -374,7 +374,7 @@ private:
     // acceptance of an earlier upload of the same subject is not recorded;
     // asks (default No) when an earlier request of it got no complete answer,
     // and raises when the answer is No. Returns the entries sent past.
-    QStringList clearToSend(const vx::anaf::JournalEntry& next, Messages messages);
+    QStringList clearToSend(const vx::anaf::JournalEntry& next);
     // Sends a request whose entry is written ahead, and adds the answer to the
     // entry as soon as it arrives; a request that did not leave withdraws it,
     // one whose answer never came leaves it with the reason.

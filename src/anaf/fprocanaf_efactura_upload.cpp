@@ -129,7 +129,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
                        .dataDoc = pDataDoc,
                        .tipDoc = pTipDoc,
                        .nrDoc = pNrDoc};
-    const QStringList sentPast = clearToSend(entry, Messages::EFactura);
+    const QStringList sentPast = clearToSend(entry);
     entry.xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
 
     Params params{{"standard", "UBL"}, {"cif", cif}};
@@ -156,7 +156,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
         }
         if (statusCode == 200) {
             const XmlAnswer answer(content);
-            index = answer.root("index_incarcare");
+            index = vx::anaf::eFactIndex(content);
             Anaf_eFact_upsert(pDataDoc, pTipDoc, pNrDoc, answer.root("dateResponse"), index,
                               answer.errors("errorMessage"));
         } else {
@@ -187,7 +187,7 @@ void TfProcAnaf::recordEFactEntry(const JournalEntry& e)
     const QString stored = ds.isEmpty() ? QString() : ds.fieldByName("data_incarcare").asString();
     ds.close();
     if (!stored.isEmpty() && stored > date) return;
-    Anaf_eFact_upsert(e.dataDoc, e.tipDoc, e.nrDoc, date, answer.root("index_incarcare"),
+    Anaf_eFact_upsert(e.dataDoc, e.tipDoc, e.nrDoc, date, vx::anaf::eFactIndex(e.answer->body),
                       answer.errors("errorMessage"));
 }
 

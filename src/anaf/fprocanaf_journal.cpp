@@ -7,7 +7,6 @@
 #include "anaf/anafjournal.h"
 #include "anaf/anaflog.h"
 #include "anaf/dmprocanaf.h"
-#include "anaf/efactanswer.h"
 #include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
 #include "platform/core/error.h"
@@ -17,8 +16,6 @@ using vx::Error;
 using namespace vx::anaf;
 
 namespace {
-
-bool isEFactura(const JournalEntry& e) { return e.action == JournalAction::EFactUpload; }
 
 // How the messages name a request.
 QString requestName(JournalAction action)
@@ -37,7 +34,7 @@ QString requestName(JournalAction action)
 
 QString subjectOf(const JournalEntry& e)
 {
-    if (isEFactura(e))
+    if (isEFactura(e.action))
         return QStringLiteral("documentul %1 %2 din %3").arg(e.tipDoc, e.nrDoc, e.dataDoc.toString("dd.MM.yyyy"));
     return QStringLiteral("nrDoc=%1, scv. %2").arg(e.nrDoc).arg(e.scv);
 }
@@ -52,7 +49,7 @@ QString sentAt(const JournalEntry& e)
 // "index_incarcare <index>".
 QString issuedBy(const JournalEntry& e)
 {
-    if (isEFactura(e)) return "index_incarcare " + XmlAnswer(e.answer->body).root("index_incarcare");
+    if (isEFactura(e.action)) return "index_incarcare " + eFactIndex(e.answer->body);
     const std::optional<ActionAnswer> a = readAcceptedAnswer(e.answer->body);
     const QString uit = a->uit.value_or(e.uit);
     return uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit;
@@ -62,7 +59,7 @@ QString issuedBy(const JournalEntry& e)
 // hold the answer yet: sending again would have ANAF issue a second UIT or index.
 QString acceptedNotRecorded(const JournalEntry& e)
 {
-    if (isEFactura(e))
+    if (isEFactura(e.action))
         return QStringLiteral(
                    "ANAF a primit deja %1 (%2), dar raspunsul nu este inca inregistrat in "
                    "anaf_e_fact. Nu retrimiteti factura; raspunsul se inregistreaza la urmatoarea "
@@ -99,8 +96,8 @@ QString justRecorded(const JournalEntry& e)
                "Raspunsul ANAF (%1) la %2, tocmai a fost inregistrat in %3. Cititi din nou %4 si verificati-o "
                "inainte de a relua actiunea. Nu s-a trimis nimic la ANAF.")
         .arg(issuedBy(e), requestOf(e),
-             isEFactura(e) ? QStringLiteral("anaf_e_fact") : QStringLiteral("jurnalul de actiuni"),
-             isEFactura(e) ? QStringLiteral("factura") : QStringLiteral("declaratia"));
+             isEFactura(e.action) ? QStringLiteral("anaf_e_fact") : QStringLiteral("jurnalul de actiuni"),
+             isEFactura(e.action) ? QStringLiteral("factura") : QStringLiteral("declaratia"));
 }
 
 }  // namespace
@@ -144,7 +141,7 @@ QList<JournalEntry> TfProcAnaf::recordJournal(const Company& here, const QList<J
             if (!state) return false;
             if (*state == EntryState::Done) return true;
             try {
-                if (isEFactura(e))
+                if (isEFactura(e.action))
                     recordEFactEntry(e);
                 else
                     recordETranspEntry(e);
@@ -161,7 +158,7 @@ QList<JournalEntry> TfProcAnaf::recordJournal(const Company& here, const QList<J
     return recorded;
 }
 
-QStringList TfProcAnaf::clearToSend(const JournalEntry& next, Messages messages)
+QStringList TfProcAnaf::clearToSend(const JournalEntry& next)
 {
     // Answers that the database refused earlier are recorded first.
     for (const JournalEntry& e : recordJournal(next.company, journal::entries()))
@@ -172,6 +169,7 @@ QStringList TfProcAnaf::clearToSend(const JournalEntry& next, Messages messages)
     const JournalEntry& last =
         *std::max_element(p.unanswered.begin(), p.unanswered.end(),
                           [](const JournalEntry& a, const JournalEntry& b) { return a.sent < b.sent; });
+    const Messages messages = isEFactura(next.action) ? Messages::EFactura : Messages::ETransport;
     const QString where = messagesPlace(messages);
     const QString risk = !issues(next.action)             ? QString()
                          : messages == Messages::EFactura ? QStringLiteral(" ANAF poate primi factura de doua ori.")
