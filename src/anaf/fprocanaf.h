@@ -386,6 +386,8 @@ private:
     // e-Factura
     // The bearer token of "eFact" for a twin that goes to the API host.
     std::optional<QString> eFactBearer(const EFactTwin& twin);
+    // The route of a twin; a submission's answers are shown among e-Factura's messages.
+    AnafRequest eFactRequest(const EFactTwin& twin, AnafRequest request);
     AnafReply eFactSend(const EFactTwin& twin, AnafRequest request);
     void runUpload(const EFactTwin& twin, const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                    const QString& pTipDoc, const QString& pNrDoc, bool pExtern, int& statusCode,

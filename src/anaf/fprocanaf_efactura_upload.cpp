@@ -90,11 +90,16 @@ std::optional<QString> TfProcAnaf::eFactBearer(const EFactTwin& twin)
     return GetUserAccessToken(dmCon->glUser, kEFact);
 }
 
-TfProcAnaf::AnafReply TfProcAnaf::eFactSend(const EFactTwin& twin, AnafRequest request)
+TfProcAnaf::AnafRequest TfProcAnaf::eFactRequest(const EFactTwin& twin, AnafRequest request)
 {
     request.route = twin.route;
     request.messages = Messages::EFactura;  // of a submission: e-Factura's, never e-Transport's
-    return send(request);
+    return request;
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::eFactSend(const EFactTwin& twin, AnafRequest request)
+{
+    return send(eFactRequest(twin, std::move(request)));
 }
 
 namespace vx::anaf::efact {
@@ -134,16 +139,14 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
 
     Params params{{"standard", "UBL"}, {"cif", cif}};
     if (pExtern) params.append(qMakePair(QStringLiteral("extern"), QStringLiteral("DA")));
-    AnafRequest request{.effect = AnafRequest::Effect::Submission,
-                        .messages = Messages::EFactura,
-                        .method = "POST",
-                        .path = "/" + urlMod + "/FCTEL/rest/upload",
-                        .params = params,
-                        .body = entry.xml.toUtf8(),
-                        .bodyType = kXml,
-                        .accept = kXml,
-                        .bearer = token};
-    request.route = twin.route;
+    const AnafRequest request = eFactRequest(twin, {.effect = AnafRequest::Effect::Submission,
+                                                    .method = "POST",
+                                                    .path = "/" + urlMod + "/FCTEL/rest/upload",
+                                                    .params = params,
+                                                    .body = entry.xml.toUtf8(),
+                                                    .bodyType = kXml,
+                                                    .accept = kXml,
+                                                    .bearer = token});
     vx::anaf::WriteAhead journal(entry, sentPast);
     const AnafReply reply = sendAhead(request, journal);
     reply.copyTo(statusCode, statusText, content);
