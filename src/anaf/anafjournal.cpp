@@ -175,12 +175,18 @@ WriteAhead::WriteAhead(JournalEntry entry, const QStringList& sentPast)
 
 WriteAhead::~WriteAhead() = default;
 
+void WriteAhead::remove()
+{
+    // Under the lock taken with the answer, or under a new one.
+    std::unique_ptr<journal::Locked> held = std::move(held_);
+    if (!held) held = std::make_unique<journal::Locked>();
+    if (held->entries().removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0) held->write();
+}
+
 void WriteAhead::withdraw()
 {
     try {
-        journal::update([&](QList<JournalEntry>& all) {
-            return all.removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0;
-        });
+        remove();
     } catch (const Error& e) {
         qCWarning(lcAnaf, "the journal keeps entry %s of a request ANAF took nothing of: %s", qPrintable(id_),
                   qPrintable(e.message()));
@@ -190,14 +196,11 @@ void WriteAhead::withdraw()
 void WriteAhead::unanswered(const QString& failure)
 {
     try {
-        journal::update([&](QList<JournalEntry>& all) {
-            for (JournalEntry& e : all)
-                if (e.id == id_) {
-                    e.failure = failure;
-                    return true;
-                }
-            return false;
-        });
+        journal::Locked held;
+        if (JournalEntry* e = held.find(id_)) {
+            e->failure = failure;
+            held.write();
+        }
     } catch (const Error& e) {
         qCWarning(lcAnaf, "the journal entry %s of a request without answer lost its reason (%s): %s", qPrintable(id_),
                   qPrintable(failure), qPrintable(e.message()));
@@ -224,14 +227,7 @@ void WriteAhead::finish(Outcome outcome)
 {
     if (outcome == Outcome::Dealt) {
         try {
-            if (held_) {
-                held_->entries().removeIf([&](const JournalEntry& e) { return e.id == id_; });
-                held_->write();
-            } else {
-                journal::update([&](QList<JournalEntry>& all) {
-                    return all.removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0;
-                });
-            }
+            remove();
         } catch (const Error& e) {
             qCWarning(lcAnaf, "the journal keeps entry %s, whose answer was dealt with: %s", qPrintable(id_),
                       qPrintable(e.message()));

@@ -120,6 +120,10 @@ public:
     void finish(Outcome outcome);
 
 private:
+    // Takes the entry out of the journal; raises when the journal cannot be
+    // read or written.
+    void remove();
+
     QString id_;
     std::unique_ptr<journal::Locked> held_;
 };
