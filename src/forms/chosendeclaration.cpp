@@ -4,6 +4,8 @@
 
 namespace vx::forms {
 
+const QStringList declarationKey{"data_doc", "tip_doc", "nr_doc", "scv"};
+
 ChosenDeclaration ChosenDeclaration::current(const vx::data::Dataset& declarations)
 {
     return {.dataDoc = declarations.fieldByName("data_doc").asDate(),
@@ -14,7 +16,7 @@ ChosenDeclaration ChosenDeclaration::current(const vx::data::Dataset& declaratio
 
 bool ChosenDeclaration::locateIn(vx::data::Dataset& declarations) const
 {
-    return declarations.locate({"data_doc", "tip_doc", "nr_doc", "scv"}, {dataDoc, tipDoc, nrDoc, scv});
+    return declarations.locate(declarationKey, {dataDoc, tipDoc, nrDoc, scv});
 }
 
 QString ChosenDeclaration::named() const { return "nrDoc=" + nrDoc + ", scv. " + QString::number(scv); }

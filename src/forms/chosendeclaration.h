@@ -5,12 +5,16 @@
 // leaves current.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace vx::data {
 class Dataset;
 }
 
 namespace vx::forms {
+
+// The fields that key a declaration row (anaf_e_transp's key).
+extern const QStringList declarationKey;
 
 struct ChosenDeclaration {
     QDate dataDoc = {};

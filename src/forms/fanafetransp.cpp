@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/dmcon.h"
+#include "forms/chosendeclaration.h"
 #include "forms/formkit.h"
 #include "platform/core/error.h"
 #include "platform/export/gridexport.h"
@@ -22,6 +23,7 @@ TfAnafETransp* fAnafETransp = nullptr;
 
 using vx::data::Dataset;
 using vx::data::FieldType;
+using vx::forms::declarationKey;
 using vx::forms::make;
 
 namespace {
@@ -47,8 +49,6 @@ where data_doc = :data_doc
   and nr_doc = :nr_doc
   and scv = :scv
 order by scv, cand)";
-
-const QStringList declarationKey{"data_doc", "tip_doc", "nr_doc", "scv"};
 
 Dataset* readOnlyQuery(QObject* owner, const char* name, const char* sql, const QStringList& key)
 {
@@ -297,7 +297,8 @@ void TfAnafETransp::ButtonExportExcelClick()
     job.dialog = SaveDialog1;
     job.pathLabel = LabelPathSaveFile;
     if (vx::exporter::runGridExport(job, this).isEmpty()) return;
-    // The export left every declaration expanded; the user's groups stay.
+    // After an export every declaration shows collapsed, the ones the user
+    // expanded too; the user's groups stay as they are.
     cxGrid1->collapseDetails();
     vx::ui::MessageBox::showMessage("Fisierul a fost exportat.");
 }
@@ -307,7 +308,8 @@ void TfAnafETransp::LabelPathSaveFileClick() { vx::exporter::openExportedFile(La
 bool TfAnafETransp::ShowDeclaration(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv)
 {
     Cauta();
-    const bool found = dsAnafETransp->locate(declarationKey, {dataDoc, tipDoc, nrDoc, scv});
+    const vx::forms::ChosenDeclaration chosen{.dataDoc = dataDoc, .tipDoc = tipDoc, .nrDoc = nrDoc, .scv = scv};
+    const bool found = chosen.locateIn(*dsAnafETransp);
     show();
     raise();
     activateWindow();

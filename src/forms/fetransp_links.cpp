@@ -28,9 +28,8 @@ void TfeTransp::Button4Click()
     if (dsAnafETransp->isEditing() && dsAnafETransp->isModified()) throw vx::Error("tastati commit!");
     if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty()) throw vx::Error("Nu aveti ce actiuni sa vizualizati.");
     if (!fAnafETransp) throw vx::Error("Lista notificarilor e-Transport nu este disponibila.");
-    fAnafETransp->ShowDeclaration(
-        dsAnafETransp->fieldByName("data_doc").asDate(), dsAnafETransp->fieldByName("tip_doc").asString(),
-        dsAnafETransp->fieldByName("nr_doc").asString(), dsAnafETransp->fieldByName("scv").asInteger());
+    const vx::forms::ChosenDeclaration chosen = vx::forms::ChosenDeclaration::current(*dsAnafETransp);
+    fAnafETransp->ShowDeclaration(chosen.dataDoc, chosen.tipDoc, chosen.nrDoc, chosen.scv);
 }
 
 void TfeTransp::Label28Click() { vx::shell::openUrl(helpLink("/help_quv/Ro_e_Transport.pdf")); }

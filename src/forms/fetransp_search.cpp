@@ -87,7 +87,7 @@ void TfeTransp::buildDatasets()
         field(d, "data_incarcare_confirmare", FieldType::DateTime).setDisplayFormat(kDateTimeFormat);
         field(d, "index_incarcare_confirmare", FieldType::Memo, {.readOnly = true});
         field(d, "err_incarcare", FieldType::Memo, {.readOnly = true});
-        d->setUpdateTable("anaf_e_transp", {"data_doc", "tip_doc", "nr_doc", "scv"});
+        d->setUpdateTable("anaf_e_transp", vx::forms::declarationKey);
         d->setMaster(dsDocETransport, {{"data_doc", "data_doc", "anaf_e_transp.data_doc"},
                                        {"tip_doc", "tip_doc", "anaf_e_transp.tip_doc"},
                                        {"nr_doc", "nr_doc", "anaf_e_transp.nr_doc"}});

@@ -112,7 +112,6 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
     Dataset* const followed[] = {dsTransportatori, dsNrAutoTransp, dsNrRemorca1Transp, dsNrRemorca2Transp};
     vx::ui::DataGrid* const grids[] = {cxGrid1, cxGrid2, cxGrid3, cxGrid4};
     vx::ui::DbEdit* const shown[] = {cxDBMemoDenTransp, cxDBMemoNrAuto, cxDBMemoNrRem1, cxDBMemoNrRem2};
-    const char* const shownField[] = {"tr_den", "nr_auto", "nr_remorca", "nr_remorca"};
     for (int i = 0; i < 4; ++i) {
         auto follow = [this, i] {
             if (!preselecting_)
@@ -120,9 +119,9 @@ TfTransportatori::TfTransportatori(QWidget* parent) : QDialog(parent)
         };
         connect(followed[i], &Dataset::currentChanged, this, follow);
         connect(followed[i], &Dataset::reset, this, follow);
-        vx::ui::onRowClicked(*grids[i], this, [this, i, ds = followed[i], box = shown[i], f = shownField[i]] {
+        vx::ui::onRowClicked(*grids[i], this, [this, i, box = shown[i]] {
             boxes_[i] = Box::Follows;
-            box->setText(ds->fieldByName(f).asString());
+            box->setText(box->link()->value().toString());  // the box's field is text
         });
     }
     // Runs once the plate lists follow the transporter.
@@ -178,7 +177,7 @@ void TfTransportatori::FormShow()
             given = given && !n->isEmpty();
         const bool found = given && s.list->locate({s.field}, {s.wanted});
         s.box->setText(found ? s.wanted : QString());
-        boxes_[i] = found ? Box::Preselected : Box::Kept;
+        boxes_[i] = Box::Kept;
     }
 }
 

@@ -74,10 +74,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // What a box shows: the row the user chose in its list, the caller's
-    // value the preselection found, nothing (the preselection emptied it), or
-    // nothing because the user cleared it.
-    enum class Box { Follows, Preselected, Kept, Cleared };
+    // What a box shows: the row the user chose in its list; what the dialog
+    // opened with (the caller's value the preselection found, or nothing when
+    // it found none); or nothing because the user cleared it.
+    enum class Box { Follows, Kept, Cleared };
     Box boxes_[4] = {Box::Kept, Box::Kept, Box::Kept, Box::Kept};
     bool preselecting_ = false;
     void transporterMoved();

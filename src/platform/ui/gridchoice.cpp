@@ -16,8 +16,8 @@ bool hasChoice(const DataGrid& grid)
     if (!ds || !ds->isActive())
         return false;
     const int row = ds->recNo();
-    // A row the filter lets through, whether or not a collapsed group hides
-    // it; a highlighted group row stands for no row of its own.
+    // A row the filter lets through; a highlighted group row stands for no
+    // row of its own.
     return row >= 0 && row < ds->recordCount() && grid.filterModel()->proxyRow(row) >= 0 && !grid.isOnGroupRow();
 }
 

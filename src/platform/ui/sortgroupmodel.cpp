@@ -165,21 +165,26 @@ void SortGroupModel::buildOrder()
 
 void SortGroupModel::sortAllRows(int total)
 {
-    const DatasetModel* m = dsModel();
     std::vector<int>& rows = allOrdered_;
     rows.resize(total);
     for (int r = 0; r < total; ++r) rows[r] = r;
-    // Group columns first, then the sort columns that are not group columns.
+    sortRows(rows, orderKeys());
+}
+
+std::vector<SortKey> SortGroupModel::orderKeys() const
+{
+    // Group columns first, then the sort columns that are not group columns;
+    // a column without a field orders nothing.
+    std::vector<OrderColumn> columns = group_;
+    for (const OrderColumn& c : sort_)
+        if (std::none_of(group_.begin(), group_.end(), [&](const OrderColumn& g) { return g.column == c.column; }))
+            columns.push_back(c);
     std::vector<SortKey> by;
-    auto add = [&](const OrderColumn& c) {
-        if (c.column < 0 || c.column >= m->columnCount() || m->column(c.column).fieldIndex() < 0) return;
-        for (const OrderColumn& g : group_)
-            if (&c != &g && g.column == c.column) return;
-        by.emplace_back(&keys(c.column), c.order == Qt::DescendingOrder);
-    };
-    for (const OrderColumn& g : group_) add(g);
-    for (const OrderColumn& s : sort_) add(s);
-    sortRows(rows, by);
+    const DatasetModel* m = dsModel();
+    for (const OrderColumn& c : columns)
+        if (c.column >= 0 && c.column < m->columnCount() && m->column(c.column).fieldIndex() >= 0)
+            by.emplace_back(&keys(c.column), c.order == Qt::DescendingOrder);
+    return by;
 }
 
 void SortGroupModel::buildGroups(int level, int first, int last, const QString& path)
@@ -323,15 +328,7 @@ int SortGroupModel::placeInOrder(int datasetRow) const
 {
     if (const int p = orderPosition(datasetRow); p >= 0 || !filter_) return p;
     // Rows come by the group and sort columns, equal keys in the dataset's order.
-    std::vector<OrderColumn> columns = group_;
-    for (const OrderColumn& c : sort_)
-        if (std::none_of(group_.begin(), group_.end(), [&](const OrderColumn& g) { return g.column == c.column; }))
-            columns.push_back(c);
-    std::vector<std::pair<const ColumnSortKeys*, bool>> by;
-    const DatasetModel* m = dsModel();
-    for (const OrderColumn& c : columns)
-        if (c.column >= 0 && c.column < m->columnCount() && m->column(c.column).fieldIndex() >= 0)
-            by.emplace_back(&keys(c.column), c.order == Qt::DescendingOrder);
+    const std::vector<SortKey> by = orderKeys();
     const auto before = [&](int position) {
         const int r = orderedRow(position);
         for (const auto& [k, desc] : by)

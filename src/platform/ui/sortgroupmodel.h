@@ -24,9 +24,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include "platform/ui/sortkeys.h"
+
 namespace vx::ui {
 
-class ColumnSortKeys;
 class DatasetModel;
 class FilterModel;
 
@@ -147,6 +148,7 @@ private:
     void rearrange();  // order, groups, rows
     void buildOrder();
     void sortAllRows(int total);
+    std::vector<SortKey> orderKeys() const;  // the keys rows are ordered by, first key first
     void buildGroups(int level, int first, int last, const QString& path);
     void computeSums();
     void layoutRows();

@@ -1,5 +1,7 @@
 #include "platform/ui/unsavededits.h"
 
+#include <vector>
+
 #include <QStringList>
 #include <QWidget>
 
@@ -21,10 +23,8 @@ void bringForward(QWidget* window)
     window->activateWindow();
 }
 
-enum Answer { Save, Discard, Stay };
-
-}  // namespace
-
+// The window's datasets whose edited row holds changes not yet saved, once
+// the text of every open cell editor of its grids is written into its row.
 std::vector<vx::data::Dataset*> unsavedRows(QWidget* window)
 {
     for (DataGrid* grid : window->findChildren<DataGrid*>()) grid->commitCellEditor();
@@ -34,6 +34,7 @@ std::vector<vx::data::Dataset*> unsavedRows(QWidget* window)
     return out;
 }
 
+// The question and its three answers, in this order: save, discard, stay.
 QString unsavedEditsQuestion(const QWidget* window)
 {
     return QStringLiteral(
@@ -43,6 +44,10 @@ QString unsavedEditsQuestion(const QWidget* window)
 }
 
 QStringList unsavedEditsAnswers() { return {"Salveaza", "Renunta la modificari", "Ramai in program"}; }
+
+enum Answer { Save, Discard, Stay };
+
+}  // namespace
 
 bool settleUnsavedEdits(const QList<QWidget*>& windows)
 {

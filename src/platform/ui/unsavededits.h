@@ -3,21 +3,11 @@
 // edited with changes, and the text of an open cell editor of its grids. A
 // window the user closes is only hidden and keeps its edits; before the
 // program ends, the user says what becomes of them.
-#include <vector>
-
 #include <QList>
 
 class QWidget;
 
-namespace vx::data {
-class Dataset;
-}
-
 namespace vx::ui {
-
-// The window's datasets whose edited row holds changes not yet saved, once
-// the text of every open cell editor of its grids is written into its row.
-std::vector<vx::data::Dataset*> unsavedRows(QWidget* window);
 
 // Before the program ends: for each window that holds unsaved rows, asks,
 // naming the window, whether to save them, discard them or stay in the
@@ -25,9 +15,5 @@ std::vector<vx::data::Dataset*> unsavedRows(QWidget* window);
 // or a row could not be saved (its error is shown, the row stays edited). An
 // open window with the edit comes to the front; a hidden one stays hidden.
 bool settleUnsavedEdits(const QList<QWidget*>& windows);
-
-// The question and its three answers, in this order: save, discard, stay.
-QString unsavedEditsQuestion(const QWidget* window);
-QStringList unsavedEditsAnswers();
 
 }  // namespace vx::ui
