@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "anaf/anaflog.h"
 #include "platform/core/error.h"
 
 namespace vx::anaf {
@@ -133,7 +134,12 @@ std::optional<ActionAnswer> readAcceptedAnswer(const QString& content)
     if (const JsonValue* date = root->member("dateResponse")) {
         try {
             r.dataIncarcare = dateResposeToDate(date->asText());
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            // The acceptance stands; only the time of the upload is lost.
+            qCWarning(lcAnaf,
+                      "ANAF's accepted answer (index_incarcare %s) is kept without its upload time, "
+                      "dateResponse \"%s\": %s",
+                      qPrintable(r.indexIncarcare), qPrintable(date->asText()), qPrintable(e.message()));
         }
     }
     return r;

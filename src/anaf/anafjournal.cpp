@@ -1,5 +1,7 @@
 #include "anaf/anafjournal.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
@@ -14,9 +16,16 @@
 namespace vx::anaf {
 namespace {
 
+// "Jurnalul cererilor catre ANAF <file> <what>: <reason>"
+[[noreturn]] void raise(const QString& what, const QString& reason)
+{
+    throw Error(QStringLiteral("Jurnalul cererilor catre ANAF %1 %2: %3").arg(journal::filePath(), what, reason));
+}
+
+}  // namespace
+
 bool isEFactura(JournalAction action) { return action == JournalAction::EFactUpload; }
 
-// ANAF's e-Factura upload index in an answer; empty when there is none.
 QString eFactIndex(const QString& body)
 {
     try {
@@ -25,14 +34,6 @@ QString eFactIndex(const QString& body)
         return {};  // not XML: no index in it
     }
 }
-
-// "Jurnalul cererilor catre ANAF <file> <what>: <reason>"
-[[noreturn]] void raise(const QString& what, const QString& reason)
-{
-    throw Error(QStringLiteral("Jurnalul cererilor catre ANAF %1 %2: %3").arg(journal::filePath(), what, reason));
-}
-
-}  // namespace
 
 EntryState stateOf(const JournalEntry& e)
 {
@@ -153,6 +154,15 @@ WriteAhead::WriteAhead(JournalEntry entry, const QStringList& sentPast)
     entry.sent = QDateTime::currentDateTimeUtc();
     try {
         journal::Locked held;
+        // The request was cleared before its XML was built; another program
+        // of the user may have sent one of the same subject since.
+        const Pending p = pendingFor(held.entries(), entry);
+        const bool unansweredMeanwhile = std::any_of(p.unanswered.begin(), p.unanswered.end(),
+                                                     [&](const JournalEntry& e) { return !sentPast.contains(e.id); });
+        if ((issues(entry.action) && !p.toRecord.isEmpty()) || unansweredMeanwhile)
+            throw Error(QStringLiteral("Intre timp, un alt program a trimis la ANAF o cerere pentru %1")
+                            .arg(isEFactura(entry.action) ? QStringLiteral("acelasi document")
+                                                          : QStringLiteral("aceeasi declaratie")));
         for (const QString& id : sentPast)
             if (JournalEntry* e = held.find(id)) e->sentAgain = entry.sent;
         held.entries() << entry;
@@ -165,12 +175,18 @@ WriteAhead::WriteAhead(JournalEntry entry, const QStringList& sentPast)
 
 WriteAhead::~WriteAhead() = default;
 
+void WriteAhead::remove()
+{
+    // Under the lock taken with the answer, or under a new one.
+    std::unique_ptr<journal::Locked> held = std::move(held_);
+    if (!held) held = std::make_unique<journal::Locked>();
+    if (held->entries().removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0) held->write();
+}
+
 void WriteAhead::withdraw()
 {
     try {
-        journal::update([&](QList<JournalEntry>& all) {
-            return all.removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0;
-        });
+        remove();
     } catch (const Error& e) {
         qCWarning(lcAnaf, "the journal keeps entry %s of a request ANAF took nothing of: %s", qPrintable(id_),
                   qPrintable(e.message()));
@@ -180,14 +196,11 @@ void WriteAhead::withdraw()
 void WriteAhead::unanswered(const QString& failure)
 {
     try {
-        journal::update([&](QList<JournalEntry>& all) {
-            for (JournalEntry& e : all)
-                if (e.id == id_) {
-                    e.failure = failure;
-                    return true;
-                }
-            return false;
-        });
+        journal::Locked held;
+        if (JournalEntry* e = held.find(id_)) {
+            e->failure = failure;
+            held.write();
+        }
     } catch (const Error& e) {
         qCWarning(lcAnaf, "the journal entry %s of a request without answer lost its reason (%s): %s", qPrintable(id_),
                   qPrintable(failure), qPrintable(e.message()));
@@ -214,14 +227,7 @@ void WriteAhead::finish(Outcome outcome)
 {
     if (outcome == Outcome::Dealt) {
         try {
-            if (held_) {
-                held_->entries().removeIf([&](const JournalEntry& e) { return e.id == id_; });
-                held_->write();
-            } else {
-                journal::update([&](QList<JournalEntry>& all) {
-                    return all.removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0;
-                });
-            }
+            remove();
         } catch (const Error& e) {
             qCWarning(lcAnaf, "the journal keeps entry %s, whose answer was dealt with: %s", qPrintable(id_),
                       qPrintable(e.message()));

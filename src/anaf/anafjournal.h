@@ -44,6 +44,11 @@ bool belongsTo(const JournalEntry& e, const Company& company);
 bool sameSubject(const JournalEntry& a, const JournalEntry& b);
 // Requests that could have ANAF issue a UIT or an upload index.
 bool issues(JournalAction action);
+// Requests to e-Factura (the others go to e-Transport).
+bool isEFactura(JournalAction action);
+// ANAF's upload index in an answer to an e-Factura upload; empty when there
+// is none, or when the answer is not XML.
+QString eFactIndex(const QString& body);
 
 // What the journal holds about the subject of the next request.
 struct Pending {
@@ -92,7 +97,9 @@ class WriteAhead {
 public:
     // Writes the entry (its id and time set here) and marks as sent past the
     // entries `sentPast` names, before the request leaves. Raises, naming the
-    // file and the reason, when that cannot be done: nothing may be sent then.
+    // file and the reason, when that cannot be done, and when the journal now
+    // holds what would have stopped the request (another program sent one of
+    // the same subject after it was cleared): nothing may be sent then.
     WriteAhead(JournalEntry entry, const QStringList& sentPast);
     ~WriteAhead();
 
@@ -113,6 +120,10 @@ public:
     void finish(Outcome outcome);
 
 private:
+    // Takes the entry out of the journal; raises when the journal cannot be
+    // read or written.
+    void remove();
+
     QString id_;
     std::unique_ptr<journal::Locked> held_;
 };

@@ -363,11 +363,18 @@ private:
     // The journal of requests to ANAF.
     // The company of the open company database, as its server names it.
     vx::anaf::Company companyHere();
-    // What the journal says before `next` is sent: raises while ANAF's
+    // recordJournal() for the company `here`, from the journal as `read`;
+    // returns the entries whose answers it recorded.
+    QList<vx::anaf::JournalEntry> recordJournal(const vx::anaf::Company& here,
+                                                const QList<vx::anaf::JournalEntry>& read);
+    // What the journal says before `next` is built and sent. It records what
+    // the journal holds for the company first, and raises when that recorded
+    // an answer of the same subject (what the caller read of it, a UIT or an
+    // index, may be older than that answer). It raises while ANAF's
     // acceptance of an earlier upload of the same subject is not recorded;
     // asks (default No) when an earlier request of it got no complete answer,
     // and raises when the answer is No. Returns the entries sent past.
-    QStringList clearToSend(const vx::anaf::JournalEntry& next, Messages messages);
+    QStringList clearToSend(const vx::anaf::JournalEntry& next);
     // Sends a request whose entry is written ahead, and adds the answer to the
     // entry as soon as it arrives; a request that did not leave withdraws it,
     // one whose answer never came leaves it with the reason.
@@ -379,6 +386,8 @@ private:
     // e-Factura
     // The bearer token of "eFact" for a twin that goes to the API host.
     std::optional<QString> eFactBearer(const EFactTwin& twin);
+    // The route of a twin; a submission's answers are shown among e-Factura's messages.
+    AnafRequest eFactRequest(const EFactTwin& twin, AnafRequest request);
     AnafReply eFactSend(const EFactTwin& twin, AnafRequest request);
     void runUpload(const EFactTwin& twin, const QString& urlMod, const QString& cif, const QDate& pDataDoc,
                    const QString& pTipDoc, const QString& pNrDoc, bool pExtern, int& statusCode,

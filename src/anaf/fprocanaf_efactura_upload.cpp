@@ -90,11 +90,16 @@ std::optional<QString> TfProcAnaf::eFactBearer(const EFactTwin& twin)
     return GetUserAccessToken(dmCon->glUser, kEFact);
 }
 
-TfProcAnaf::AnafReply TfProcAnaf::eFactSend(const EFactTwin& twin, AnafRequest request)
+TfProcAnaf::AnafRequest TfProcAnaf::eFactRequest(const EFactTwin& twin, AnafRequest request)
 {
     request.route = twin.route;
     request.messages = Messages::EFactura;  // of a submission: e-Factura's, never e-Transport's
-    return send(request);
+    return request;
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::eFactSend(const EFactTwin& twin, AnafRequest request)
+{
+    return send(eFactRequest(twin, std::move(request)));
 }
 
 namespace vx::anaf::efact {
@@ -121,29 +126,27 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     using Outcome = vx::anaf::WriteAhead::Outcome;
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
-    // Answers that the database refused earlier are recorded first.
-    recordJournal();
+    // Answers that the database refused earlier are recorded first; then the
+    // journal says whether the invoice may go.
     JournalEntry entry{.company = companyHere(),
                        .action = vx::anaf::JournalAction::EFactUpload,
                        .urlMod = urlMod,
                        .dataDoc = pDataDoc,
                        .tipDoc = pTipDoc,
                        .nrDoc = pNrDoc};
-    const QStringList sentPast = clearToSend(entry, Messages::EFactura);
+    const QStringList sentPast = clearToSend(entry);
     entry.xml = invoiceXml(pDataDoc, pTipDoc, pNrDoc);
 
     Params params{{"standard", "UBL"}, {"cif", cif}};
     if (pExtern) params.append(qMakePair(QStringLiteral("extern"), QStringLiteral("DA")));
-    AnafRequest request{.effect = AnafRequest::Effect::Submission,
-                        .messages = Messages::EFactura,
-                        .method = "POST",
-                        .path = "/" + urlMod + "/FCTEL/rest/upload",
-                        .params = params,
-                        .body = entry.xml.toUtf8(),
-                        .bodyType = kXml,
-                        .accept = kXml,
-                        .bearer = token};
-    request.route = twin.route;
+    const AnafRequest request = eFactRequest(twin, {.effect = AnafRequest::Effect::Submission,
+                                                    .method = "POST",
+                                                    .path = "/" + urlMod + "/FCTEL/rest/upload",
+                                                    .params = params,
+                                                    .body = entry.xml.toUtf8(),
+                                                    .bodyType = kXml,
+                                                    .accept = kXml,
+                                                    .bearer = token});
     vx::anaf::WriteAhead journal(entry, sentPast);
     const AnafReply reply = sendAhead(request, journal);
     reply.copyTo(statusCode, statusText, content);
@@ -156,7 +159,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
         }
         if (statusCode == 200) {
             const XmlAnswer answer(content);
-            index = answer.root("index_incarcare");
+            index = vx::anaf::eFactIndex(content);
             Anaf_eFact_upsert(pDataDoc, pTipDoc, pNrDoc, answer.root("dateResponse"), index,
                               answer.errors("errorMessage"));
         } else {
@@ -187,7 +190,7 @@ void TfProcAnaf::recordEFactEntry(const JournalEntry& e)
     const QString stored = ds.isEmpty() ? QString() : ds.fieldByName("data_incarcare").asString();
     ds.close();
     if (!stored.isEmpty() && stored > date) return;
-    Anaf_eFact_upsert(e.dataDoc, e.tipDoc, e.nrDoc, date, answer.root("index_incarcare"),
+    Anaf_eFact_upsert(e.dataDoc, e.tipDoc, e.nrDoc, date, vx::anaf::eFactIndex(e.answer->body),
                       answer.errors("errorMessage"));
 }
 

@@ -231,10 +231,10 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
     statusText.clear();
     content.clear();
 
-    // Answers that the database refused earlier go to the log first.
-    recordJournal();
+    // Answers that the database refused earlier go to the log first; then
+    // the journal says whether the action may go.
     const JournalEntry ahead = entryOf(spec, in, companyHere(), QString());
-    const QStringList sentPast = clearToSend(ahead, Messages::ETransport);
+    const QStringList sentPast = clearToSend(ahead);
 
     // The XML of the action, built by the database.
     vx::data::StoredFunc* xmlFunction = dmCon->*spec.xmlFunction;

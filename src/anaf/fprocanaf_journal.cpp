@@ -7,7 +7,6 @@
 #include "anaf/anafjournal.h"
 #include "anaf/anaflog.h"
 #include "anaf/dmprocanaf.h"
-#include "anaf/efactanswer.h"
 #include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
 #include "platform/core/error.h"
@@ -17,8 +16,6 @@ using vx::Error;
 using namespace vx::anaf;
 
 namespace {
-
-bool isEFactura(const JournalEntry& e) { return e.action == JournalAction::EFactUpload; }
 
 // How the messages name a request.
 QString requestName(JournalAction action)
@@ -37,7 +34,7 @@ QString requestName(JournalAction action)
 
 QString subjectOf(const JournalEntry& e)
 {
-    if (isEFactura(e))
+    if (isEFactura(e.action))
         return QStringLiteral("documentul %1 %2 din %3").arg(e.tipDoc, e.nrDoc, e.dataDoc.toString("dd.MM.yyyy"));
     return QStringLiteral("nrDoc=%1, scv. %2").arg(e.nrDoc).arg(e.scv);
 }
@@ -48,33 +45,59 @@ QString sentAt(const JournalEntry& e)
                             : QStringLiteral("?");
 }
 
+// What ANAF issued with its accepted answer to an entry: "UIT <uit>" or
+// "index_incarcare <index>".
+QString issuedBy(const JournalEntry& e)
+{
+    if (isEFactura(e.action)) return "index_incarcare " + eFactIndex(e.answer->body);
+    const std::optional<ActionAnswer> a = readAcceptedAnswer(e.answer->body);
+    const QString uit = a->uit.value_or(e.uit);
+    return uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit;
+}
+
 // ANAF accepted an earlier upload of the subject and the database does not
 // hold the answer yet: sending again would have ANAF issue a second UIT or index.
 QString acceptedNotRecorded(const JournalEntry& e)
 {
-    if (isEFactura(e))
+    if (isEFactura(e.action))
         return QStringLiteral(
-                   "ANAF a primit deja %1 (index_incarcare %2), dar raspunsul nu este inca inregistrat in "
+                   "ANAF a primit deja %1 (%2), dar raspunsul nu este inca inregistrat in "
                    "anaf_e_fact. Nu retrimiteti factura; raspunsul se inregistreaza la urmatoarea "
                    "incarcare sau la urmatoarea pornire.")
-            .arg(subjectOf(e), XmlAnswer(e.answer->body).root("index_incarcare"));
-    const std::optional<ActionAnswer> a = readAcceptedAnswer(e.answer->body);
-    const QString uit = a->uit.value_or(e.uit);
+            .arg(subjectOf(e), issuedBy(e));
     return QStringLiteral(
                "ANAF a acceptat deja o actiune a acestei declaratii (%1), dar raspunsul nu este inca "
                "inregistrat in jurnalul de actiuni. Nu retrimiteti declaratia; raspunsul se "
                "inregistreaza la urmatoarea actiune sau la urmatoarea pornire.")
-        .arg(uit.isEmpty() ? "index_incarcare " + a->indexIncarcare : "UIT " + uit);
+        .arg(issuedBy(e));
+}
+
+// "<request> pentru <subject>, trimisa la ANAF la <time>"
+QString requestOf(const JournalEntry& e)
+{
+    return QStringLiteral("%1 pentru %2, trimisa la ANAF la %3").arg(requestName(e.action), subjectOf(e), sentAt(e));
 }
 
 // The request of the subject that got no complete answer, as the question and
-// the refusal describe it: "<request> pentru <subject>, trimisa la <time>".
+// the refusal describe it: "<Request> pentru <subject>, trimisa la <time>,".
 QString unansweredRequest(const JournalEntry& e)
 {
-    QString s =
-        QStringLiteral("%1 pentru %2, trimisa la ANAF la %3,").arg(requestName(e.action), subjectOf(e), sentAt(e));
+    QString s = requestOf(e) + ",";
     s[0] = s[0].toUpper();
     return s;
+}
+
+// ANAF's answer to an earlier request of the subject was recorded just now,
+// after the caller read the declaration or the invoice: what the caller acts
+// on (its UIT, its index) may be older than that answer.
+QString justRecorded(const JournalEntry& e)
+{
+    return QStringLiteral(
+               "Raspunsul ANAF (%1) la %2, tocmai a fost inregistrat in %3. Cititi din nou %4 si verificati-o "
+               "inainte de a relua actiunea. Nu s-a trimis nimic la ANAF.")
+        .arg(issuedBy(e), requestOf(e),
+             isEFactura(e.action) ? QStringLiteral("anaf_e_fact") : QStringLiteral("jurnalul de actiuni"),
+             isEFactura(e.action) ? QStringLiteral("factura") : QStringLiteral("declaratia"));
 }
 
 }  // namespace
@@ -93,24 +116,36 @@ void TfProcAnaf::recordJournal()
 {
     if (!dmProcAnaf || !dmCon) return;
     const QList<JournalEntry> all = journal::entries();
-    if (all.isEmpty()) return;
-    const Company here = companyHere();
-    auto settled = [&](const JournalEntry& e) {
+    // An empty journal asks the database nothing.
+    if (!all.isEmpty()) recordJournal(companyHere(), all);
+}
+
+QList<JournalEntry> TfProcAnaf::recordJournal(const Company& here, const QList<JournalEntry>& read)
+{
+    // What is left to do about an entry of this company that has been dealt
+    // with at ANAF; none for another company's entry or one still open.
+    auto settled = [&](const JournalEntry& e) -> std::optional<EntryState> {
+        if (!belongsTo(e, here)) return std::nullopt;
         const EntryState state = stateOf(e);
-        return belongsTo(e, here) && (state == EntryState::ToRecord || state == EntryState::Done);
+        if (state == EntryState::ToRecord || state == EntryState::Done) return state;
+        return std::nullopt;
     };
-    if (std::none_of(all.begin(), all.end(), settled)) return;
+    if (std::none_of(read.begin(), read.end(), [&](const JournalEntry& e) { return settled(e).has_value(); }))
+        return {};
+    QList<JournalEntry> recorded;
     // Held while the answers are recorded: another program of the user does
     // not record the same answer at the same time.
     journal::update([&](QList<JournalEntry>& entries) {
         return entries.removeIf([&](const JournalEntry& e) {
-            if (!settled(e)) return false;
-            if (stateOf(e) == EntryState::Done) return true;
+            const std::optional<EntryState> state = settled(e);
+            if (!state) return false;
+            if (*state == EntryState::Done) return true;
             try {
-                if (isEFactura(e))
+                if (isEFactura(e.action))
                     recordEFactEntry(e);
                 else
                     recordETranspEntry(e);
+                recorded << e;
                 return true;
             } catch (const std::exception& x) {
                 qCWarning(lcAnaf, "ANAF's answer to %s of %s stays in the journal, not recorded: %s",
@@ -120,16 +155,21 @@ void TfProcAnaf::recordJournal()
             }
         }) > 0;
     });
+    return recorded;
 }
 
-QStringList TfProcAnaf::clearToSend(const JournalEntry& next, Messages messages)
+QStringList TfProcAnaf::clearToSend(const JournalEntry& next)
 {
+    // Answers that the database refused earlier are recorded first.
+    for (const JournalEntry& e : recordJournal(next.company, journal::entries()))
+        if (sameSubject(e, next)) throw Error(justRecorded(e));
     const Pending p = pendingFor(journal::entries(), next);
     if (issues(next.action) && !p.toRecord.isEmpty()) throw Error(acceptedNotRecorded(p.toRecord.front()));
     if (p.unanswered.isEmpty()) return {};
     const JournalEntry& last =
         *std::max_element(p.unanswered.begin(), p.unanswered.end(),
                           [](const JournalEntry& a, const JournalEntry& b) { return a.sent < b.sent; });
+    const Messages messages = isEFactura(next.action) ? Messages::EFactura : Messages::ETransport;
     const QString where = messagesPlace(messages);
     const QString risk = !issues(next.action)             ? QString()
                          : messages == Messages::EFactura ? QStringLiteral(" ANAF poate primi factura de doua ori.")

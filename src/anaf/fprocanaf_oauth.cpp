@@ -76,7 +76,6 @@ void TfProcAnaf::resetRest1()
     RESTClient1->setContentType(QString());
     RESTClient1->setAccept(QString());
     RESTClient1->setUserAgent(vx::net::HttpClient::defaultUserAgent());
-    RESTClient1->http().setRedirects(vx::net::HttpClient::Redirects::Returned);
     RESTRequest1->setClient(RESTClient1);
     RESTRequest1->setResponse(RESTResponse1);
     RESTRequest1->setMethod(RestMethod::Get);

@@ -67,7 +67,19 @@ TEST_P(AcceptedAnswerJournal, IsShownKeptAndRecordedAtTheNextAction)
         vx::test::sql(db(), "drop trigger t_refuz on anaf_e_transp_actiuni");
     }
 
-    // The next action records it first.
+    // The next action records it first. The caller read the declaration
+    // before ANAF's UIT was in the log: the action stops there, sends nothing
+    // and asks for the declaration to be read again.
+    const size_t sent = received().size();
+    const QString recorded = errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+    EXPECT_TRUE(recorded.contains("tocmai a fost inregistrat")) << recorded.toStdString();
+    EXPECT_TRUE(recorded.contains(QString("UIT ") + kUit)) << recorded.toStdString();
+    EXPECT_TRUE(recorded.endsWith("Nu s-a trimis nimic la ANAF.")) << recorded.toStdString();
+    EXPECT_EQ(received().size(), sent);
+    EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", kUit}}));
+    EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+
+    // Read again, it goes.
     script(200, accepted());
     EXPECT_EQ(call(Op::Confirm, Route::Bearer, k, kUit).statusCode, 200);
     EXPECT_EQ(actions(k, "actiune, uit"), (Rows{{"notificare", kUit}, {"confirmare", kUit}}));

@@ -303,6 +303,46 @@ TEST_F(JournalFile, AnEntryIsOnTheDiskBeforeTheRequestLeavesAndGoesOnceDealtWith
     EXPECT_EQ(stateOf(on[1]), EntryState::Record);
 }
 
+// Another program may send a request of the same declaration between the
+// check before a request and the writing of its entry: the entry is not
+// written and nothing is sent.
+TEST_F(JournalFile, AnEntryOfTheSameSubjectWrittenMeanwhileStopsTheRequest)
+{
+    JournalEntry deletion = upload();
+    deletion.action = JournalAction::ETranspDelete;
+    JournalEntry otherDeclaration = upload("BC-5001", 2);
+    const struct {
+        const char* name;
+        JournalEntry meanwhile;  // what the other program wrote
+        JournalEntry next;
+        QStringList sentPast;
+        bool stops;
+    } cases[] = {
+        {"sent, no answer yet", upload(), upload(), {}, true},
+        {"accepted, not recorded", answered(upload(), 200, kAccepted), upload(), {}, true},
+        {"no answer, before a deletion", upload(), deletion, {}, true},
+        {"accepted, before a deletion", answered(upload(), 200, kAccepted), deletion, {}, false},
+        {"refused", answered(upload(), 200, kRefused), upload(), {}, false},
+        {"the one the user sent past", upload(), upload(), {"u-BC-50011"}, false},
+        {"another declaration", otherDeclaration, upload(), {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        put(journal::serialize({c.meanwhile}));
+        const QByteArray before = bytes();
+        const QString err = errorOf([&] { WriteAhead w(c.next, c.sentPast); });
+        if (c.stops) {
+            EXPECT_TRUE(err.contains("alt program")) << err.toStdString();
+            EXPECT_TRUE(err.endsWith("Cererea nu a fost trimisa la ANAF.")) << err.toStdString();
+            EXPECT_TRUE(bytes() == before) << "the journal was written";
+        } else {
+            EXPECT_EQ(err, "<no error>");
+            EXPECT_EQ(journal::entries().size(), 2);
+        }
+    }
+}
+
 TEST_F(JournalFile, NothingIsSentWhenTheEntryCannotBeWritten)
 {
     // A file stands where the folder should be (permissions would not stop root).

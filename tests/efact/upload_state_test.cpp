@@ -158,7 +158,17 @@ create trigger t_refuz before insert or update on anaf_e_fact for each row execu
         EXPECT_EQ(received().size(), sent);
 
         vx::test::sql(db(), "alter table anaf_e_fact disable trigger t_refuz");
-        proc_->recordJournal();
+        if (api) {
+            proc_->recordJournal();  // at start-up
+        } else {
+            // The next upload records it first; its caller had not seen the
+            // index, so it stops there and sends nothing.
+            const QString recorded = errorOf([&] { upload(api); });
+            EXPECT_TRUE(recorded.contains("tocmai a fost inregistrat in anaf_e_fact")) << recorded.toStdString();
+            EXPECT_TRUE(recorded.contains("index_incarcare 3001")) << recorded.toStdString();
+            EXPECT_TRUE(recorded.endsWith("Nu s-a trimis nimic la ANAF.")) << recorded.toStdString();
+            EXPECT_EQ(received().size(), sent);
+        }
         EXPECT_EQ(efactRow(), (Rows{{"202410281531", "3001", kNull, kNull}}));
         EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
         vx::test::sql(db(), "delete from anaf_e_fact");
