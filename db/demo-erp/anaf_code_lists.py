@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the demo ERP's border crossings, customs offices and counties from the
-code lists that ANAF publishes inside the annotations of its e-Transport schema
-(data/anaf/schema_ETR_v2.xsd), so that every code means what it means at ANAF.
+"""Writes the demo ERP's countries, border crossings, customs offices and counties
+from the code lists that ANAF publishes inside the annotations of its
+e-Transport schema (data/anaf/schema_ETR_v2.xsd), so that every code means what
+it means at ANAF. A country is kept only when ANAF's business rules
+(data/anaf/etransport-validation-v2.0.2.sch) accept its code too: the schema
+still lists some that the rules refuse ("AN", "XC", "XL").
 
     db/demo-erp/anaf_code_lists.py    rewrites gen/21-anaf-code-lists.sql and
                                       company/80-counties.sql
@@ -14,6 +17,7 @@ import xml.etree.ElementTree as ET
 
 HERE = pathlib.Path(__file__).resolve().parent
 XSD = HERE.parent.parent / "data" / "anaf" / "schema_ETR_v2.xsd"
+SCH = HERE.parent.parent / "data" / "anaf" / "etransport-validation-v2.0.2.sch"
 XS = "{http://www.w3.org/2001/XMLSchema}"
 
 # Two-letter county codes (ISO 3166-2:RO without "RO-") by ANAF's numeric code;
@@ -36,12 +40,38 @@ def code_lists():
             text = " ".join("".join(node.itertext()).split())
         elif node.tag == XS + "simpleType":
             if text:
-                pairs = re.findall(r'"(\d+)"\s+([^"]+?)\s*(?="|$)', text)
+                pairs = re.findall(r'"([0-9A-Z]+)"\s+([^"]+?)\s*(?="|$)', text)
                 codes = [e.get("value") for e in node.iter(XS + "enumeration")]
-                if pairs and sorted(c for c, _ in pairs) == sorted(codes):
+                if pairs and {c for c, _ in pairs} == set(codes):
                     lists[node.get("name")] = pairs
             text = None
     return lists
+
+
+def rule_codes(context):
+    """The codes that the business rule on an attribute (context "//@codTara")
+    accepts: the list inside its contains(' AD AE ... ', ...) test."""
+    sch = ET.parse(SCH).getroot()
+    for rule in sch.iter("{http://purl.oclc.org/dsdl/schematron}rule"):
+        if rule.get("context") == context:
+            for a in rule.iter("{http://purl.oclc.org/dsdl/schematron}assert"):
+                m = re.search(r"contains\('([^']*)'", a.get("test"))
+                if m:
+                    return set(m.group(1).split())
+    raise SystemExit(f"no code list for {context} in {SCH}")
+
+
+def countries(lists):
+    """[(code, name, EU member)] of the schema's countries that the rules accept
+    for the partner and the transport organiser alike; a code the annotation
+    names twice keeps its first name."""
+    accepted = rule_codes("//@codTara") & rule_codes("//@codTaraOrgTransport")
+    seen = {}
+    for code, name in lists["CodTaraType"]:
+        if code in accepted and code not in seen:
+            eu = name.endswith("(UE)")
+            seen[code] = (code, re.sub(r"\s*\(UE\)$", "", name), eu)
+    return sorted(seen.values())
 
 
 def q(v):
@@ -56,9 +86,12 @@ def main():
     for code, name in sorted(lists["CodPtfType"], key=lambda p: int(p[0])):
         m = re.search(r"\(([A-Z]{2})\)", name)
         ptf.append(f"  ({q(code)}, {q(name)}, {q(m.group(1) if m else None)})")
+    tari = [f"  ({q(c)}, {q(n)}, {'true' if ue else 'false'})" for c, n, ue in countries(lists)]
     bv = [f"  ({q(c)}, {q(n)})" for c, n in sorted(lists["CodBirouVamalType"], key=lambda p: int(p[0]))]
     (HERE / "gen" / "21-anaf-code-lists.sql").write_text(
-        head + "-- Border crossing points; cod_tara is the neighbouring country.\n"
+        head + "-- Countries whose codes ANAF takes (Greece as \"EL\"); da_nu_ue: a member of the European Union.\n"
+        "insert into e_transp_tara (cod_tara, den_tara, da_nu_ue) values\n" + ",\n".join(tari) + ";\n\n"
+        "-- Border crossing points; cod_tara is the neighbouring country.\n"
         "insert into e_transp_ptf (cod_ptf, den_ptf, cod_tara) values\n" + ",\n".join(ptf) + ";\n\n"
         "-- Customs offices.\n"
         "insert into e_transp_birou_vamal (cod_birou_vamal, den_birou_vamal) values\n" + ",\n".join(bv) + ";\n")

@@ -1,7 +1,9 @@
 // A declaration that the database cannot turn into a request ANAF accepts:
 // "Notificare/Corectie" shows the cause in Memo1 and nothing goes to ANAF:
 // goods ANAF would refuse, a partner from a country the operation does not
-// allow or without a valid fiscal code, an end of the route that is no place.
+// allow or without a valid fiscal code, an end of the route that is no place,
+// a code outside ANAF's lists, an empty required field, a control character
+// that XML cannot carry.
 #include <QPlainTextEdit>
 
 #include "actions_fixture.h"
@@ -43,6 +45,14 @@ TEST_F(BuildErrors, NotificationOfGoodsAnafWouldRefuseNamesTheCause)
          "Sfarsitul traseului: strada \"V\" trebuie sa aiba cel putin 2 caractere"},
         {"update anaf_e_transp set ld_localit = null where nr_doc = 'BC-5001'",
          "Sfarsitul traseului: completati adresa (localitatea), pentru operatiunea 30"},
+        {"update anaf_e_transp set tr_cod_tara = 'XC' where nr_doc = 'BC-5001'",
+         "scv 1: tara organizatorului transportului \"XC\" nu este in lista ANAF a tarilor"},
+        {"update anaf_e_transp set nr_auto = null where nr_doc = 'BC-5001'",
+         "scv 1: numarul vehiculului \"\" lipseste"},
+        {"update anaf_e_transp set cod_tip_op_transp = '31' where nr_doc = 'BC-5001'",
+         "scv 1: tipul operatiunii \"31\" nu este in lista ANAF"},
+        {"update anaf_e_transp set tr_den = E'DEMO\\x0bTRANS' where nr_doc = 'BC-5001'",
+         "scv 1: numele organizatorului transportului \"DEMO<U+000B>TRANS\" contine un caracter de control"},
     };
     const std::string undo =
         "update articol set cod_nc = '15121991', greutate_neta = 0.92 where articol = 'Ulei floarea soarelui 1L'; "
@@ -50,7 +60,8 @@ TEST_F(BuildErrors, NotificationOfGoodsAnafWouldRefuseNamesTheCause)
         "update doc_poz set pret = 9.5 where nr_doc = 'BC-5001' and scv = 1; "
         "update partener set adr_cod_iso_tara = 'RO', cod_fiscal = '45678901' where partener = 'MAGAZIN CENTRAL SRL'; "
         "update anaf_e_transp set cod_tip_op_transp = '30', cod_birou_vamal_final = null, li_localit = 'Cluj-Napoca', "
-        "ld_localit = 'Bucuresti Sector 1', ld_strada = 'Calea Victoriei nr. 1' where nr_doc = 'BC-5001'";
+        "ld_localit = 'Bucuresti Sector 1', ld_strada = 'Calea Victoriei nr. 1', tr_cod_tara = 'RO', "
+        "nr_auto = 'CJ01DMO', tr_den = 'DEMO TRANS SRL' where nr_doc = 'BC-5001'";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         exec(undo);
@@ -65,6 +76,9 @@ TEST_F(BuildErrors, NotificationOfGoodsAnafWouldRefuseNamesTheCause)
         EXPECT_EQ(lines[0], "rand anterior");
         EXPECT_TRUE(lines[1].startsWith("EROARE : nrDoc=BC-5001, scv. 1, err=")) << lines[1].toStdString();
         EXPECT_TRUE(lines[1].contains(c.cause)) << lines[1].toStdString();
+        if (QString(c.cause).startsWith("scv 1: ")) {
+            EXPECT_TRUE(lines[1].contains("Declaratia e-Transport B_Casa nr. BC-5001 din ")) << lines[1].toStdString();
+        }
         EXPECT_EQ(anafRequests(), 0);
         EXPECT_EQ(actions("BC-5001").size(), 0u);
     }

@@ -166,14 +166,20 @@ TEST_F(Vehicle, ASecondOpeningStartsEmptyButForTheCheckBox)
         EXPECT_EQ(d.MemoRaspunsAnaf->toPlainText(), "");
         EXPECT_TRUE(d.cxDateEditDataModif->isNull());
         EXPECT_TRUE(d.CheckBoxPostAvarieAnaf->isChecked());
-        // Sent as it is: an empty date is left out of the request, and ANAF judges it.
+        // An empty date: the database refuses the change, naming the field, and nothing goes to ANAF.
         QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
+        d.ButtonTrimiteModif->click();
+        EXPECT_TRUE(answer(d).join('\n').contains(
+            "Modificare vehicul UIT 5A7C9E1H3J5L7N74: data modificarii \"\" lipseste: completati campul"))
+            << answer(d).join('\n').toStdString();
+        EXPECT_EQ(postedBodies().size(), 1u);
+        d.cxDateEditDataModif->setValue(QDateTime(QDate(2024, 10, 28), QTime(14, 5, 30), Qt::UTC));
         d.ButtonTrimiteModif->click();
         EXPECT_TRUE(answer(d)[0].startsWith("Raspuns = {")) << answer(d)[0].toStdString();
     });
     const auto b = postedBodies();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(b[1].find("dataModificare"), std::string::npos) << b[1];
+    EXPECT_NE(b[1].find("dataModificare=\""), std::string::npos) << b[1];
     EXPECT_NE(b[1].find("declPostAvarie=\"D\""), std::string::npos) << b[1];
 }
 

@@ -142,6 +142,39 @@ TEST_F(EfacturaTest, DemoInvoicesPassTheRomanianRules)
                  std::runtime_error);
 }
 
+// A partner in Greece, whether the ERP holds ISO's "GR" or e-Transport's "EL":
+// the invoice names the country by ISO 3166 ("GR"), its VAT number by "EL",
+// and the delivery is intra-community (category K); CIUS-RO takes it.
+TEST_F(EfacturaTest, GreekPartnerIsInvoicedByIsoCountryCodeAsIntraCommunity)
+{
+    std::map<std::string, std::string> invoices;
+    for (const char* stored : {"GR", "EL", "el"}) {
+        SCOPED_TRACE(stored);
+        const std::string xml =
+            sqlValue(dbs->company(),
+                     std::string("begin; update partener set adr_cod_iso_tara = '") + stored +
+                         "', cod_fiscal = '094019245', judet = 'Attiki', localitate = 'Athina', "
+                         "adresa = 'Ermou 10' where partener = 'BERLIN HANDEL GMBH'; "
+                         "select o_gen_xml_efactura(data_doc, tip_doc, nr_doc) from doc where nr_doc = 'FCE-3002'");
+        invoices[stored] = xml;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+        const auto inv = doc.document_element();
+        const auto buyer = inv.child("cac:AccountingCustomerParty").child("cac:Party");
+        EXPECT_STREQ(buyer.first_element_by_path("cac:PostalAddress/cac:Country").child_value("cbc:IdentificationCode"),
+                     "GR");
+        EXPECT_STREQ(inv.first_element_by_path("cac:Delivery/cac:DeliveryLocation/cac:Address/cac:Country")
+                         .child_value("cbc:IdentificationCode"),
+                     "GR");
+        EXPECT_STREQ(buyer.child("cac:PartyTaxScheme").child_value("cbc:CompanyID"), "EL094019245");
+        EXPECT_STREQ(inv.first_element_by_path("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory").child_value("cbc:ID"),
+                     "K");
+        EXPECT_EQ(vx::sandbox::checkInvoice(xml).faults, std::vector<std::string>{}) << xml;
+    }
+    for (const auto& [stored, failed] : vx::test::fatalRuleFailures(ciusRo(), invoices))
+        EXPECT_EQ(failed, std::vector<std::string>{}) << stored << "\n" << invoices[stored];
+}
+
 // An address ANAF would refuse raises an error that names whose it is and
 // what it lacks.
 TEST_F(EfacturaTest, IncompleteAddressesAreRefusedByName)

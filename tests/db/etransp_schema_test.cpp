@@ -3,6 +3,7 @@
 // run as ANAF publishes them (etransport-validation-v2.0.2.xsl with Saxon) and
 // as the sandbox applies them: the demo's declarations for every operation and
 // the awkward values a user types.
+#include <functional>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
@@ -163,6 +164,19 @@ TEST_F(EtranspSchemaTest, NomenclaturesAreAnafsCodeLists)
     };
     for (const auto& [q, v] : names) EXPECT_EQ(sqlValue(dbs->general(), q), v) << q;
     EXPECT_EQ(sqlValue(db(), "select judet from judet where cod_numeric_judet = '40'"), "Municipiul Bucureşti");
+    EXPECT_EQ(codes(dbs->general(), "select cod_op from e_transp_tip_op"), schemaEnumeration("CodTipOperatiuneType"));
+    EXPECT_EQ(codes(dbs->general(), "select cod_tip_confirm from e_transp_tip_confirm"),
+              schemaEnumeration("TipConfirmareType"));
+    // the schema's countries but those ANAF's rules refuse
+    std::set<std::string> countries = schemaEnumeration("CodTaraType");
+    for (const char* refused : {"AN", "XC", "XL"}) EXPECT_EQ(countries.erase(refused), 1u) << refused;
+    EXPECT_EQ(codes(dbs->general(), "select cod_tara from e_transp_tara"), countries);
+    // the European Union of the list is the one the functions apply
+    const std::set<std::string> eu = codes(dbs->general(), "select cod_tara from e_transp_tara where da_nu_ue");
+    EXPECT_EQ(eu.size(), 28u);
+    std::string all;
+    for (const auto& c : countries) all += (all.empty() ? "'" : ", '") + c + "'";
+    EXPECT_EQ(codes(db(), "select c from unnest(array[" + all + "]) c where o_tara_ue(c)"), eu);
 }
 
 // A national transport of 2026-03-10 for a Romanian client, with one
@@ -262,6 +276,24 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
         {"private person partner", "update partener set cod_fiscal = ' pf '", "partenerComercial", "cod", "PF"},
         {"partner country in small letters", "update partener set adr_cod_iso_tara = 'ro'", "partenerComercial", "cod",
          "11110000"},
+        // the edges of ANAF's lists and sizes
+        {"organiser from Kosovo", foreign + decl + "cod_tip_op_transp = '20', tr_cod_tara = 'XK', tr_cod = 'XK1'",
+         "dateTransport", "codTaraOrgTransport", "XK"},
+        {"partner from Kosovo on an export",
+         "update partener set adr_cod_iso_tara = 'xk', cod_fiscal = 'XK1'; " + decl + "cod_tip_op_transp = '50'",
+         "partenerComercial", "codTara", "XK"},
+        {"quantity of twelve digits", "update doc_poz set cant = 500000000000", "bunuriTransportate", "cantitate",
+         "500000000000"},
+        {"value of twelve digits", "update doc_poz set cant = 500000000000", "bunuriTransportate", "valoareLeiFaraTva",
+         "750000000000.00"},
+        {"last border crossing point of the list",
+         foreign + decl + "cod_tip_op_transp = '10', li_localit = null, cod_ptf = '38'", "locStartTraseuRutier",
+         "codPtf", "38"},
+        {"last customs office of the list",
+         swiss + decl + "cod_tip_op_transp = '50', ld_localit = null, cod_birou_vamal_final = '522901'",
+         "locFinalTraseuRutier", "codBirouVamal", "522901"},
+        {"unused border point outside the list", decl + "cod_ptf = '99', cod_birou_vamal_final = '1'",
+         "locStartTraseuRutier/locatie", "codJudet", "12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +311,7 @@ TEST_F(TypedValuesTest, TypedValuesGoOutInAnafsFormat)
     }
 
     // the other operations take typed remarks and plates the same way
-    sql(db(), "update anaf_e_transp set obs_confirmare = E'lipsa\\n\\t 2 baxuri & <1> palet'");
+    sql(db(), "update anaf_e_transp set obs_confirmare = E'lipsa\\n\\t 2 baxuri & <1> palet', tip_confirmare = '30'");
     sql(db(),
         "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit) values "
         "('2026-03-10', 'FactCI', 'T-1', 1, now(), 'notificare', '4C7D9E2F5H8J3K69')");
@@ -365,6 +397,120 @@ TEST_F(TypedValuesTest, ValuesAnafCannotTakeRaiseAnErrorNamingThem)
             EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
         }
     }
+}
+
+// What ANAF's schema or rules would refuse: the function refuses it, naming
+// the declaration, the field and the value.
+struct RefusalCase {
+    const char* name;
+    std::string change;  // SQL run before building
+    std::string field;
+    const char* value;  // nullptr: the message quotes no value
+};
+
+TEST_F(TypedValuesTest, RefusalsNameTheDocumentTheFieldAndTheValue)
+{
+    const std::string decl = "update anaf_e_transp set ";
+    const std::string german = "update partener set adr_cod_iso_tara = 'DE', cod_fiscal = 'DE123456789'; ";
+    const std::string turkish = "update partener set adr_cod_iso_tara = 'TR', cod_fiscal = 'TR1'; ";
+    const std::string article = " articolului \"Cartofi albi\"";
+    const std::vector<RefusalCase> cases = {
+        // countries the schema lists but ANAF's rules refuse
+        {"partner from the Netherlands Antilles on an import",
+         "update partener set adr_cod_iso_tara = 'AN', cod_fiscal = 'AN1'; " + decl +
+             "cod_tip_op_transp = '40', li_localit = null, cod_birou_vamal = '402801'",
+         "tara partenerului \"CLIENT TEST SRL\"", "AN"},
+        {"partner from Melilla on an export",
+         "update partener set adr_cod_iso_tara = 'xl', cod_fiscal = 'XL1'; " + decl + "cod_tip_op_transp = '50'",
+         "tara partenerului \"CLIENT TEST SRL\"", "XL"},
+        {"organiser from Spain's North African territories", decl + "tr_cod_tara = 'XC'",
+         "tara organizatorului transportului", "XC"},
+        {"organiser country that is no country", decl + "tr_cod_tara = 'QQ'", "tara organizatorului transportului",
+         "QQ"},
+        // what the schema requires
+        {"no vehicle", decl + "nr_auto = null", "numarul vehiculului", ""},
+        {"vehicle of dashes only", decl + "nr_auto = ' - '", "numarul vehiculului", " - "},
+        {"no transport date", decl + "data_incep_transp = null", "data transportului", ""},
+        {"no organiser country", decl + "tr_cod_tara = ' '", "tara organizatorului transportului", ""},
+        {"no organiser name", decl + "tr_den = null", "numele organizatorului transportului", ""},
+        {"no operation", decl + "cod_tip_op_transp = null", "tipul operatiunii", ""},
+        // nothing to declare
+        {"Romanian partner without high-risk goods",
+         "update articol set risc_evaziune_fiscala_etransport = false where articol = 'Cartofi albi'",
+         "nu are bunuri de declarat", nullptr},
+        {"only negative quantities", "update doc_poz set cant = -5", "nu are bunuri de declarat", nullptr},
+        // more than twelve digits before the decimals
+        {"quantity", "update doc_poz set cant = 1000000000000", "cantitatea" + article, "1000000000000.00"},
+        {"gross weight", "update doc_poz set cant = 999999999999", "greutatea bruta a" + article, "1019999999998.98"},
+        {"net weight",
+         "update articol set greutate_neta = 1000000000, greutate_bruta = 2000000000 where articol = 'Cartofi albi'",
+         "greutatea neta a" + article, "1000000000000.00"},
+        {"value", "update doc_poz set pret = 10000000000", "valoarea in lei a" + article, "10000000000000.00"},
+        // codes outside ANAF's lists
+        {"operation", decl + "cod_tip_op_transp = '31'", "tipul operatiunii", "31"},
+        {"border crossing point", german + decl + "cod_tip_op_transp = '10', li_localit = null, cod_ptf = '39'",
+         "inceputul traseului: punctul de trecere a frontierei", "39"},
+        {"customs office at the start",
+         turkish + decl + "cod_tip_op_transp = '40', li_localit = null, cod_birou_vamal = '999999'",
+         "inceputul traseului: biroul vamal", "999999"},
+        {"customs office at the end",
+         "update partener set adr_cod_iso_tara = 'CH', cod_fiscal = 'CHE1'; " + decl +
+             "cod_tip_op_transp = '50', ld_localit = null, cod_birou_vamal_final = '12345'",
+         "sfarsitul traseului: biroul vamal", "12345"},
+        // control characters XML cannot carry
+        {"organiser name with a vertical tab", decl + "tr_den = E'TRANS\\x0bTEST'",
+         "numele organizatorului transportului", "TRANS<U+000B>TEST"},
+        {"street with a form feed", decl + "li_strada = E'Str. Lunga\\x0c 3'", "strada de la inceputul traseului",
+         "Str. Lunga<U+000C> 3"},
+        {"remark with U+0001", decl + "ld_alte = E'poarta\\x01'", "alte informatii de la sfarsitul traseului",
+         "poarta<U+0001>"},
+        {"partner name with U+0001",
+         "insert into partener (partener, cod_fiscal, adr_cod_iso_tara) values (E'CLIENT\\x01SRL', '11110000', 'RO'); "
+         "update doc set partener = E'CLIENT\\x01SRL'",
+         "numele partenerului", "CLIENT<U+0001>SRL"},
+    };
+    const std::string document = "Declaratia e-Transport FactCI nr. T-1 din 2026-03-10 scv 1: ";
+    const auto expectRefused = [](const std::string& what, const std::function<std::string()>& build,
+                                  const std::string& document, const std::string& named) {
+        SCOPED_TRACE(what);
+        try {
+            ADD_FAILURE() << "built\n" << build();
+        } catch (const std::runtime_error& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(document), std::string::npos) << m;
+            EXPECT_NE(m.find(named), std::string::npos) << m;
+        }
+    };
+    for (const auto& c : cases)
+        expectRefused(
+            c.name, [&] { return build("o_gen_xml_etransp", c.change); }, document,
+            c.value ? c.field + " \"" + c.value + "\"" : c.field);
+
+    // the confirmation and the vehicle change
+    sql(db(),
+        "insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, cand, actiune, uit) values "
+        "('2026-03-10', 'FactCI', 'T-1', 1, now(), 'notificare', '4C7D9E2F5H8J3K69')");
+    expectRefused(
+        "confirmation type",
+        [&] { return build("o_gen_xml_etransp_confirm", "update anaf_e_transp set tip_confirmare = '40'"); }, document,
+        "tipul confirmarii \"40\"");
+    expectRefused(
+        "confirmation remark",
+        [&] { return build("o_gen_xml_etransp_confirm", "update anaf_e_transp set obs_confirmare = E'lipsa\\x0b2'"); },
+        document, "observatiile confirmarii \"lipsa<U+000B>2\"");
+    const std::string change = "Modificare vehicul UIT 4C7D9E2F5H8J3K69: ";
+    const auto modif = [&](const std::string& args) {
+        return [this, args] {
+            return sqlValue(db(), "select o_gen_xml_etransp_modif_vehicul('4C7D9E2F5H8J3K69', " + args + ")");
+        };
+    };
+    expectRefused("vehicle change without a plate", modif("timestamp '2026-03-11 14:05', ' ', '', '', '', ''"), change,
+                  "numarul vehiculului \" \"");
+    expectRefused("vehicle change without a date", modif("null, 'CJ22TRR', '', '', '', ''"), change,
+                  "data modificarii \"\"");
+    expectRefused("vehicle change remark with U+000C",
+                  modif("timestamp '2026-03-11 14:05', 'CJ22TRR', '', '', E'motor\\x0c', ''"), change,
+                  "observatiile \"motor<U+000C>\"");
 }
 
 }  // namespace

@@ -263,10 +263,12 @@ $$;
 -- value: the address (locality), the border crossing point, the customs office.
 -- An end without any of them, or an address without a county of Romania or
 -- with a locality or a street shorter than 2 characters, raises an error
--- naming the end.
+-- naming the end; a border crossing point or a customs office outside ANAF's
+-- lists (p_ptf, p_bv) one naming the document p_doc, the end and the code.
 create or replace function o_etransp_xml_loc(p_elem text, p_cod_op text, p_final boolean,
                                              p_judet text, p_localit text, p_strada text, p_alte text,
-                                             p_cod_ptf text, p_cod_birou_vamal text)
+                                             p_cod_ptf text, p_cod_birou_vamal text,
+                                             p_doc text, p_ptf text[], p_bv text[])
 returns xml
 language plpgsql stable as $$
 declare
@@ -307,9 +309,11 @@ begin
             o_etransp_text(p_strada, 100) as "denumireStrada",
             o_etransp_text(p_alte, 200) as "alteInfo"));
     elsif k = 'P' then
-        attr_ptf := trim(p_cod_ptf);
+        attr_ptf := o_etransp_verif_cod(p_doc, lower(capat) || ': punctul de trecere a frontierei', p_cod_ptf,
+                                        p_ptf, 'a punctelor de trecere a frontierei');
     elsif k = 'V' then
-        attr_bv := trim(p_cod_birou_vamal);
+        attr_bv := o_etransp_verif_cod(p_doc, lower(capat) || ': biroul vamal', p_cod_birou_vamal, p_bv,
+                                       'a birourilor vamale');
     end if;
     if p_elem = 'locFinalTraseuRutier' then
         return xmlelement(name "locFinalTraseuRutier",
@@ -341,7 +345,12 @@ $$;
 -- weight, or whose quantity or weight rounds to nothing, a net weight above
 -- the gross one; and, except on the operations 60 and 70, which may leave them
 -- out, an article without an NC code or a net weight, a value below zero, a
--- foreign currency without a rate.
+-- foreign currency without a rate. What ANAF's schema or code lists would
+-- refuse raises an error naming the document, the field and the value: an
+-- operation, a country, a border crossing point or a customs office outside
+-- ANAF's lists, an empty vehicle number, transport date, organiser country or
+-- name, no goods to declare, a quantity, weight or value of more than 12
+-- digits, a text with a control character.
 create or replace function o_gen_xml_etransp(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
 returns text
 language plpgsql stable as $$
@@ -363,6 +372,9 @@ declare
     complet boolean;
     cod_tarifar text;
     poz record;
+    liste record;
+    camp record;
+    doc_et text := format('Declaratia e-Transport %s nr. %s din %s scv %s', ptipdoc, pnrdoc, pdatadoc, pscv);
 begin
     select * into t from anaf_e_transp
     where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc and scv = pscv;
@@ -376,6 +388,35 @@ begin
 
     uit_curent := o_etransp_uit_in_vigoare(pdatadoc, ptipdoc, pnrdoc, pscv);
     nume_partener := coalesce(p.partener, d.partener, '');
+
+    select * into liste from o_etransp_liste_anaf();
+    perform o_etransp_verif_cod(doc_et, 'tipul operatiunii', t.cod_tip_op_transp, liste.operatiuni,
+                                'a tipurilor de operatiuni');
+    for camp in
+        select * from (values
+            ('numele partenerului', nume_partener), ('codul partenerului', p.cod_fiscal),
+            ('numele organizatorului transportului', t.tr_den), ('codul organizatorului transportului', t.tr_cod),
+            ('judetul de la inceputul traseului', t.li_judet), ('localitatea de la inceputul traseului', t.li_localit),
+            ('strada de la inceputul traseului', t.li_strada), ('alte informatii de la inceputul traseului', t.li_alte),
+            ('judetul de la sfarsitul traseului', t.ld_judet), ('localitatea de la sfarsitul traseului', t.ld_localit),
+            ('strada de la sfarsitul traseului', t.ld_strada), ('alte informatii de la sfarsitul traseului', t.ld_alte),
+            ('numarul documentului', pnrdoc), ('tipul documentului', ptipdoc)) v(camp, valoare)
+    loop
+        perform o_etransp_verif_text(doc_et, camp.camp, camp.valoare);
+    end loop;
+    if o_cod_tara_anaf(p.adr_cod_iso_tara) is not null then
+        perform o_etransp_verif_cod(doc_et, format('tara partenerului "%s"', nume_partener),
+                                    o_cod_tara_anaf(p.adr_cod_iso_tara), liste.tari, 'a tarilor');
+    end if;
+    perform o_etransp_verif_cod(doc_et, 'tara organizatorului transportului', o_cod_tara_anaf(t.tr_cod_tara),
+                                liste.tari, 'a tarilor');
+    perform o_etransp_verif_completat(doc_et, 'numele organizatorului transportului', o_etransp_text(t.tr_den, 200));
+    if o_etransp_nr_auto(t.nr_auto) is null then
+        perform o_etransp_refuz(doc_et, 'numarul vehiculului', t.nr_auto, 'lipseste: completati campul');
+    end if;
+    if t.data_incep_transp is null then
+        perform o_etransp_refuz(doc_et, 'data transportului', null, 'lipseste: completati campul');
+    end if;
     cod_tara := o_etransp_tara_partener(p.adr_cod_iso_tara, t.cod_tip_op_transp, nume_partener);
     -- a Romanian partner's fiscal code, or "PF"; a foreign partner's as written
     cod_partener := case when cod_tara = 'RO'
@@ -417,6 +458,11 @@ begin
             raise exception 'Articolul "%": cantitatea % are mai mult de doua zecimale; alegeti alta unitate de masura',
                 poz.articol, trim_scale(poz.cant_doc);
         end if;
+        perform o_etransp_verif_text(doc_et, 'denumirea articolului', poz.articol);
+        perform o_etransp_verif_numar(doc_et, format('cantitatea articolului "%s"', poz.articol), poz.cant);
+        perform o_etransp_verif_numar(doc_et, format('greutatea neta a articolului "%s"', poz.articol), poz.neta);
+        perform o_etransp_verif_numar(doc_et, format('greutatea bruta a articolului "%s"', poz.articol), poz.bruta);
+        perform o_etransp_verif_numar(doc_et, format('valoarea in lei a articolului "%s"', poz.articol), poz.valoare);
         if coalesce(poz.bruta, 0) <= 0 then
             raise exception 'Articolul "%" nu are greutate bruta: completati greutatea articolului', poz.articol;
         end if;
@@ -451,6 +497,11 @@ begin
             poz.bruta as "greutateBruta",
             case when poz.valoare >= 0 then poz.valoare end as "valoareLeiFaraTva")));
     end loop;
+    if bunuri is null then
+        raise exception '%: nu are bunuri de declarat (pozitii stocabile cu cantitate pozitiva%)', doc_et,
+            case when coalesce(p.adr_cod_iso_tara, '') = 'RO' then ', de risc fiscal ridicat pentru un partener din Romania'
+                 else '' end;
+    end if;
 
     continut := xmlelement(name notificare, xmlattributes(t.cod_tip_op_transp as "codTipOperatiune"),
         case when uit_curent is not null then xmlelement(name corectie, xmlattributes(uit_curent as uit)) end,
@@ -468,9 +519,11 @@ begin
             o_etransp_text(t.tr_den, 200) as "denumireOrgTransport",
             to_char(t.data_incep_transp, 'YYYY-MM-DD') as "dataTransport")),
         o_etransp_xml_loc('locStartTraseuRutier', t.cod_tip_op_transp, false,
-                          t.li_judet, t.li_localit, t.li_strada, t.li_alte, t.cod_ptf, t.cod_birou_vamal),
+                          t.li_judet, t.li_localit, t.li_strada, t.li_alte, t.cod_ptf, t.cod_birou_vamal,
+                          doc_et, liste.ptf, liste.birouri),
         o_etransp_xml_loc('locFinalTraseuRutier', t.cod_tip_op_transp, true,
-                          t.ld_judet, t.ld_localit, t.ld_strada, t.ld_alte, t.cod_ptf_final, t.cod_birou_vamal_final),
+                          t.ld_judet, t.ld_localit, t.ld_strada, t.ld_alte, t.cod_ptf_final, t.cod_birou_vamal_final,
+                          doc_et, liste.ptf, liste.birouri),
         xmlelement(name "documenteTransport", xmlattributes(
             tip_document as "tipDocument",
             o_etransp_text(pnrdoc, 50) as "numarDocument",
@@ -506,12 +559,15 @@ begin
 end
 $$;
 
--- Confirmation of a declared transport, from the confirmation columns.
+-- Confirmation of a declared transport, from the confirmation columns; a
+-- confirmation type outside ANAF's list or a remark with a control character
+-- raises an error naming the document, the field and the value.
 create or replace function o_gen_xml_etransp_confirm(pdatadoc date, ptipdoc text, pnrdoc text, pscv integer)
 returns text
 language plpgsql stable as $$
 declare
     t anaf_e_transp%rowtype;
+    doc_et text;
 begin
     select * into t from anaf_e_transp
     where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc and scv = pscv;
@@ -522,6 +578,10 @@ begin
         raise exception 'Declaratia e-Transport % nr. % din % scv %: completati tipul confirmarii',
             ptipdoc, pnrdoc, pdatadoc, pscv;
     end if;
+    doc_et := format('Declaratia e-Transport %s nr. %s din %s scv %s', ptipdoc, pnrdoc, pdatadoc, pscv);
+    perform o_etransp_verif_cod(doc_et, 'tipul confirmarii', t.tip_confirmare, (o_etransp_liste_anaf()).confirmari,
+                                'a tipurilor de confirmare');
+    perform o_etransp_verif_text(doc_et, 'observatiile confirmarii', t.obs_confirmare);
     return o_etransp_xml_radacina(ptipdoc || ' ' || pnrdoc || '/' || pscv, null,
         xmlelement(name confirmare, xmlattributes(
             o_etransp_uit_curent(pdatadoc, ptipdoc, pnrdoc, pscv) as uit,
@@ -530,7 +590,10 @@ begin
 end
 $$;
 
--- Change of the vehicle of a declared transport, from the UIT alone.
+-- Change of the vehicle of a declared transport, from the UIT alone; a change
+-- without the vehicle's number or the moment it applies from, or with a
+-- control character in its remark, raises an error naming the UIT, the field
+-- and the value.
 create or replace function o_gen_xml_etransp_modif_vehicul(puit text, pdatamodificare timestamp,
                                                            pnrvehicul text, pnrremorca1 text, pnrremorca2 text,
                                                            pobservatii text, pdeclpostavarie text)
@@ -540,6 +603,15 @@ begin
     if coalesce(trim(puit), '') = '' then
         raise exception 'Modificare vehicul: lipseste UIT';
     end if;
+    if o_etransp_nr_auto(pnrvehicul) is null then
+        perform o_etransp_refuz('Modificare vehicul UIT ' || trim(puit), 'numarul vehiculului', pnrvehicul,
+                                'lipseste: completati campul');
+    end if;
+    if pdatamodificare is null then
+        perform o_etransp_refuz('Modificare vehicul UIT ' || trim(puit), 'data modificarii', null,
+                                'lipseste: completati campul');
+    end if;
+    perform o_etransp_verif_text('Modificare vehicul UIT ' || trim(puit), 'observatiile', pobservatii);
     return o_etransp_xml_radacina(null, pdeclpostavarie,
         xmlelement(name "modifVehicul", xmlattributes(
             trim(puit) as uit,

@@ -21,6 +21,13 @@ language sql immutable as $$
                 else p_localitate end
 $$;
 
+-- The ISO 3166 code of a country as an invoice writes it: Greece is "GR", also
+-- when the ERP holds e-Transport's "EL"; null when none is given.
+create or replace function o_efact_cod_tara(p text) returns text
+language sql immutable as $$
+    select case upper(trim(p)) when 'EL' then 'GR' when '' then null else upper(trim(p)) end
+$$;
+
 -- A postal address of an invoice, whole: street, city, the country's
 -- subdivision and the country, as cac:PostalAddress (a party's) or cac:Address
 -- (the place of delivery). A Romanian address names its county by its ISO
@@ -35,7 +42,7 @@ create or replace function o_efact_adresa(p_elem text, p_cine text, p_strada tex
 returns xml
 language plpgsql stable as $$
 declare
-    tara text := coalesce(nullif(upper(trim(p_tara)), ''), 'RO');
+    tara text := coalesce(o_efact_cod_tara(p_tara), 'RO');
     strada text := nullif(trim(p_strada), '');
     localitate text := nullif(trim(p_localitate), '');
     subentitate text := nullif(trim(p_judet), '');
@@ -117,8 +124,6 @@ declare
     taxe xml;
     total_fara numeric;
     total_tva numeric;
-    ue text[] := array['AT','BE','BG','CY','CZ','DE','DK','EE','ES','FI','FR','GR','HR','HU','IE','IT',
-                       'LT','LU','LV','MT','NL','PL','PT','SE','SI','SK'];
     categorie text;
     furnizor xml;
     client xml;
@@ -134,8 +139,9 @@ begin
     if moneda = 'LEI' then
         moneda := 'RON';
     end if;
-    categorie := case when coalesce(p.adr_cod_iso_tara, 'RO') = 'RO' then 'S'
-                      when p.adr_cod_iso_tara = any(ue) then 'K'
+    -- the European Union's countries are those of e-Transport's list
+    categorie := case when coalesce(o_efact_cod_tara(p.adr_cod_iso_tara), 'RO') = 'RO' then 'S'
+                      when o_tara_ue(o_cod_tara_anaf(o_efact_cod_tara(p.adr_cod_iso_tara))) then 'K'
                       else 'G' end;
 
     select coalesce(sum(valoare), 0) into total_fara from o_efact_linii(pdatadoc, ptipdoc, pnrdoc, categorie);

@@ -14,6 +14,14 @@ create table iso_tara (
     da_nu_ue  boolean not null default false
 );
 
+-- Countries of RO e-Transport, by ANAF's codes (Greece "EL", Northern Ireland
+-- "XI"); da_nu_ue: a member of the European Union.
+create table e_transp_tara (
+    cod_tara varchar(2) primary key,
+    den_tara text not null,
+    da_nu_ue boolean not null
+);
+
 -- Border crossing points of RO e-Transport.
 create table e_transp_ptf (
     cod_ptf  varchar(2) primary key,
