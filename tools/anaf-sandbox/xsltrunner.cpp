@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -201,19 +202,23 @@ void XsltRunner::stop()
 std::string XsltRunner::transform(const std::string& xml)
 {
     std::lock_guard lock(mutex_);
-    if (pid_ < 0) start();
-    try {
-        sendAll(socket_, std::to_string(xml.size()) + "\n" + xml);
-        const std::string head = readHead(socket_);
-        const bool failed = !head.empty() && head[0] == '-';
-        const std::string answer = readBytes(socket_, std::stoul(head.substr(failed ? 1 : 0)));
-        if (failed) throw DocumentError(answer);
-        return answer;
-    } catch (const DocumentError& e) {
-        throw std::runtime_error(name_ + " cannot be run on the document: " + e.what());
-    } catch (const std::exception& e) {
-        stop();  // a process that stopped, hangs or answers nonsense is started anew for the next document
-        throw std::runtime_error(name_ + ": " + e.what());
+    // A process that stopped (killed, out of memory) is started anew, once, for the same document.
+    for (int attempt = 0;; ++attempt) {
+        if (pid_ < 0) start();
+        try {
+            sendAll(socket_, std::to_string(xml.size()) + "\n" + xml);
+            const std::string head = readHead(socket_);
+            const bool failed = !head.empty() && head[0] == '-';
+            const std::string answer = readBytes(socket_, std::stoul(head.substr(failed ? 1 : 0)));
+            if (failed) throw DocumentError(answer);
+            return answer;
+        } catch (const DocumentError& e) {
+            throw std::runtime_error(name_ + " cannot be run on the document: " + e.what());
+        } catch (const std::exception& e) {
+            stop();
+            if (attempt > 0) throw std::runtime_error(name_ + ": " + e.what());
+            std::cerr << "anaf-sandbox: " << name_ << ": " << e.what() << "; the Saxon process is started again\n";
+        }
     }
 }
 

@@ -18,9 +18,9 @@ public:
     XsltRunner(const XsltRunner&) = delete;
     XsltRunner& operator=(const XsltRunner&) = delete;
 
-    // The stylesheet's output for `xml`. Throws std::runtime_error when Java or Saxon cannot be started, when the
-    // process stops or does not answer (the next document starts a new one), or with Saxon's message when the
-    // document cannot be transformed.
+    // The stylesheet's output for `xml`. A process that stopped is started again, once, for the same document.
+    // Throws std::runtime_error when Java or Saxon cannot be started, when the process stops again or does not
+    // answer (the next document starts a new one), or with Saxon's message when the document cannot be transformed.
     std::string transform(const std::string& xml);
 
 private:
