@@ -355,5 +355,45 @@ TEST_F(EFactUpload, UploadThenStateThroughTheSandbox)
     }
 }
 
+// An invoice whose buyer's country is written EL (ISO 3166-1 writes Greece GR): ANAF's CIUS-RO rules refuse it
+// ([BR-CL-14], fatal), and so does the sandbox, through the same operations the program uses: the validation is
+// not "ok" and names the rule, the upload is taken and its state is "nok".
+TEST_F(EFactUpload, AnInvoiceAnafsRulesRefuseIsRefusedThroughTheSandbox)
+{
+    vx::test::sql(db(), R"(alter function o_gen_xml_efactura(date, text, text) rename to o_gen_xml_efactura_erp;
+        create function o_gen_xml_efactura(d date, t text, n text) returns text language sql as $$
+          select replace(o_gen_xml_efactura_erp(d, t, n),
+                         '<cbc:CountrySubentity>RO-B</cbc:CountrySubentity><cac:Country>'
+                         '<cbc:IdentificationCode>RO</cbc:IdentificationCode>',
+                         '<cac:Country><cbc:IdentificationCode>EL</cbc:IdentificationCode>') $$)");
+    const std::string rule =
+        "E: validari globale  SCHEMATRON   eroare: [BR-CL-14]-Country codes in an invoice MUST be coded using ISO "
+        "code list 3166-1";
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        vx::test::sql(db(), "delete from anaf_e_fact");
+        bool validat = true;
+        QString err;
+        std::invoke(api ? &TfProcAnaf::Validare_xml_eFactApi : &TfProcAnaf::Validare_xml_eFact, *proc_, "prod",
+                    doc.dataDoc, doc.tipDoc, doc.nrDoc, validat, err);
+        EXPECT_FALSE(validat);
+        EXPECT_EQ(err.toStdString().rfind(api ? "(Validare_xml_eFactApi) EROARE la validare: {\"stare\":\"nok\""
+                                              : "(Validare_xml_eFact) EROARE la validare: {\"stare\":\"nok\"",
+                                          0),
+                  0u)
+            << err.toStdString();
+        EXPECT_NE(err.toStdString().find(rule), std::string::npos) << err.toStdString();
+
+        const std::string index = std::to_string(sandbox().eFactura().nextIndex());
+        EXPECT_EQ(upload(api).statusCode, 200);
+        EXPECT_EQ(stare(api).statusCode, 200);
+        const auto row = efactRow();
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0][1], index);
+        EXPECT_EQ(row[0][2], kNull);
+        EXPECT_EQ(row[0][3], "nok");
+    }
+}
+
 }  // namespace
 }  // namespace vx::anaf::test

@@ -1,8 +1,11 @@
 // The sandbox's OAuth2 server, e-Factura resources, taxpayer and time services.
 #include <pugixml.hpp>
+#include <set>
 
+#include "anaf-sandbox/invoicerules.h"
 #include "anaf-sandbox/testca.h"
 #include "sandboxfixture.h"
+#include "saxon.h"
 
 namespace vx::sandbox::test {
 namespace {
@@ -60,8 +63,16 @@ std::string invoice(std::initializer_list<std::pair<std::string, std::string>> e
 const std::pair<std::string, std::string> kNoDueDate{"<cbc:DueDate>2024-11-27</cbc:DueDate>", ""};
 const std::pair<std::string, std::string> kPaymentTerms{
     "<cac:TaxTotal>", "<cac:PaymentTerms><cbc:Note>30 zile</cbc:Note></cac:PaymentTerms><cac:TaxTotal>"};
-// An intra-community supply to a German buyer, without the data it needs.
-const std::pair<std::string, std::string> kCategoryK{"<cbc:ID>S</cbc:ID>", "<cbc:ID>K</cbc:ID>"};
+// An intra-community supply (VAT category K, no VAT, the exemption named) to a German buyer, without the data it
+// needs.
+const std::pair<std::string, std::string> kCategoryKBreakdown{
+    "<cac:TaxCategory><cbc:ID>S</cbc:ID><cbc:Percent>19</cbc:Percent>",
+    "<cac:TaxCategory><cbc:ID>K</cbc:ID><cbc:Percent>0</cbc:Percent>"
+    "<cbc:TaxExemptionReasonCode>VATEX-EU-IC</cbc:TaxExemptionReasonCode>"};
+const std::pair<std::string, std::string> kCategoryKLine{"<cbc:ID>S</cbc:ID><cbc:Percent>19</cbc:Percent>",
+                                                         "<cbc:ID>K</cbc:ID><cbc:Percent>0</cbc:Percent>"};
+const std::pair<std::string, std::string> kNoVat{"19.00</cbc:TaxAmount>", "0.00</cbc:TaxAmount>"};
+const std::pair<std::string, std::string> kTotalWithoutVat{">119.00<", ">100.00<"};
 const std::pair<std::string, std::string> kGermanBuyer{
     "<cbc:CityName>SECTOR3</cbc:CityName>\n      "
     "<cbc:CountrySubentity>RO-B</cbc:CountrySubentity><cac:Country><cbc:IdentificationCode>RO</cbc:IdentificationCode>",
@@ -73,7 +84,9 @@ const std::pair<std::string, std::string> kBuyerVat{
 const std::pair<std::string, std::string> kDelivery{
     "<cac:TaxTotal>",
     "<cac:Delivery><cbc:ActualDeliveryDate>2024-10-27</"
-    "cbc:ActualDeliveryDate><cac:DeliveryLocation><cac:Address><cac:Country><cbc:IdentificationCode>DE</"
+    "cbc:ActualDeliveryDate><cac:DeliveryLocation><cac:Address><cbc:StreetName>Hauptstrasse 1</cbc:StreetName>"
+    "<cbc:CityName>Berlin</cbc:CityName><cbc:CountrySubentity>DE-BE</cbc:CountrySubentity>"
+    "<cac:Country><cbc:IdentificationCode>DE</"
     "cbc:IdentificationCode></cac:Country></cac:Address></cac:DeliveryLocation></cac:Delivery><cac:TaxTotal>"};
 
 std::string creditNote()
@@ -202,7 +215,7 @@ TEST_F(EFacturaSandbox, ValidationAndConversionRefuseWhatAnafsPagesRefuse)
 struct InvoiceCase {
     const char* name;
     std::string xml;
-    std::vector<std::string> rules;  // each names one message of the "nok" answer; empty: "ok"
+    std::vector<std::string> rules;  // each names one message of the "nok" answer, in order; empty: "ok"
 };
 
 void PrintTo(const InvoiceCase& c, std::ostream* os) { *os << c.name; }
@@ -237,8 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
         InvoiceCase{"CreditNote", creditNote(), {}},
         InvoiceCase{"NeitherDueDateNorPaymentTerms", invoice({kNoDueDate}), {"[BR-CO-25]"}},
         InvoiceCase{"NothingToPayNeedsNoDueDate",
-                    invoice({kNoDueDate, {">119.00</cbc:PayableAmount>", ">0.00</cbc:PayableAmount>"}}),
+                    invoice({kNoDueDate,
+                             {"<cbc:PayableAmount currencyID=\"RON\">119.00</cbc:PayableAmount>",
+                              "<cbc:PrepaidAmount currencyID=\"RON\">119.00</cbc:PrepaidAmount>"
+                              "<cbc:PayableAmount currencyID=\"RON\">0.00</cbc:PayableAmount>"}}),
                     {}},
+        InvoiceCase{"AmountToPayThatIsNotTheTotal",
+                    invoice({{">119.00</cbc:PayableAmount>", ">0.00</cbc:PayableAmount>"}}),
+                    {"[BR-CO-16]"}},
         InvoiceCase{"BucharestBuyerWithoutSector",
                     invoice({{"<cbc:CityName>SECTOR3</cbc:CityName>", "<cbc:CityName>Bucuresti</cbc:CityName>"}}),
                     {"SECTOR1"}},
@@ -248,16 +267,21 @@ INSTANTIATE_TEST_SUITE_P(
         InvoiceCase{"BucharestSeller",
                     invoice({{"<cbc:CountrySubentity>RO-CJ</cbc:CountrySubentity>",
                               "<cbc:CountrySubentity>RO-B</cbc:CountrySubentity>"}}),
-                    {"vanzatorului"}},
+                    {"[BR-RO-100]"}},
         InvoiceCase{"IntraCommunityWithoutItsData",
-                    invoice({kCategoryK, kGermanBuyer}),
+                    invoice({kCategoryKBreakdown, kCategoryKLine, kNoVat, kTotalWithoutVat, kGermanBuyer}),
                     {"[BR-IC-02]", "[BR-IC-11]", "[BR-IC-12]"}},
-        InvoiceCase{"IntraCommunityComplete", invoice({kCategoryK, kGermanBuyer, kBuyerVat, kDelivery}), {}},
+        InvoiceCase{"IntraCommunityComplete",
+                    invoice({kCategoryKBreakdown, kCategoryKLine, kNoVat, kTotalWithoutVat, kGermanBuyer, kBuyerVat,
+                             kDelivery}),
+                    {}},
         InvoiceCase{"IssueDateMissing", invoice({{"<cbc:IssueDate>2024-10-28</cbc:IssueDate>", ""}}), {"[BR-03]"}},
-        InvoiceCase{"NoLines", invoice({{"<cac:InvoiceLine>", "<!--"}, {"</cac:InvoiceLine>", "-->"}}), {"[BR-16]"}},
+        InvoiceCase{"NoLines",
+                    invoice({{"<cac:InvoiceLine>", "<!--"}, {"</cac:InvoiceLine>", "-->"}}),
+                    {"[BR-16]", "[BR-S-01]", "[BR-S-08]", "[BR-CO-10]"}},
         InvoiceCase{"NoBuyer",
                     invoice({{"<cac:AccountingCustomerParty>", "<!--"}, {"</cac:AccountingCustomerParty>", "-->"}}),
-                    {"[BR-07]"}},
+                    {"[BR-07]", "[BR-10]", "[BR-RO-080]", "[BR-RO-090]", "[BR-RO-120]"}},
         InvoiceCase{"InvoiceWithoutNamespace", "<Invoice><cbc:ID>1</cbc:ID></Invoice>", {"factura UBL"}},
         InvoiceCase{"NotXml", "Invoice", {"XML"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -359,6 +383,80 @@ TEST_F(EFacturaSandbox, UploadChecksItsParametersAsAnafDoes)
         EXPECT_EQ(bool(header.child("Errors").next_sibling("Errors")), false);
         EXPECT_EQ(bool(header.attribute("index_incarcare")), !c.error);
     }
+}
+
+// A buyer in Greece: ISO 3166-1 writes it GR; EL is only the prefix of its VAT numbers.
+std::pair<std::string, std::string> greekBuyer(const std::string& country)
+{
+    return {kGermanBuyer.first, "<cbc:CityName>Atena</cbc:CityName><cac:Country><cbc:IdentificationCode>" + country +
+                                    "</cbc:IdentificationCode>"};
+}
+
+// Each invoice is judged by ANAF's CIUS-RO rules run with Saxon over the same text. The sandbox's validation answers
+// "nok" with one message for each failed fatal rule, its text as ANAF's page shows it, and its upload takes the
+// invoice and answers its state "nok"; an invoice the rules take is "ok" in both.
+TEST_F(EFacturaSandbox, InvoicesAreJudgedAsAnafsCiusRoRules)
+{
+    const std::vector<std::pair<std::string, std::string>> invoices = {
+        {"complete", kInvoice},
+        {"credit note", creditNote()},
+        {"buyer in Greece written EL", invoice({greekBuyer("EL")})},
+        {"buyer in Greece written GR", invoice({greekBuyer("GR")})},
+        {"seller country unknown", invoice({{">RO</cbc:IdentificationCode></cac:Country></cac:PostalAddress>\n    "
+                                             "<cac:PartyTaxScheme><cbc:CompanyID>RO12345678",
+                                             ">XX</cbc:IdentificationCode></cac:Country></cac:PostalAddress>\n    "
+                                             "<cac:PartyTaxScheme><cbc:CompanyID>RO12345678"}})},
+        {"neither due date nor payment terms", invoice({kNoDueDate})},
+        {"payment terms instead of a due date", invoice({kNoDueDate, kPaymentTerms})},
+        {"Bucharest buyer without its sector",
+         invoice({{"<cbc:CityName>SECTOR3</cbc:CityName>", "<cbc:CityName>Bucuresti</cbc:CityName>"}})},
+        {"intra-community supply without its data",
+         invoice({kCategoryKBreakdown, kCategoryKLine, kNoVat, kTotalWithoutVat, kGermanBuyer})},
+        {"intra-community supply",
+         invoice({kCategoryKBreakdown, kCategoryKLine, kNoVat, kTotalWithoutVat, kGermanBuyer, kBuyerVat, kDelivery})},
+        {"no lines", invoice({{"<cac:InvoiceLine>", "<!--"}, {"</cac:InvoiceLine>", "-->"}})},
+    };
+    std::vector<vx::test::XsltDocument> docs;
+    for (const auto& [name, xml] : invoices) docs.push_back({name, xml});
+    std::string log;
+    const auto reports = vx::test::runSaxon(vx::test::anafDataFile("cius-ro-1.0.9-validation.xslt"), docs, &log);
+    auto pub = client(Listener::Public);
+    std::set<std::string> refused;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(docs[i].name);
+        ASSERT_TRUE(reports[i]) << log;
+        const std::vector<std::string> fatal = vx::test::fatalTexts(vx::test::svrlFailures(*reports[i]));
+        if (!fatal.empty()) refused.insert(docs[i].name);
+
+        const bool note = docs[i].text.find("<CreditNote") != std::string::npos;
+        auto r = pub->Post(note ? "/prod/FCTEL/rest/validare/FCN" : "/prod/FCTEL/rest/validare/FACT1", docs[i].text,
+                           "text/plain");
+        ASSERT_TRUE(r);
+        const json a = json::parse(r->body);
+        std::vector<std::string> messages;
+        for (const json& m : a.value("Messages", json::array())) messages.push_back(m["message"]);
+        std::vector<std::string> expected;
+        for (const std::string& text : fatal) expected.push_back(kSchematronMessagePrefix + text);
+        EXPECT_EQ(a["stare"], fatal.empty() ? "ok" : "nok") << r->body;
+        EXPECT_EQ(messages, expected);
+
+        auto up = post(Listener::Api,
+                       std::string("/prod/FCTEL/rest/upload?standard=") + (note ? "CN" : "UBL") + "&cif=12345678",
+                       docs[i].text);
+        pugi::xml_document taken;
+        ASSERT_TRUE(taken.load_string(up->body.c_str())) << up->body;
+        EXPECT_STREQ(taken.document_element().attribute("ExecutionStatus").value(), "0") << up->body;
+        pugi::xml_document st;
+        st.load_string(get(Listener::Api, std::string("/prod/FCTEL/rest/stareMesaj?id_incarcare=") +
+                                              taken.document_element().attribute("index_incarcare").value())
+                           ->body.c_str());
+        EXPECT_STREQ(st.document_element().attribute("stare").value(), fatal.empty() ? "ok" : "nok");
+    }
+    // ANAF refuses the country written EL by [BR-CL-14] and takes GR.
+    EXPECT_TRUE(refused.count("buyer in Greece written EL"));
+    EXPECT_FALSE(refused.count("buyer in Greece written GR"));
+    EXPECT_FALSE(refused.count("complete"));
+    EXPECT_GE(refused.size(), 4u);
 }
 
 TEST_F(EFacturaSandbox, TaxpayerAndTime)

@@ -14,6 +14,9 @@ using json = nlohmann::json;
 
 namespace {
 
+// ANAF's answer when it cannot process a document; here: the invoice rules could not be run.
+const char* const kTechnicalError = "A aparut o eroare tehnica. Cod: CIUS-RO";
+
 std::string xmlEscape(const std::string& text)
 {
     std::string out;
@@ -261,6 +264,8 @@ HttpResponse EFacturaService::upload(const std::map<std::string, std::string>& q
             InvoiceCheck check = checkInvoice(body);
             if (!check.isInvoice)
                 faults = check.faults;
+            else if (!check.error.empty())
+                refusal.push_back(kTechnicalError);
             else if (!check.faults.empty())
                 state = "nok";
         }
@@ -312,8 +317,11 @@ std::optional<HttpResponse> EFacturaService::common(const HttpRequest& req)
         json messages = json::array();
         if (const auto refused = refusedRequest(m[2], req.body))
             messages.push_back({{"message", *refused}});
+        else if (const InvoiceCheck check = checkInvoice(req.body); !check.error.empty())
+            messages.push_back({{"message", kTechnicalError}});
         else
-            for (const std::string& f : checkInvoice(req.body).faults) messages.push_back({{"message", "E: " + f}});
+            for (const std::string& f : check.faults)
+                messages.push_back({{"message", (check.isInvoice ? kSchematronMessagePrefix : "E: ") + f}});
         return verdict(messages);
     }
     if (std::regex_match(req.path, m, transformare)) {
