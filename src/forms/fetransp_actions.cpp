@@ -49,7 +49,9 @@ struct Declaration : ChosenDeclaration {
 // What sets one action apart from the others. The checks run in the order of
 // the members; each failing check stops the action with its message.
 struct TfeTransp::AnafAction {
-    enum class Row { Any, Chosen };             // Chosen: closed declarations are no declaration chosen
+    // Any: closed declarations fail in the first re-read, as the data layer
+    // reports; Chosen: closed declarations are no declaration chosen.
+    enum class Row { Any, Chosen };
     enum class Uit { Optional, Required };      // Required: refuses a declaration without UIT
     enum class Gate { None, WhenUit, Always };  // when the state gate applies
     enum class Index { Optional, Required };    // Required: refuses a declaration without an accepted action
