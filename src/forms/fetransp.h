@@ -172,14 +172,17 @@ public:
     void Button3Click();
 
     // ANAF actions on the current declaration; each answer goes into Memo1.
-    // Each acts on the declaration highlighted when its button is pressed;
-    // without one (no row, a new row nothing was typed into) it stops with
-    // "Completati informatiile de eTransport si tastati commit !".
+    // Each acts on the declaration highlighted when its button is pressed, as
+    // it was shown then; without one (no row, a new row nothing was typed
+    // into) it stops with "Completati informatiile de eTransport si tastati
+    // commit !", and on a row with typed changes not saved with "tastati
+    // commit !": an action never saves.
     vx::forms::ChosenDeclaration chosenDeclaration() const;
     // The UIT a vehicle change of `chosen` is sent with, as a fresh re-read
     // finds it (the journal of ANAF's answers recorded first). Raises when the
-    // declaration is gone, confirmed or without UIT.
-    QString vehicleChangeUit(const vx::forms::ChosenDeclaration& chosen);
+    // declaration is gone, changed by another user since `chosen` was shown,
+    // confirmed or without UIT.
+    QString vehicleChangeUit(vx::forms::ChosenDeclaration& chosen);
     void ButtonTrimiteXmlClick();
     void ButtonTrimiteConfirmareClick();
     void ButtonStergereClick();
@@ -262,10 +265,12 @@ private:
     void runAnafAction(const AnafAction& action);
     void checkAction(const AnafAction& action) const;
     // Records what the journal of ANAF's answers holds, re-reads the
-    // declarations and makes `chosen` current again. Gone: Stop raises the
-    // message that names it, Stay leaves the re-read where it is.
-    enum class IfGone { Stop, Stay };
-    void rereadDeclaration(const vx::forms::ChosenDeclaration& chosen, IfGone ifGone);
+    // declarations and makes `chosen` current again; never saves a row.
+    // Stop: raises, naming it, when the declaration is gone or another user
+    // changed it since `chosen` was taken, and then takes the re-read row as
+    // the one the action goes on with; Stay: leaves the re-read where it is.
+    enum class IfChanged { Stop, Stay };
+    void rereadDeclaration(vx::forms::ChosenDeclaration& chosen, IfChanged ifChanged);
     void rereadDocuments(const vx::forms::ChosenDeclaration& chosen);
     bool declarationConfirmed() const;
     bool declarationHasUit() const;

@@ -49,7 +49,9 @@ struct Declaration : ChosenDeclaration {
 // What sets one action apart from the others. The checks run in the order of
 // the members; each failing check stops the action with its message.
 struct TfeTransp::AnafAction {
-    enum class Row { Any, Saved };              // Saved: a declaration row whose changes are saved
+    // Any: closed declarations fail in the first re-read, as the data layer
+    // reports; Chosen: closed declarations are no declaration chosen.
+    enum class Row { Any, Chosen };
     enum class Uit { Optional, Required };      // Required: refuses a declaration without UIT
     enum class Gate { None, WhenUit, Always };  // when the state gate applies
     enum class Index { Optional, Required };    // Required: refuses a declaration without an accepted action
@@ -84,6 +86,9 @@ ChosenDeclaration TfeTransp::chosenDeclaration() const
         dsAnafETransp->state() == vx::data::DatasetState::Insert && !dsAnafETransp->isModified();
     if (!vx::ui::hasChoice(*cxGrid1) || !dsAnafETransp->isActive() || dsAnafETransp->recNo() < 0 || untouchedNewRow)
         throw vx::Error(kNoDeclaration);
+    // What the user typed and did not save is no declaration yet either: the
+    // user saves it (or not) before any action is sent.
+    requireSavedChanges();
     return ChosenDeclaration::current(*dsAnafETransp);
 }
 
@@ -114,15 +119,30 @@ void TfeTransp::actionStateGate() const
         throw vx::Error(kStateNotOk);
 }
 
-void TfeTransp::rereadDeclaration(const ChosenDeclaration& chosen, IfGone ifGone)
+void TfeTransp::rereadDeclaration(ChosenDeclaration& chosen, IfChanged ifChanged)
 {
+    // A re-read never saves: a row with typed changes stops here, and an edit
+    // nothing was typed into ends without a word.
+    requireSavedChanges();
+    if (dsAnafETransp->isEditing()) dsAnafETransp->cancel();
+    if (ifChanged == IfChanged::Stop) {
+        // The row as the database holds it before this program records
+        // anything: a difference from what the user saw is another user's.
+        dsAnafETransp->refresh();
+        if (!chosen.locateIn(*dsAnafETransp)) throw vx::Error(chosen.goneMessage());
+        if (!chosen.seenIn(*dsAnafETransp)) throw vx::Error(chosen.changedMessage());
+    }
     // What ANAF issued and the log could not take yet is recorded first, so
     // that the UIT, state and index read below are the ones in force.
     if (fProcAnaf)
         fProcAnaf->recordJournal();
     dsAnafETransp->refresh();
-    if (!chosen.locateIn(*dsAnafETransp) && ifGone == IfGone::Stop)
-        throw vx::Error(chosen.goneMessage());
+    const bool found = chosen.locateIn(*dsAnafETransp);
+    if (ifChanged == IfChanged::Stay) return;
+    if (!found) throw vx::Error(chosen.goneMessage());
+    // What the journal recorded is the action's own: the action goes on with
+    // the row as it is now, and a later re-read compares with it.
+    chosen = ChosenDeclaration::current(*dsAnafETransp);
 }
 
 void TfeTransp::rereadDocuments(const ChosenDeclaration& chosen)
@@ -151,15 +171,13 @@ void TfeTransp::runAnafAction(const AnafAction& a)
     vx::BusyCursor busy;
     if (a.row == AnafAction::Row::Any)
         requireOpenDeclarations();
-    const ChosenDeclaration chosen = chosenDeclaration();
-    if (a.row == AnafAction::Row::Saved)
-        requireSavedChanges();
-    rereadDeclaration(chosen, IfGone::Stop);
+    ChosenDeclaration chosen = chosenDeclaration();
+    rereadDeclaration(chosen, IfChanged::Stop);
     checkAction(a);
 
     try {
         if (a.reread == AnafAction::Reread::AgainInGuard) {
-            rereadDeclaration(chosen, IfGone::Stop);
+            rereadDeclaration(chosen, IfChanged::Stop);
             checkAction(a);
         }
         const Declaration d = Declaration::read(*dsAnafETransp);
@@ -182,7 +200,7 @@ void TfeTransp::runAnafAction(const AnafAction& a)
         Memo1->appendPlainText("EROARE : " + chosen.named() + ", err=" + vx::exceptionMessage(e));
     }
 
-    rereadDeclaration(chosen, IfGone::Stay);
+    rereadDeclaration(chosen, IfChanged::Stay);
     if (a.afterwards == AnafAction::Afterwards::DeclarationsAndDocuments)
         rereadDocuments(chosen);
 }
@@ -190,7 +208,7 @@ void TfeTransp::runAnafAction(const AnafAction& a)
 void TfeTransp::ButtonTrimiteXmlClick()
 {
     using A = AnafAction;
-    runAnafAction({.row = A::Row::Saved,
+    runAnafAction({.row = A::Row::Chosen,
                    .confirmedMessage = kConfirmed,
                    .gate = A::Gate::WhenUit,
                    .reread = A::Reread::AgainInGuard,
@@ -205,7 +223,7 @@ void TfeTransp::ButtonTrimiteXmlClick()
 void TfeTransp::ButtonTrimiteConfirmareClick()
 {
     using A = AnafAction;
-    runAnafAction({.row = A::Row::Saved,
+    runAnafAction({.row = A::Row::Chosen,
                    .confirmedMessage = kConfirmed,
                    .uit = A::Uit::Required,
                    .gate = A::Gate::Always,
@@ -248,10 +266,10 @@ void TfeTransp::ButtonPreluareStareClick()
                    }});
 }
 
-QString TfeTransp::vehicleChangeUit(const ChosenDeclaration& chosen)
+QString TfeTransp::vehicleChangeUit(ChosenDeclaration& chosen)
 {
     vx::BusyCursor busy;
-    rereadDeclaration(chosen, IfGone::Stop);
+    rereadDeclaration(chosen, IfChanged::Stop);
     if (declarationConfirmed())
         throw vx::Error("Notificare deja confirmata");
     if (!declarationHasUit())
@@ -262,7 +280,7 @@ QString TfeTransp::vehicleChangeUit(const ChosenDeclaration& chosen)
 void TfeTransp::ButtonModifVehiculClick()
 {
     requireOpenDeclarations();
-    const ChosenDeclaration chosen = chosenDeclaration();
+    ChosenDeclaration chosen = chosenDeclaration();
     const QString uit = vehicleChangeUit(chosen);
     if (!fModifVehicul)
         return;
@@ -272,9 +290,10 @@ void TfeTransp::ButtonModifVehiculClick()
     fModifVehicul->pTipDoc = chosen.tipDoc;
     fModifVehicul->pNrDoc = chosen.nrDoc;
     fModifVehicul->pScv = chosen.scv;
+    fModifVehicul->shownDeclaration = chosen;
     fModifVehicul->exec();
     vx::BusyCursor busy;
-    rereadDeclaration(chosen, IfGone::Stay);
+    rereadDeclaration(chosen, IfChanged::Stay);
 }
 
 void TfeTransp::ButtonClearClick() { Memo1->clear(); }

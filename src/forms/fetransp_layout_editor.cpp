@@ -116,7 +116,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
     // route start and end with the confirmation under them; the ANAF actions
     // with the last action and the vehicle change.
     auto* cols = new QGridLayout;
-    cols->setHorizontalSpacing(10);
+    cols->setHorizontalSpacing(4);
     cols->setVerticalSpacing(4);
     outer->addLayout(cols, 1);
 
@@ -224,10 +224,15 @@ QWidget* TfeTransp::buildDeclarationEditor()
         {
             QWidget* p = end.address;
             auto* ag = formGrid(p);
+            ag->setHorizontalSpacing(3);
             auto labelOf = [p](const AddressEditor& e, const char* caption) {
                 return label(p, (std::string("Label") + e.name).c_str(), caption);
             };
             made.localit = memo(p, n.localit.name, n.localit.column);
+            // The locality box holds a long name whole, beside its picker.
+            made.localit->setMinimumWidth(made.localit->fontMetrics().horizontalAdvance("Bucuresti Sector 3") +
+                                          2 * int(made.localit->document()->documentMargin()) +
+                                          2 * made.localit->frameWidth() + 2);
             made.picker = vx::forms::button(p, n.picker, "...", [this, pick = n.pick] { (this->*pick)(); });
             made.picker->setFixedWidth(made.picker->fontMetrics().horizontalAdvance("...") + 18);
             vx::forms::addRow(ag, 0, labelOf(n.localit, "Localitate *"), made.localit);
@@ -236,8 +241,11 @@ QWidget* TfeTransp::buildDeclarationEditor()
                               2);
             vx::forms::addRow(ag, 2, labelOf(n.strada, "Strada *"),
                               made.strada = memo(p, n.strada.name, n.strada.column, 2), 2);
-            vx::forms::addRow(ag, 3, labelOf(n.alte, "Alte informatii"),
-                              made.alte = memo(p, n.alte.name, n.alte.column, 2), 2);
+            // Beside its two-line box the caption takes two lines, leaving
+            // the locality box the room for its name.
+            QLabel* alteLabel = labelOf(n.alte, "Alte informatii");
+            alteLabel->setWordWrap(true);
+            vx::forms::addRow(ag, 3, alteLabel, made.alte = memo(p, n.alte.name, n.alte.column, 2), 2);
         }
         c->addWidget(end.address);
         return made;
@@ -393,7 +401,7 @@ QWidget* TfeTransp::buildDeclarationEditor()
         cxDBDateEditDataIncarcare = edit(g, "cxDBDateEditDataIncarcare", "data_incarcare", Editor::ReadOnly);
         cxDBTextEditStare = edit(g, "cxDBTextEditStare", "stare", Editor::ReadOnly);
         cxDBDateEditDataStare = edit(g, "cxDBDateEditDataStare", "data_stare", Editor::ReadOnly);
-        cxDBMemoErrIncarcare = memo(g, "cxDBMemoErrIncarcare", "err_incarcare", 2);
+        cxDBMemoErrIncarcare = memo(g, "cxDBMemoErrIncarcare", "err_incarcare", 4);
         cxDBMemoErrIncarcare->setReadOnly(true);
         cxDBMemoErrStare = memo(g, "cxDBMemoErrStare", "err_stare", 2);
         cxDBMemoErrStare->setReadOnly(true);

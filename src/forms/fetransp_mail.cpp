@@ -13,7 +13,8 @@ void TfeTransp::ButtonSendMailClick()
     // A document without declarations has no UIT to send.
     if (!dsAnafETransp->isActive() || dsAnafETransp->isEmpty())
         throw vx::Error("Nu aveti UIT.");
-    rereadDeclaration(chosenDeclaration(), IfGone::Stop);
+    vx::forms::ChosenDeclaration chosen = chosenDeclaration();
+    rereadDeclaration(chosen, IfChanged::Stop);
     const auto text = [this](const char* name) { return dsAnafETransp->fieldByName(name).asString(); };
     if (dsAnafETransp->fieldByName("uit").isNull())
         throw vx::Error("Nu aveti UIT.");

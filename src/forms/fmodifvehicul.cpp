@@ -160,9 +160,10 @@ void TfModifVehicul::ButtonTrimiteModifClick()
         vx::BusyCursor busy;
         if (!feTransp || !fProcAnaf || !dmCon) throw vx::Error("Modulele programului nu sunt create.");
         // Each send acts on the transport handed over, as the workspace reads
-        // it now: never on another declaration, never with a UIT read before.
-        const QString uit =
-            feTransp->vehicleChangeUit({.dataDoc = pDataDoc, .tipDoc = pTipDoc, .nrDoc = pNrDoc, .scv = pScv});
+        // it now: never on another declaration, never with a UIT read before,
+        // never on one another user changed since the dialog showed it.
+        vx::forms::ChosenDeclaration chosen = shownDeclaration;
+        const QString uit = feTransp->vehicleChangeUit(chosen);
         // An empty editor gives an invalid date-time, sent as a null value.
         const QDateTime dataModificare = cxDateEditDataModif->value().toDateTime();
         int statusCode = 0;

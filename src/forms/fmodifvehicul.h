@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "forms/chosendeclaration.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +32,9 @@ public:
     QString pTipDoc;
     QString pNrDoc;
     int pScv = 0;
+    // The declaration as the workspace showed it when the dialog was opened:
+    // each send stops when another user has changed it since.
+    vx::forms::ChosenDeclaration shownDeclaration;
 
     // ---- components ----
     QLabel* Label1;

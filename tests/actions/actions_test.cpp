@@ -2,12 +2,14 @@
 // the answer lines in Memo1, the re-reads, and what the action log records.
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "actions_fixture.h"
 #include "app/dmcon.h"
 #include "app/fmenuetransp.h"
 #include "forms/fmodifvehicul.h"
 #include "platform/ui/dbeditors.h"
+#include "platform/ui/navigator.h"
 
 namespace vx::actions::test {
 namespace {
@@ -140,39 +142,42 @@ TEST_F(Actions, TheStatesOkAndNokPassTheGate)
     EXPECT_EQ(actions(kDoc).size(), 2u);
 }
 
-TEST_F(Actions, UnsavedChangesAreRefusedOrSavedAsEachButtonDoes)
+// What the user typed and did not save, in an edited declaration or in a new
+// one: every ANAF button gives the same answer and saves nothing, sends
+// nothing, opens no dialog; the typed text stays for the user to save.
+TEST_F(Actions, UnsavedChangesAreRefusedByEveryButton)
 {
     declared("'ok'");
-    auto change = [&](QWidget* editor) {
-        QTest::keyClicks(editor, "CJ99NOU");
-        ASSERT_TRUE(ws->dsAnafETransp->isModified());
-    };
-    // "Notificare/Corectie" and "Trimite confirmare" send nothing while a value is changed.
-    change(ws->cxDBMemoNrRem2);
-    for (const char* name : {"notificare", "confirmare"}) {
-        press(button(name));
-        EXPECT_EQ(takeErrors(), QStringList{"tastati commit !"}) << name;
+    boxes->setAnswer(false);
+    const std::pair<const char*, bool> rows[] = {{"edited", false}, {"new", true}};
+    for (const auto& [row, isNew] : rows) {
+        for (const char* name : {"notificare", "confirmare", "stergere", "stare", "vehicul", "e-mail"}) {
+            SCOPED_TRACE(std::string(row) + " " + name);
+            if (isNew)
+                ws->cxDBNavigator1->button(vx::ui::Navigator::Insert)->click();
+            QTest::keyClicks(ws->cxDBMemoNrRem2, "CJ99NOU");
+            ASSERT_TRUE(ws->dsAnafETransp->isModified());
+            QString shown;
+            vx::walk::withModal([&] { press(button(name)); },
+                                [&](QWidget* w) {
+                                    shown = w->objectName();
+                                    w->close();
+                                });
+            EXPECT_EQ(shown, "");
+            EXPECT_EQ(takeErrors(), QStringList{"tastati commit !"});
+            EXPECT_EQ(boxes->texts(), QStringList{});
+            EXPECT_TRUE(ws->dsAnafETransp->isModified());
+            EXPECT_EQ(ws->dsAnafETransp->state(),
+                      isNew ? vx::data::DatasetState::Insert : vx::data::DatasetState::Edit);
+            EXPECT_EQ(decl("nr_remorca_2"), "CJ99NOU");
+            ws->dsAnafETransp->cancel();
+        }
     }
     EXPECT_EQ(anafRequests(), 0);
-    EXPECT_EQ(value("select coalesce(nr_remorca_2, '') from anaf_e_transp where nr_doc = 'AVC-1003'"), "");
-
-    // "Stergere notificare" saves the edit in its first re-read and goes on.
-    script(200, accepted());
-    press(ws->ButtonStergere);
-    EXPECT_EQ(boxes->texts(), QStringList{TfeTransp::declaredTransportNotice()});
-    EXPECT_EQ(takeErrors(), QStringList{});
-    EXPECT_EQ(value("select nr_remorca_2 from anaf_e_transp where nr_doc = 'AVC-1003'"), "CJ99NOU");
-    EXPECT_EQ(anafRequests(), 1);
-
-    // "Modificare vehicul" too, before it opens its dialog.
-    forgetNewActions();
-    search();
-    selectDoc(kDoc);
-    change(ws->cxDBMemoNrRem1);
-    const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); }, [](QWidget* w) { w->close(); });
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(takeErrors(), QStringList{});
-    EXPECT_EQ(value("select nr_remorca_1 from anaf_e_transp where nr_doc = 'AVC-1003'"), "CJ99NOU");
+    EXPECT_EQ(value("select count(*) || ' ' || coalesce(max(nr_remorca_2), '') from anaf_e_transp "
+                    "where nr_doc = 'AVC-1003'"),
+              "1 ");
+    EXPECT_EQ(actions(kDoc).size(), 1u);
 }
 
 TEST_F(Actions, AFailedCorrectionLeavesTheGateToTheAcceptedAction)

@@ -4,6 +4,7 @@
 // the meantime stops the action with a message that names it. What ANAF
 // issued is recorded before the declaration is read, so that an action never
 // works from a UIT or state read before.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -127,6 +128,108 @@ TEST_F(ChosenDeclaration, AVehicleChangeIsNotSentForATransportGoneWhileTheDialog
     EXPECT_TRUE(shown);
     EXPECT_EQ(takeErrors(), QStringList{});
     EXPECT_EQ(anafRequests(), 0);
+}
+
+const QString kChanged =
+    "Declaratia nrDoc=FCE-3001, scv. 2 a fost modificata de alt utilizator si este afisata acum asa cum este. "
+    "Nu s-a transmis nimic.";
+
+// Another user's statements, on another connection: declaration 2 of FCE-3001
+// replaced by a new one the editor numbers 2, deleted with declaration 1 and
+// its log rows moved to number 2, or changed in place.
+const std::pair<const char*, std::string> kOtherUser[] = {
+    {"replaced",
+     "delete from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2;"
+     "insert into anaf_e_transp select * from decl2;"
+     "update anaf_e_transp set nr_auto = 'B99NEW', nr_remorca_1 = null where nr_doc = 'FCE-3001' and scv = 2"},
+    {"moved",
+     "delete from anaf_e_transp_actiuni where nr_doc = 'FCE-3001' and scv = 2;"
+     "delete from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2;"
+     "update anaf_e_transp set scv = 2 where nr_doc = 'FCE-3001' and scv = 1;"
+     "update anaf_e_transp_actiuni set scv = 2 where nr_doc = 'FCE-3001' and scv = 1"},
+    {"changed", "update anaf_e_transp set nr_auto = 'B99NEW' where nr_doc = 'FCE-3001' and scv = 2"},
+};
+
+// Declaration 2 is chosen as it is shown; before a button is pressed another
+// user puts another declaration in its place or changes it. No button sends:
+// each says so and shows the declaration as it is now. Every question is
+// answered No.
+TEST_F(ChosenDeclaration, ADeclarationAnotherUserChangedSinceItWasShownStopsTheAction)
+{
+    exec("create table decl1 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1;"
+         "create table decl2 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2;"
+         "create table log1 as select * from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';");
+    boxes->setAnswer(false);
+    ws->Memo1->setPlainText("rand anterior");
+    for (const auto& [change, statement] : kOtherUser) {
+        for (const std::string& name : allButtons()) {
+            SCOPED_TRACE(std::string(change) + " " + name);
+            exec("delete from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';"
+                 "delete from anaf_e_transp where nr_doc = 'FCE-3001';"
+                 "insert into anaf_e_transp select * from decl1 union all select * from decl2;"
+                 "insert into anaf_e_transp_actiuni select * from log1");
+            fce3001();
+            selectDecl(2);
+            ASSERT_EQ(decl("nr_auto"), "CJ11TRR");
+            exec(statement);
+            EXPECT_EQ(pressClosingDialog(button(name)), "");
+            EXPECT_EQ(takeErrors(), QStringList{kChanged});
+            EXPECT_EQ(boxes->texts(), QStringList{});
+            // Shown as it is now.
+            EXPECT_EQ(decl("scv"), "2");
+            EXPECT_EQ(decl("nr_auto"), std::string(change) == "moved" ? "ABC-123" : "B99NEW");
+        }
+    }
+    EXPECT_EQ(ws->Memo1->toPlainText(), "rand anterior");
+    EXPECT_EQ(anafRequests(), 0);
+}
+
+// The vehicle change dialog is open on declaration 2 and shows its UIT; another
+// user deletes it and moves declaration 1 with its log rows to number 2, or
+// changes declaration 2. "Trimite modificarea" sends nothing, whatever UIT the
+// key now has; an unchanged declaration is sent to as often as pressed.
+TEST_F(ChosenDeclaration, TheVehicleDialogSendsOnlyForTheDeclarationItShows)
+{
+    const std::string decl2Uit = "4B6D8F0H2K4M6P31";
+    exec("insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, actiune, index_incarcare, uit, stare) "
+         "select data_doc, tip_doc, nr_doc, 2, 'notificare', '5001001077', '" +
+         decl2Uit + "', 'ok' from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1;"
+         "create table decl1 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1;"
+         "create table decl2 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2;"
+         "create table log1 as select * from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';");
+    boxes->setAnswer(false);
+    for (const auto& [change, statement] : kOtherUser) {
+        SCOPED_TRACE(change);
+        exec("delete from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';"
+             "delete from anaf_e_transp where nr_doc = 'FCE-3001';"
+             "insert into anaf_e_transp select * from decl1 union all select * from decl2;"
+             "insert into anaf_e_transp_actiuni select * from log1");
+        fce3001();
+        selectDecl(2);
+        sandbox().clearReceived();
+        const bool shown = vx::walk::withModal([&] { press(ws->ButtonModifVehicul); },
+                                               [&](QWidget* w) {
+                                                   TfModifVehicul& d = *fModifVehicul;
+                                                   EXPECT_TRUE(d.Label8->text().startsWith(
+                                                       "UIT: " + QString::fromStdString(decl2Uit) + ", "));
+                                                   QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
+                                                   script(200, accepted());
+                                                   d.ButtonTrimiteModif->click();
+                                                   EXPECT_TRUE(d.MemoRaspunsAnaf->toPlainText().startsWith(
+                                                       "Raspuns = {"));
+                                                   exec(statement);
+                                                   d.ButtonTrimiteModif->click();
+                                                   EXPECT_EQ(d.MemoRaspunsAnaf->toPlainText(),
+                                                             "Raspuns = " + QString::fromStdString(accepted()) +
+                                                                 "\nEROARE : " + kChanged);
+                                                   w->close();
+                                               });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(takeErrors(), QStringList{});
+        const std::vector<std::string> sent = postedBodies();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_NE(sent[0].find(decl2Uit), std::string::npos) << sent[0];
+    }
 }
 
 struct IssuedCase {

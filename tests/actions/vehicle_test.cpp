@@ -1,11 +1,14 @@
 // The vehicle change dialog, opened from the workspace on a declared
 // transport: heading, capitals, the post-accident "D", the answer lines, a
 // send per press, and what a second opening finds.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 
 #include "actions_fixture.h"
 #include "forms/fmodifvehicul.h"
@@ -181,6 +184,28 @@ TEST_F(Vehicle, ASecondOpeningStartsEmptyButForTheCheckBox)
     ASSERT_EQ(b.size(), 2u);
     EXPECT_NE(b[1].find("dataModificare=\""), std::string::npos) << b[1];
     EXPECT_NE(b[1].find("declPostAvarie=\"D\""), std::string::npos) << b[1];
+}
+
+// A long answer, many lines of the memo: the memo shows it from its first
+// line, as it does after each send.
+TEST_F(Vehicle, TheAnswerOpensAtItsFirstLine)
+{
+    std::string errors;
+    for (int i = 0; i < 30; ++i)
+        errors += std::string(i ? "," : "") + R"({"errorMessage":"E: validare continut XML. Linia )" +
+                  std::to_string(i) + R"("})";
+    inDialog([&](TfModifVehicul& d) {
+        QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
+        for (int send = 0; send < 2; ++send) {
+            script(200, R"({"dateResponse":"202410281530","ExecutionStatus":1,"Errors":[)" + errors + "]}");
+            d.ButtonTrimiteModif->click();
+            QApplication::processEvents();
+            EXPECT_GT(d.MemoRaspunsAnaf->verticalScrollBar()->maximum(), 0);
+            EXPECT_EQ(d.MemoRaspunsAnaf->verticalScrollBar()->value(), 0);
+            EXPECT_TRUE(d.MemoRaspunsAnaf->viewport()->rect().contains(
+                d.MemoRaspunsAnaf->cursorRect(QTextCursor(d.MemoRaspunsAnaf->document()))));
+        }
+    });
 }
 
 TEST_F(Vehicle, AConfirmedOrUndeclaredTransportIsNotHandedOver)

@@ -10,8 +10,11 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "forms_fixture.h"
 #include "platform/ui/gridstyle.h"
@@ -257,6 +260,125 @@ TEST_F(ScreenshotTest, SumsAreNeverCutAndFootersNameTheirGroup)
                            "Total CodNC: 17019910 | 15,241,597.15", "Total Articol: Zahar alb 1kg | 15,241,597.15"}));
     EXPECT_TRUE(ws->grab().save(shotPath("workspace-positions-nested-groups")));
     g->clearGrouping();
+}
+
+// The lines of a memo that its viewport shows in part: none when it shows
+// whole lines.
+static QStringList cutLines(QPlainTextEdit* m)
+{
+    QStringList cut;
+    const QRect shown = m->viewport()->rect();
+    for (QTextBlock b = m->document()->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            QTextCursor c(b);
+            c.setPosition(b.position() + layout->lineAt(i).textStart());
+            QRect line = m->cursorRect(c);
+            line.setHeight(int(layout->lineAt(i).height()));
+            // Rounded positions may leave one pixel of a line's leading.
+            const int visible = (line & shown).height();
+            if (line.intersects(shown) && visible > 1 && visible < line.height() - 1)
+                cut << QString("line at %1..%2 of %3").arg(line.top()).arg(line.bottom()).arg(shown.height());
+        }
+    }
+    return cut;
+}
+
+// The thumb of a scroll bar, as its style places it.
+static QRect thumbOf(const QScrollBar* bar)
+{
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.subControls = QStyle::SC_All;
+    o.orientation = bar->orientation();
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = bar->sliderPosition();
+    o.sliderValue = bar->value();
+    o.singleStep = bar->singleStep();
+    o.pageStep = bar->pageStep();
+    if (bar->orientation() == Qt::Horizontal) o.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// At the demo's size, after large documents, a long locality, a long error
+// and a long answer: number columns are as wide as their widest value shown,
+// a one-line locality box holds its name, the memos of several lines show
+// whole lines (scrolled too) with a scroll bar that has room for its thumb,
+// and the answer memo opens at its first line.
+TEST_F(ScreenshotTest, NothingIsCut)
+{
+    exec(
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+        " select current_date - 3, 'FactCI', 'FCI-2001', 3 + i, 'Zahar alb 1kg', 1315275, 435.97"
+        " from generate_series(1, 12) i;"
+        "update anaf_e_transp set ld_localit = 'Bucuresti Sector 3', li_localit = 'Bucuresti Sector 3'"
+        " where nr_doc = 'FCE-3002';"
+        "update anaf_e_transp_actiuni set err_incarcare = 'eroare transmitere XML - notificare: [' ||"
+        " repeat('{\"errorMessage\":\"E: validare continut XML. Atributul codTarifar lipseste.\"},', 6) || ']'"
+        " where nr_doc = 'FCE-3002' and actiune = 'eroare notificare'");
+    ws->resize(1280, 800);
+    settle(ws);
+    search(30);
+
+    // The documents grid, with the large document in view: every number
+    // shown whole.
+    ASSERT_TRUE(selectDoc("FCI-2001"));
+    settle(ws);
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-large-numbers")));
+    QTableView* v = ws->cxGrid1->view();
+    const int value = ws->cxGrid1->columnIndex("total_valoare_fara_tva");
+    EXPECT_GE(v->model()->index(v->currentIndex().row(), value).data().toString().size(), 14);  // "573,...,..."
+    int numbers = 0;
+    for (int c = 0; c < ws->cxGrid1->columnCount(); ++c) {
+        const vx::data::FieldType t = ws->cxGrid1->column(c).fieldType();
+        if (v->isColumnHidden(c) || (t != vx::data::FieldType::Float && t != vx::data::FieldType::Integer &&
+                                     t != vx::data::FieldType::Numeric && t != vx::data::FieldType::LargeInt))
+            continue;
+        SCOPED_TRACE(ws->cxGrid1->column(c).fieldName().toStdString());
+        ++numbers;
+        EXPECT_GE(v->columnWidth(c), static_cast<QAbstractItemView*>(v)->sizeHintForColumn(c));
+    }
+    EXPECT_GE(numbers, 3);
+
+    ASSERT_TRUE(selectDoc("FCE-3002"));
+    const QString answer = "nrDoc=FCE-3002, scv. 1, content=" + QString("{\"ExecutionStatus\":0,\"Errors\":[") +
+                           QString("{\"errorMessage\":\"E: validare continut XML.\"},").repeated(20) + "]}";
+    ws->Memo1->clear();
+    ws->Memo1->appendPlainText(answer);  // as an action writes its answer
+    settle(ws);
+    EXPECT_TRUE(ws->grab().save(shotPath("workspace-nothing-cut")));
+
+    // The locality boxes hold "Bucuresti Sector 3" whole.
+    for (QPlainTextEdit* m : {ws->cxDBMemoLiLocalit, ws->cxDBMemoLdLocalit}) {
+        SCOPED_TRACE(m->objectName().toStdString());
+        EXPECT_EQ(m->toPlainText(), "Bucuresti Sector 3");
+        EXPECT_LE(m->document()->size().width(), m->viewport()->width());
+    }
+
+    // The answer memo opens at its first line.
+    EXPECT_EQ(ws->Memo1->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(ws->Memo1->viewport()->rect().contains(ws->Memo1->cursorRect(QTextCursor(ws->Memo1->document()))));
+
+    // The memos of several lines show whole lines, at the first line and
+    // scrolled; a scroll bar shown has room for its thumb.
+    QStringList checked;
+    for (QPlainTextEdit* m : ws->TabSheet3->findChildren<QPlainTextEdit*>()) {
+        if (!m->isVisible() || m->lineWrapMode() == QPlainTextEdit::NoWrap) continue;
+        SCOPED_TRACE(m->objectName().toStdString());
+        checked << m->objectName();
+        QScrollBar* bar = m->verticalScrollBar();
+        for (int at : {bar->minimum(), bar->minimum() + 1, bar->maximum()}) {
+            bar->setValue(at);
+            QApplication::processEvents();
+            EXPECT_EQ(cutLines(m), QStringList()) << "scrolled to " << at << " of " << bar->maximum();
+        }
+        if (bar->isVisible()) EXPECT_GE(thumbOf(bar).height(), bar->width());
+        bar->setValue(bar->minimum());
+    }
+    EXPECT_TRUE(checked.contains("cxDBMemoErrIncarcare")) << checked.join(", ").toStdString();
+    EXPECT_GT(ws->cxDBMemoErrIncarcare->verticalScrollBar()->maximum(), 0);  // the error is longer than its box
+
 }
 
 TEST_F(ScreenshotTest, Pickers)

@@ -156,6 +156,31 @@ TEST_F(GridTest, FooterSumsTheShownRows)
     expectError([&] { grid.setFooterSum("nope"); }, "Field 'nope' not found");
 }
 
+// A number column, sized by the form or by its content, is as wide as its
+// widest value shown, whatever width it was given and whatever is typed
+// later; a width the user chose stays.
+TEST_F(GridTest, ANumberColumnIsAsWideAsItsWidestValue)
+{
+    const int c = grid.columnIndex("amount");
+    const auto need = [&] { return static_cast<QAbstractItemView*>(view())->sizeHintForColumn(c); };
+    grid.column(c).setDisplayFormat("#,##0.00").setWidth(30);
+    QCoreApplication::processEvents();
+    EXPECT_GE(view()->columnWidth(c), need());  // "1,234,567.25"
+    t->moveTo(1);
+    t->edit();
+    t->fieldByName("amount").setValue(-987654321.5);
+    t->post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view()->model()->index(1, c).data().toString(), "-987,654,321.50");
+    EXPECT_GE(view()->columnWidth(c), need());
+    view()->setColumnWidth(c, 60);  // as the user drags it
+    t->edit();
+    t->fieldByName("amount").setValue(-9987654321.5);
+    t->post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view()->columnWidth(c), 60);
+}
+
 TEST_F(GridTest, GroupFooterShowsTheCurrentRowsGroup)
 {
     grid.setGroupBy("grp");

@@ -433,6 +433,8 @@ void DataGrid::layoutColumns(int first)
     }
     filterRow_->relayout();
     footer_->relayout();
+    // A number or a sum wider than a width just set widens its column again.
+    markSumsDirty();
 }
 
 void DataGrid::setFilterRowVisible(bool visible)

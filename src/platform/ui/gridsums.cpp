@@ -12,11 +12,21 @@
 #include <QTimer>
 
 #include "platform/ui/columnstrip.h"
+#include "platform/ui/filtermodel.h"
 #include "platform/ui/sortgroupmodel.h"
 
 namespace vx::ui {
 
 using vx::data::FieldType;
+
+namespace {
+
+bool isNumber(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
+}
+
+}  // namespace
 
 DataGrid::Sum& DataGrid::sumFor(const QString& fieldName)
 {
@@ -58,7 +68,10 @@ void DataGrid::syncGroupSums()
 void DataGrid::markSumsDirty()
 {
     sumsDirty_ = true;
-    if (sums_.empty() || sumsDisplayQueued_) return;
+    // Number columns follow their values as the sums do.
+    bool numbers = false;
+    for (int c = 0; c < model_->columnCount() && !numbers; ++c) numbers = isNumber(model_->column(c).fieldType());
+    if ((sums_.empty() && !numbers) || sumsDisplayQueued_) return;
     sumsDisplayQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         sumsDisplayQueued_ = false;
@@ -143,9 +156,10 @@ void DataGrid::showSums()
     fitSumColumns();
 }
 
-// A sum is never cut: a column sized by its data cells or by the form widens
-// to its footer's sum and to its widest group sum, both drawn in bold. A
-// column the user sized keeps the user's width.
+// A number or a sum is never cut: a column sized by its data cells or by the
+// form widens to its widest value shown, to its footer's sum and to its
+// widest group sum, both drawn in bold. A column the user sized keeps the
+// user's width.
 void DataGrid::fitSumColumns()
 {
     QScopedValueRollback guard(applyingWidths_, true);
@@ -166,8 +180,32 @@ void DataGrid::fitSumColumns()
             const QMargins m = l->contentsMargins();
             need = QFontMetrics(f).horizontalAdvance(l->text()) + m.left() + m.right() + 2;
         }
-        // The widest group sum is that of the largest or of the most negative value.
+        // The widest number is the largest or the most negative one: its text
+        // as the cell shows it. Only those two rows are formatted.
         const int field = model_->column(c).fieldIndex();
+        if (field >= 0 && ds_ && ds_->isActive() && isNumber(model_->column(c).fieldType())) {
+            int largest = -1, smallest = -1;
+            double high = 0, low = 0;
+            QVariant read;
+            for (int p = 0; p < filter_->rowCount(); ++p) {
+                const int r = filter_->sourceRow(p);
+                const QVariant& value = ds_->valueAt(r, field, read);
+                if (!value.isValid() || value.isNull()) continue;
+                const double d = value.toDouble();
+                if (largest < 0 || d > high) largest = r, high = d;
+                if (smallest < 0 || d < low) smallest = r, low = d;
+            }
+            const QString& format = model_->column(c).options().displayFormat;
+            for (int r : {largest, smallest})
+                if (r >= 0)
+                    need =
+                        std::max(need, v->fontMetrics().horizontalAdvance(
+                                           format.isEmpty() ? ds_->displayTextAt(r, field)
+                                                            : vx::data::formatValue(model_->column(c).fieldType(),
+                                                                                    ds_->valueAt(r, field), format)) +
+                                           cellMargins);
+        }
+        // The widest group sum is that of the largest or of the most negative value.
         if (grouped && order_->showsGroupSum(c)) {
             int largest = -1, smallest = -1;
             for (int g = 0; g < order_->groupCount(); ++g) {
