@@ -12,6 +12,7 @@
 
 #include "actions_fixture.h"
 #include "forms/fmodifvehicul.h"
+#include "platform/ui/dateedit.h"
 #include "platform/ui/navigator.h"
 
 namespace vx::actions::test {
@@ -213,6 +214,8 @@ TEST_F(ChosenDeclaration, TheVehicleDialogSendsOnlyForTheDeclarationItShows)
                                                    EXPECT_TRUE(d.Label8->text().startsWith(
                                                        "UIT: " + QString::fromStdString(decl2Uit) + ", "));
                                                    QTest::keyClicks(d.EditNrVehicul, "CJ22NOU");
+                                                   d.cxDateEditDataModif->setValue(
+                                                       QDateTime(QDate(2024, 10, 28), QTime(14, 5), Qt::UTC));
                                                    script(200, accepted());
                                                    d.ButtonTrimiteModif->click();
                                                    EXPECT_TRUE(d.MemoRaspunsAnaf->toPlainText().startsWith(
