@@ -386,7 +386,7 @@ TEST_F(NomenTest, RefusedSavesKeepTheRowInEditMode)
         const char* expected;
     };
     const Case cases[] = {
-        {"required name", "", "Field 'articol' must have a value"},
+        {"required name", "", "Campul \"articol\" trebuie completat."},
         {"duplicate name", "Portocale", "duplicate key"},
     };
     for (const Case& c : cases) {

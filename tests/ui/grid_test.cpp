@@ -273,7 +273,7 @@ TEST_F(GridTest, LeavingAnEditedRowPostsItOrStaysWhenRefused)
     MessageRecorder rec;
     clickRow(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_EQ(rec.errors(), QStringList({"Campul \"name\" trebuie completat."}));
     EXPECT_EQ(t->recNo(), 3);
     EXPECT_TRUE(t->isEditing());
     EXPECT_EQ(view()->currentIndex().row(), 3);
@@ -377,7 +377,7 @@ TEST(NavigatorAlone, MovesOverTheDatasetsRowsAndFollowsItsState)
     t->fieldByName("name").setRequired(true);
     MessageRecorder rec;
     nav.trigger(Navigator::Post);  // refused: shown, the row stays in edit
-    EXPECT_EQ(rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_EQ(rec.errors(), QStringList({"Campul \"name\" trebuie completat."}));
     EXPECT_TRUE(t->isEditing());
     nav.trigger(Navigator::Cancel);
     EXPECT_EQ(t->fieldByName("name").asString(), "Bogdan");
