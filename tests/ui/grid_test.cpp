@@ -153,7 +153,7 @@ TEST_F(GridTest, FooterSumsTheShownRows)
     EXPECT_EQ(grid.findChild<QLabel*>("footer_amount")->text(), "1,235,567.00");
     grid.setFooterSum("age", "#,##0");
     EXPECT_EQ(grid.footerText("age"), "140");
-    expectError([&] { grid.setFooterSum("nope"); }, "Field 'nope' not found");
+    expectError([&] { grid.setFooterSum("nope"); }, "Campul \"nope\" nu exista.");
 }
 
 TEST_F(GridTest, GroupFooterShowsTheCurrentRowsGroup)
@@ -338,7 +338,7 @@ TEST_F(GridTest, ColumnsByFieldNameHiddenColumnsAndWidths)
     grid.column(0).setWidth(150);
     EXPECT_EQ(view()->columnWidth(0), 150);
     EXPECT_EQ(view()->model()->headerData(1, Qt::Horizontal).toString(), "Varsta");
-    expectError([&] { grid.addColumn("nope"); }, "Field 'nope' not found");
+    expectError([&] { grid.addColumn("nope"); }, "Campul \"nope\" nu exista.");
 }
 
 TEST_F(GridTest, DoubleClickOnAReadOnlyRowActivatesIt)

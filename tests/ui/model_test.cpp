@@ -112,7 +112,7 @@ TEST_F(ModelTest, ColumnsShowCaptionsFormatsAlignmentAndCheckBoxes)
     EXPECT_TRUE(model.flags(model.index(0, 3)) & Qt::ItemIsUserCheckable);
     EXPECT_EQ(model.columnIndex("AMOUNT"), 2);
     EXPECT_EQ(model.columnIndex("born"), -1);
-    expectError([&] { model.addColumn("nope"); }, "Field 'nope' not found");
+    expectError([&] { model.addColumn("nope"); }, "Campul \"nope\" nu exista.");
 }
 
 TEST_F(ModelTest, EditableUnlessTheGridColumnFieldOrDatasetIsReadOnly)
