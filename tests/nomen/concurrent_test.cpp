@@ -94,6 +94,11 @@ TEST_F(NomenTest, TwoUsersOnOneArticleNeitherOverwritesTheOther)
                   c.stored);
     }
 
+    // After a refresh the window shows the other user's value.
+    art->ButtonCautaArtToateClick();
+    select(art->dsArticole, "ZC1 acelasi camp");
+    EXPECT_EQ(shown(g, "cod_ean"), "222");
+
     // A delete removes the article only as it was read.
     article("ZD1 schimbat");
     article("ZD2 neschimbat");
