@@ -13,11 +13,13 @@ using vx::ui::Navigator;
 
 namespace {
 
-const QString kChangedOnSave = "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
-                               "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
-                               "arata randul asa cum este acum.";
-const QString kChangedOnDelete = "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
-                                 "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
+const QString kChangedOnSave =
+    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
+    "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
+    "arata randul asa cum este acum.";
+const QString kChangedOnDelete =
+    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
+    "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
 
 }  // namespace
 
@@ -32,8 +34,9 @@ TEST_F(WorkspaceTest, TwoUsersOnOneDeclarationNeitherOverwritesTheOther)
     const Case cases[] = {
         {"same column", "update anaf_e_transp set nr_auto = 'B77LUI' where nr_doc = 'FCE-3001' and scv = 2", false,
          "1:ABC-123,2:B77LUI"},
-        {"another column", "update anaf_e_transp set tr_den = 'ALT TRANSPORTATOR' where nr_doc = 'FCE-3001' and scv = 2",
-         true, "1:ABC-123,2:B55MEU"},
+        {"another column",
+         "update anaf_e_transp set tr_den = 'ALT TRANSPORTATOR' where nr_doc = 'FCE-3001' and scv = 2", true,
+         "1:ABC-123,2:B55MEU"},
         {"deleted", "delete from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2", false, "1:ABC-123"},
         {"re-keyed", "update anaf_e_transp set scv = 7 where nr_doc = 'FCE-3001' and scv = 2", false,
          "1:ABC-123,7:CJ11TRR"},

@@ -18,11 +18,13 @@ using vx::ui::Navigator;
 
 namespace {
 
-const QString kChangedOnSave = "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
-                               "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
-                               "arata randul asa cum este acum.";
-const QString kChangedOnDelete = "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
-                                 "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
+const QString kChangedOnSave =
+    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
+    "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
+    "arata randul asa cum este acum.";
+const QString kChangedOnDelete =
+    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
+    "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
 
 // Types into a cell of the current row in place of its text and leaves the cell.
 void typeCell(DataGrid* g, const QString& field, const QString& text)
@@ -58,15 +60,13 @@ TEST_F(NomenTest, TwoUsersOnOneArticleNeitherOverwritesTheOther)
         const char* stored;     // cod_ean, detaliu_articol afterwards ("none": no such article)
     };
     const Case cases[] = {
-        {"ZC1 acelasi camp", "update articol set cod_ean = '222' where articol = 'ZC1 acelasi camp'", "",
-         "222,-"},
+        {"ZC1 acelasi camp", "update articol set cod_ean = '222' where articol = 'ZC1 acelasi camp'", "", "222,-"},
         {"ZC2 alt camp", "update articol set detaliu_articol = 'al lui' where articol = 'ZC2 alt camp'", "111",
          "111,al lui"},
         {"ZC3 sters", "delete from articol where articol = 'ZC3 sters'", "", "none"},
         {"ZC4 redenumit", "update articol set articol = 'ZC9 nou' where articol = 'ZC4 redenumit'", "", "none"},
     };
-    for (const Case& c : cases)
-        article(c.articol);
+    for (const Case& c : cases) article(c.articol);
     art->show();
     QApplication::setActiveWindow(art);
     art->PageControl1->setCurrentWidget(art->TabSheet2);
