@@ -79,7 +79,7 @@ void TfCertifDigitale::checkSerial()
     if (clean != serial.asString())
         serial.setString(clean);
     if (clean.isEmpty())
-        throw vx::Error("Field 'serial_no' must have a value");
+        throw vx::Error(QStringLiteral("Campul \"serial_no\" trebuie completat."));
     // A row that keeps its number adds no second one.
     if (dsDigitalCertif->state() == vx::data::DatasetState::Edit && clean == storedSerial_)
         return;

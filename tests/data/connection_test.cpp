@@ -118,8 +118,8 @@ TEST_F(ConnectionTest, ALostReadRunsOnceMoreAndALostWriteIsNeverRepeated)
             EXPECT_EQ(QString(r.rawAt(0, 0)), "2");
         } catch (const ConnectionLost& e) {
             EXPECT_FALSE(c.succeeds) << e.what();
-            EXPECT_TRUE(e.message().startsWith("Connection to the database lost while writing; the change may or may "
-                                               "not have been saved: "))
+            EXPECT_TRUE(e.message().startsWith("Legatura cu baza de date s-a pierdut in timpul scrierii; nu se stie "
+                                               "daca modificarea a fost salvata: "))
                 << e.what();
         }
         EXPECT_EQ(QString(con->exec("select last_value from rulari").rawAt(0, 0)), c.runs);
@@ -279,11 +279,13 @@ TEST_F(ConnectionTest, ARequestPastTheStatementLimitIsStoppedAndNeverRunAgain)
             con->exec("select nextval('lente'), pg_sleep(30)", {}, access);
             FAIL();
         } catch (const StatementTimedOut& e) {
-            EXPECT_TRUE(e.message().startsWith("The database server did not answer within 1 s (the statement limit, "
-                                               "database/statementTimeout in the settings file); the request was "
-                                               "stopped"))
+            EXPECT_EQ(e.message(), access == Access::Write
+                                       ? "Serverul bazei de date nu a raspuns in 1 s (limita unei cereri, "
+                                         "database/statementTimeout in fisierul de setari); cererea a fost oprita; "
+                                         "nu se stie daca modificarea a fost salvata."
+                                       : "Serverul bazei de date nu a raspuns in 1 s (limita unei cereri, "
+                                         "database/statementTimeout in fisierul de setari); cererea a fost oprita.")
                 << e.what();
-            EXPECT_EQ(e.message().endsWith("the change may or may not have been saved"), access == Access::Write);
         }
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_FALSE(con->isConnected());

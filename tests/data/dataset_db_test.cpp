@@ -96,7 +96,7 @@ TEST_F(DatasetDb, OpenFailsOnAMissingDeclaredFieldAndHidesUndeclaredColumns)
     ds.close();
 
     ds.addField("lipsa", FieldType::Integer);
-    expectError([&] { ds.open(); }, "Field 'lipsa' not found");
+    expectError([&] { ds.open(); }, "Campul \"lipsa\" nu exista.");
     EXPECT_FALSE(ds.isActive());
     expectError([&] { ds["partener"].asString(); }, "Cannot perform this operation on a closed dataset");
 }
@@ -197,7 +197,7 @@ TEST_F(DatasetDb, PostChecksRequiredFieldsAndAFailedPostKeepsTheEdit)
     decl["data_doc"].setDate(QDate(2026, 1, 10));
     decl["tip_doc"].setString("AVZ_C");
     decl["nr_doc"].setString("1");
-    expectError([&] { decl.post(); }, "Field 'scv' must have a value");
+    expectError([&] { decl.post(); }, "Campul \"scv\" trebuie completat.");
     decl["scv"].setInteger(2);  // already there
     decl["nr_auto"].setString("MINE");
     expectError([&] { decl.post(); }, "ERROR:  duplicate key value violates unique constraint");
@@ -212,7 +212,7 @@ TEST_F(DatasetDb, PostChecksRequiredFieldsAndAFailedPostKeepsTheEdit)
     vxtest::runSql("delete from decl where nr_doc = '1' and scv = 1");
     decl.edit();
     decl["nr_auto"].setString("LATE");
-    expectError([&] { decl.post(); }, "Update failed");
+    expectError([&] { decl.post(); }, "Alt utilizator a modificat sau a sters acest rand intre timp");
     EXPECT_EQ(decl.state(), DatasetState::Edit);
     decl.cancel();
     EXPECT_EQ(decl["nr_auto"].asString(), "B-01");
@@ -502,7 +502,7 @@ TEST_F(DatasetDb, ActionLogAppendsWithoutFetchingAndFindsTheRowByItsMicrosecondT
     FieldDef extra;
     extra.name = "lipsa";
     log.addField(extra);
-    expectError([&] { log.open(); }, "Field 'lipsa' not found");
+    expectError([&] { log.open(); }, "Campul \"lipsa\" nu exista.");
 }
 
 }  // namespace

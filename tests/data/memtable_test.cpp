@@ -57,7 +57,7 @@ TEST_F(MemTableTest, ClosedTableRefusesNavigationFieldAccessAndEditing)
     expectError([&] { t.post(); }, closed);
     expectError([&] { t.refresh(); }, closed);
     EXPECT_EQ(t.recordCount(), 0);
-    expectError([&] { t.fieldByName("nope"); }, "Field 'nope' not found");
+    expectError([&] { t.fieldByName("nope"); }, "Campul \"nope\" nu exista.");
 }
 
 TEST_F(MemTableTest, AppendPostKeepsRowsAndCloseEmptiesThem)
@@ -85,13 +85,13 @@ TEST_F(MemTableTest, WritingNeedsEditModeAndRespectsSizeReadOnlyAndRequired)
 {
     t.open();
     add("a", 1);
-    expectError([&] { t["mesaje"].setString("x"); }, "Dataset not in edit or insert mode");
+    expectError([&] { t["mesaje"].setString("x"); }, "Setul de date nu este in modificare sau adaugare.");
     t.edit();
     t["mesaje"].setString("0123456789abc");
     EXPECT_EQ(t["mesaje"].asString(), "0123456789");
-    expectError([&] { t["calc"].setString("x"); }, "Field 'calc' cannot be modified");
+    expectError([&] { t["calc"].setString("x"); }, "Campul \"calc\" nu se poate modifica.");
     t["n"].clear();
-    expectError([&] { t.post(); }, "Field 'n' must have a value");
+    expectError([&] { t.post(); }, "Campul \"n\" trebuie completat.");
     EXPECT_EQ(t.state(), DatasetState::Edit);  // the user's values stay for correction
     EXPECT_EQ(t["mesaje"].asString(), "0123456789");
     t["n"].setString("5");
@@ -163,7 +163,7 @@ TEST_F(MemTableTest, DeleteRemovesCurrentRowAndKeepsPosition)
     EXPECT_EQ(t["mesaje"].asString(), "a");
     t.deleteRecord();
     EXPECT_TRUE(t.isEmpty());
-    expectError([&] { t.deleteRecord(); }, "Cannot perform this operation on an empty dataset");
+    expectError([&] { t.deleteRecord(); }, "Operatia nu se poate face: setul de date nu are inregistrari.");
 }
 
 TEST_F(MemTableTest, LocateFindsByConvertedValues)
@@ -274,8 +274,8 @@ TEST(MemTableDefaults, ReadOnlyTableRefusesEditing)
     t.addField("a");
     t.setReadOnly(true);
     t.open();
-    expectError([&] { t.append(); }, "Cannot modify a read-only dataset");
-    expectError([&] { t.edit(); }, "Cannot modify a read-only dataset");
+    expectError([&] { t.append(); }, "Setul de date este doar pentru citire si nu se poate modifica.");
+    expectError([&] { t.edit(); }, "Setul de date este doar pentru citire si nu se poate modifica.");
 }
 
 }  // namespace

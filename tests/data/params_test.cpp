@@ -60,7 +60,7 @@ TEST(Params, KeepsValuesOfNamesThatStayAndFindsWithoutCase)
         p.byName("nope");
         FAIL();
     } catch (const vx::Error& e) {
-        EXPECT_EQ(e.message(), "Parameter 'nope' not found");
+        EXPECT_EQ(e.message(), "Parametrul \"nope\" nu exista.");
     }
 }
 

@@ -78,12 +78,12 @@ TEST(Convert, ConvertsToFieldTypesAndRefusesNonsense)
         const char* text;
         const char* message;
     } bad[] = {
-        {FieldType::Integer, "12a", "'12a' is not a valid integer value"},
-        {FieldType::Integer, "99999999999", "'99999999999' is not a valid integer value"},
-        {FieldType::Float, "1.2.3", "'1.2.3' is not a valid floating point value"},
-        {FieldType::Boolean, "maybe", "'maybe' is not a valid boolean value"},
-        {FieldType::Date, "31.02.2026", "'31.02.2026' is not a valid date"},
-        {FieldType::DateTime, "soon", "'soon' is not a valid date and time"},
+        {FieldType::Integer, "12a", "\"12a\" nu este un numar intreg valid."},
+        {FieldType::Integer, "99999999999", "\"99999999999\" nu este un numar intreg valid."},
+        {FieldType::Float, "1.2.3", "\"1.2.3\" nu este un numar valid."},
+        {FieldType::Boolean, "maybe", "\"maybe\" nu este o valoare logica valida."},
+        {FieldType::Date, "31.02.2026", "\"31.02.2026\" nu este o data valida."},
+        {FieldType::DateTime, "soon", "\"soon\" nu este o data si ora valida."},
     };
     for (const auto& b : bad) {
         try {

@@ -385,8 +385,8 @@ TEST_F(StalledServerTest, ASearchEndsAtTheStatementLimitWithAClearErrorAndTheGri
     }
 
     ASSERT_EQ(boxes->errors().size(), 1);
-    EXPECT_TRUE(boxes->errors()[0].startsWith("The database server did not answer within 3 s (the statement limit, "
-                                              "database/statementTimeout in the settings file)"))
+    EXPECT_TRUE(boxes->errors()[0].startsWith("Serverul bazei de date nu a raspuns in 3 s (limita unei cereri, "
+                                              "database/statementTimeout in fisierul de setari)"))
         << boxes->errors()[0].toStdString();
     EXPECT_GE(waited, 2900);
     EXPECT_LT(waited, 10000);

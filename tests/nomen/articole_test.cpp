@@ -216,6 +216,9 @@ TEST_F(NomenTest, PickFillsCodeAndNameAndLeavesTheRowUnsaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vx::data::Dataset* ds = art->*c.list;
+        // The other tab saved this article's code: a save from a list that
+        // still shows the code it replaced would be refused, so it is read again.
+        ds->refresh();
         select(ds, "Z articol");
         const std::string before = value(std::string("select ") + c.column + " from articol where articol = 'Z articol'");
         withModal([&] { (art->*c.handler)(); },
@@ -386,7 +389,7 @@ TEST_F(NomenTest, RefusedSavesKeepTheRowInEditMode)
         const char* expected;
     };
     const Case cases[] = {
-        {"required name", "", "Field 'articol' must have a value"},
+        {"required name", "", "Campul \"articol\" trebuie completat."},
         {"duplicate name", "Portocale", "duplicate key"},
     };
     for (const Case& c : cases) {

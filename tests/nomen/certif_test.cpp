@@ -63,7 +63,7 @@ TEST_F(NomenTest, SerialNumberAlreadyListedOrEmptyIsRefused)
     };
     const Case cases[] = {
         {"duplicate", "1a2b3c4d", "Seria 1A2B3C4D este deja in lista."},
-        {"blanks only", "   ", "Field 'serial_no' must have a value"},
+        {"blanks only", "   ", "Campul \"serial_no\" trebuie completat."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -153,7 +153,7 @@ TEST_F(GridTest, FooterSumsTheShownRows)
     EXPECT_EQ(grid.findChild<QLabel*>("footer_amount")->text(), "1,235,567.00");
     grid.setFooterSum("age", "#,##0");
     EXPECT_EQ(grid.footerText("age"), "140");
-    expectError([&] { grid.setFooterSum("nope"); }, "Field 'nope' not found");
+    expectError([&] { grid.setFooterSum("nope"); }, "Campul \"nope\" nu exista.");
 }
 
 // A number column, sized by the form or by its content, is as wide as its
@@ -298,7 +298,7 @@ TEST_F(GridTest, LeavingAnEditedRowPostsItOrStaysWhenRefused)
     MessageRecorder rec;
     clickRow(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_EQ(rec.errors(), QStringList({"Campul \"name\" trebuie completat."}));
     EXPECT_EQ(t->recNo(), 3);
     EXPECT_TRUE(t->isEditing());
     EXPECT_EQ(view()->currentIndex().row(), 3);
@@ -363,7 +363,7 @@ TEST_F(GridTest, ColumnsByFieldNameHiddenColumnsAndWidths)
     grid.column(0).setWidth(150);
     EXPECT_EQ(view()->columnWidth(0), 150);
     EXPECT_EQ(view()->model()->headerData(1, Qt::Horizontal).toString(), "Varsta");
-    expectError([&] { grid.addColumn("nope"); }, "Field 'nope' not found");
+    expectError([&] { grid.addColumn("nope"); }, "Campul \"nope\" nu exista.");
 }
 
 TEST_F(GridTest, DoubleClickOnAReadOnlyRowActivatesIt)
@@ -402,7 +402,7 @@ TEST(NavigatorAlone, MovesOverTheDatasetsRowsAndFollowsItsState)
     t->fieldByName("name").setRequired(true);
     MessageRecorder rec;
     nav.trigger(Navigator::Post);  // refused: shown, the row stays in edit
-    EXPECT_EQ(rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_EQ(rec.errors(), QStringList({"Campul \"name\" trebuie completat."}));
     EXPECT_TRUE(t->isEditing());
     nav.trigger(Navigator::Cancel);
     EXPECT_EQ(t->fieldByName("name").asString(), "Bogdan");

@@ -148,7 +148,7 @@ TEST_F(LookupTest, ReadOnlyFieldCannotBeChosen)
     combo.choose(combo.findText("Romania"));
     EXPECT_EQ(decl.fieldByName("tr_cod_tara").asString(), "HU");
     EXPECT_EQ(decl.state(), DatasetState::Browse);
-    expectError([&] { combo.setList(&countries, "cod", "tara"); }, "Field 'cod' not found");
+    expectError([&] { combo.setList(&countries, "cod", "tara"); }, "Campul \"cod\" nu exista.");
 }
 
 }  // namespace

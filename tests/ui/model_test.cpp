@@ -112,7 +112,7 @@ TEST_F(ModelTest, ColumnsShowCaptionsFormatsAlignmentAndCheckBoxes)
     EXPECT_TRUE(model.flags(model.index(0, 3)) & Qt::ItemIsUserCheckable);
     EXPECT_EQ(model.columnIndex("AMOUNT"), 2);
     EXPECT_EQ(model.columnIndex("born"), -1);
-    expectError([&] { model.addColumn("nope"); }, "Field 'nope' not found");
+    expectError([&] { model.addColumn("nope"); }, "Campul \"nope\" nu exista.");
 }
 
 TEST_F(ModelTest, EditableUnlessTheGridColumnFieldOrDatasetIsReadOnly)
@@ -160,7 +160,7 @@ TEST_F(ModelTest, SetDataMovesToTheRowAndWritesThroughTheDataset)
     ASSERT_TRUE(model.setData(model.index(0, 0), QVariant()));
     MessageRecorder rec;
     EXPECT_FALSE(model.setData(model.index(2, 0), "Cristina"));
-    EXPECT_EQ(rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_EQ(rec.errors(), QStringList({"Campul \"name\" trebuie completat."}));
     EXPECT_EQ(t->recNo(), 0);
     EXPECT_TRUE(t->isEditing());
 }

@@ -94,7 +94,7 @@ void Connection::connect()
     vx::BusyCursor busy;
     pg_conn* c = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!c)
-        throw vx::Error(QStringLiteral("Out of memory while connecting to the database"));
+        throw vx::Error(QStringLiteral("Memorie insuficienta pentru conectarea la baza de date."));
     if (PQstatus(c) != CONNECTION_OK) {
         const QString msg = safeText(errorText(c));
         PQfinish(c);
@@ -284,7 +284,7 @@ Result Connection::run(const QString& sql, const QVariantList& values, Access ac
                 if (error.isEmpty())
                     error = errorText(c);
                 if (error.isEmpty())
-                    error = QStringLiteral("The database server gave no answer");
+                    error = QStringLiteral("Serverul bazei de date nu a dat niciun raspuns.");
             }
         }
     } catch (const StatementTimedOut&) {
@@ -353,13 +353,13 @@ void Connection::fail(Access access, QString msg)
     if (msg.isEmpty())
         msg = errorText(conn_);
     if (msg.isEmpty())
-        msg = QStringLiteral("The database server gave no answer");
+        msg = QStringLiteral("Serverul bazei de date nu a dat niciun raspuns.");
     if (PQstatus(conn_) != CONNECTION_OK) {
         disconnect();  // the next request connects afresh
         if (access == Access::Read)
-            throw ConnectionLost(safeText(QStringLiteral("Connection to the database lost: ") + msg));
-        throw ConnectionLost(safeText(QStringLiteral("Connection to the database lost while writing; the change may "
-                                                     "or may not have been saved: ") +
+            throw ConnectionLost(safeText(QStringLiteral("Legatura cu baza de date s-a pierdut: ") + msg));
+        throw ConnectionLost(safeText(QStringLiteral("Legatura cu baza de date s-a pierdut in timpul scrierii; nu se "
+                                                     "stie daca modificarea a fost salvata: ") +
                                       msg));
     }
     throw vx::Error(safeText(msg));
@@ -380,11 +380,12 @@ void Connection::stopRequest(Access access)
     }
     disconnect();
     qCWarning(lcData) << objectName() << "request stopped after" << statementTimeout_ << "s without an answer";
-    QString msg = QStringLiteral("The database server did not answer within %1 s (the statement limit, "
-                                 "database/statementTimeout in the settings file); the request was stopped")
+    QString msg = QStringLiteral("Serverul bazei de date nu a raspuns in %1 s (limita unei cereri, "
+                                 "database/statementTimeout in fisierul de setari); cererea a fost oprita")
                       .arg(statementTimeout_);
     if (access == Access::Write)
-        msg += QStringLiteral(" and the change may or may not have been saved");
+        msg += QStringLiteral("; nu se stie daca modificarea a fost salvata");
+    msg += QLatin1Char('.');
     throw StatementTimedOut(msg);
 }
 

@@ -277,7 +277,7 @@ namespace {
 
 [[noreturn]] void invalid(const QString& text, const char* what)
 {
-    throw vx::Error(QString("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+    throw vx::Error(QString("\"%1\" nu este %2.").arg(text, QLatin1String(what)));
 }
 
 bool isNumeric(const QVariant& v)
@@ -364,7 +364,7 @@ QVariant convertTo(FieldType type, const QVariant& v)
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             const double d = v.toDouble();
             if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-                invalid(detail::numberText(d), "integer value");
+                invalid(detail::numberText(d), "un numar intreg valid");
             n = std::llround(d);
         } else if (isNumeric(v)) {
             n = v.toLongLong();
@@ -374,12 +374,12 @@ QVariant convertTo(FieldType type, const QVariant& v)
                 return {};
             const QByteArray b = s.toLatin1();
             if (!detail::parseLong(b.constData(), int(b.size()), n))
-                invalid(v.toString(), "integer value");
+                invalid(v.toString(), "un numar intreg valid");
         }
         if (type == FieldType::LargeInt)
             return QVariant(qint64(n));
         if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            invalid(QString::number(n), "integer value");
+            invalid(QString::number(n), "un numar intreg valid");
         return QVariant(int(n));
     }
     case FieldType::Float:
@@ -393,7 +393,7 @@ QVariant convertTo(FieldType type, const QVariant& v)
             return {};
         double d = 0;
         if (!textToDouble(s, d))
-            invalid(s, "floating point value");
+            invalid(s, "un numar valid");
         return QVariant(d);
     }
     case FieldType::Boolean: {
@@ -406,7 +406,7 @@ QVariant convertTo(FieldType type, const QVariant& v)
             return {};
         const int w = detail::boolWord(s);
         if (w < 0)
-            invalid(s, "boolean value");
+            invalid(s, "o valoare logica valida");
         return QVariant(w == 1);
     }
     case FieldType::Date: {
@@ -420,7 +420,7 @@ QVariant convertTo(FieldType type, const QVariant& v)
         else if (v.toString().trimmed().isEmpty())
             return {};
         else if (!(d = textToDate(v.toString())).isValid())
-            invalid(v.toString(), "date");
+            invalid(v.toString(), "o data valida");
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::DateTime: {
@@ -434,7 +434,7 @@ QVariant convertTo(FieldType type, const QVariant& v)
         else if (v.toString().trimmed().isEmpty())
             return {};
         else if (!(ts = textToTimestamp(v.toString())).isValid())
-            invalid(v.toString(), "date and time");
+            invalid(v.toString(), "o data si ora valida");
         return ts.isValid() ? QVariant::fromValue(ts) : QVariant();
     }
     case FieldType::Bytes:

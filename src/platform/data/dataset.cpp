@@ -31,9 +31,9 @@ void Dataset::setSql(const QString& sql)
 Field& Dataset::addField(const FieldDef& def)
 {
     if (isActive())
-        throw vx::Error(QString("Cannot add field '%1' to an open dataset").arg(def.name));
+        throw vx::Error(QString("Campul \"%1\" nu se poate adauga unui set de date deschis.").arg(def.name));
     if (findField(def.name))
-        throw vx::Error(QString("Duplicate field name '%1'").arg(def.name));
+        throw vx::Error(QString("Campul \"%1\" exista deja.").arg(def.name));
     fields_.push_back(std::make_unique<Field>(this, def, int(fields_.size())));
     return *fields_.back();
 }

@@ -5,19 +5,24 @@
 // One implementation serves every form: a form declares the SQL, the fields,
 // the parameters and the links, nothing more.
 //
-//  - Opening fails with "Field '<name>' not found" when the result lacks a
+//  - Opening fails with "Campul "<name>" nu exista." when the result lacks a
 //    declared field; columns that are not declared are invisible.
 //  - Every operation that needs an open dataset throws "Cannot perform this
 //    operation on a closed dataset" when it is closed.
 //  - Refresh first ends a pending edit (a changed row is posted, an unchanged
 //    edit abandoned) and keeps the current row current (found again by its
 //    key, else by position).
-//  - Post checks required fields ("Field '<name>' must have a value"), writes
-//    the row to the update table (insert or update by key, each statement
-//    committed on its own) and reads the stored row back. An update or a
-//    delete touches exactly one row, also when the key fields are not unique
-//    in the table (then the row is the first one that has the key and every
-//    other value the dataset read).
+//  - Post checks required fields ("Campul "<name>" trebuie completat."),
+//    writes the row to the update table (insert or update by key, each
+//    statement committed on its own) and reads the stored row back. An update
+//    or a delete touches exactly one row, also when the key fields are not
+//    unique in the table (then the row is the first one that has the key and
+//    every other value the dataset read).
+//  - No user overwrites another unseen: an update writes only while the
+//    columns it changes still hold what the dataset read, a delete only while
+//    the whole row does (compared NULL-safely, each value as the server wrote
+//    it). Otherwise nothing is written, the edit stays, and the error says
+//    that another user changed or deleted the row.
 //  - Entering edit mode on a dataset without rows starts a new row.
 //  - Moving to another row (also insert/append, refresh, locate) first ends a
 //    pending edit, of this dataset and of its details: changed rows are
@@ -28,8 +33,9 @@
 //    first()/last() always scroll, next()/prior() only when they move; a
 //    refresh scrolls only when the current row could not be found again.
 //    Details are re-read before the master's afterOpen/afterScroll run.
-//  - Writing a read-only field: "Field '<name>' cannot be modified"; editing
-//    a read-only dataset: "Cannot modify a read-only dataset".
+//  - Writing a read-only field: "Campul "<name>" nu se poate modifica.";
+//    editing a read-only dataset: "Setul de date este doar pentru citire si
+//    nu se poate modifica.".
 //  - A dataset without declared fields gets one field per column while open.
 //  - One SQL statement per query, statement or function call.
 #include <QObject>
@@ -101,7 +107,7 @@ public:
     QDateTime asDateTime() const;   // naive, milliseconds
     Timestamp asTimestamp() const;  // naive, microseconds
 
-    // Writing requires edit or insert mode ("Dataset not in edit or insert mode").
+    // Writing requires edit or insert mode ("Setul de date nu este in modificare sau adaugare.").
     // A text longer than the field's size is cut to it. The value is converted
     // to the field's type.
     void setValue(const QVariant& v);
@@ -276,7 +282,7 @@ signals:
 
 protected:
     void checkActive() const;   // throws the closed-dataset error
-    void checkEditing() const;  // throws "Dataset not in edit or insert mode"
+    void checkEditing() const;  // throws when neither editing nor inserting
     virtual void doOpen();      // fills rows from the query (memory tables: empty)
     virtual void doPost();      // writes the row (memory tables: keep it)
     virtual void doDelete();
@@ -344,7 +350,12 @@ private:
     void ensureTableColumns();
     QString writeColumn(int field) const;
     QString keyCondition(const std::vector<QVariant>& values, QVariantList& bound) const;
-    QString rowCondition(const std::vector<QVariant>& values, QVariantList& bound) const;
+    // The row a write names: its key, and every column marked in `asRead`
+    // still holding the value this dataset read (all columns when the key is
+    // not unique).
+    QString rowCondition(const std::vector<QVariant>& values, const std::vector<char>& asRead,
+                         QVariantList& bound) const;
+    QString sameAsReadCondition(int field, const QVariant& value, QVariantList& bound) const;
     void readBack(const Result& r);
 };
 

@@ -113,7 +113,7 @@ void Dataset::post()
     for (size_t f = 0; f < fields_.size(); ++f) {
         const Field& fld = *fields_[f];
         if (fld.def().required && !fld.def().readOnly && isEmptyValue(fld, st_->buf[f]))
-            throw vx::Error(QString("Field '%1' must have a value").arg(fld.name()));
+            throw vx::Error(QString("Campul \"%1\" trebuie completat.").arg(fld.name()));
     }
     doPost();
     const int row = st_->editRow;
@@ -180,7 +180,7 @@ void Dataset::deleteRecord()
         return;
     }
     if (recordCount() == 0 || cur_ < 0)
-        throw vx::Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw vx::Error(QStringLiteral("Operatia nu se poate face: setul de date nu are inregistrari."));
     for (Dataset* d : std::vector<Dataset*>(details_))
         if (d->isActive())
             d->prepareMove();

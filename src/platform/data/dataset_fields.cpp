@@ -85,7 +85,7 @@ Field& Dataset::fieldByName(const QString& name)
 {
     if (Field* f = findField(name))
         return *f;
-    throw vx::Error(QString("Field '%1' not found").arg(name));
+    throw vx::Error(QString("Campul \"%1\" nu exista.").arg(name));
 }
 
 const Field& Dataset::fieldByName(const QString& name) const { return const_cast<Dataset*>(this)->fieldByName(name); }
@@ -219,7 +219,7 @@ void Dataset::setFieldValue(int field, const QVariant& v)
     checkActive();
     checkEditing();
     if (fields_[field]->def().readOnly)
-        throw vx::Error(QString("Field '%1' cannot be modified").arg(fields_[field]->name()));
+        throw vx::Error(QString("Campul \"%1\" nu se poate modifica.").arg(fields_[field]->name()));
     assignField(field, v, OnChange::Run);
 }
 

@@ -25,13 +25,13 @@ void Dataset::checkActive() const
 void Dataset::checkEditing() const
 {
     if (!isEditing())
-        throw vx::Error(QStringLiteral("Dataset not in edit or insert mode"));
+        throw vx::Error(QStringLiteral("Setul de date nu este in modificare sau adaugare."));
 }
 
 void Dataset::checkWritable() const
 {
     if (isReadOnly())
-        throw vx::Error(QStringLiteral("Cannot modify a read-only dataset"));
+        throw vx::Error(QStringLiteral("Setul de date este doar pentru citire si nu se poate modifica."));
 }
 
 void Dataset::setState(DatasetState s)
@@ -75,7 +75,7 @@ void Dataset::bindFields(Storage& st)
         const FieldDef& d = fields_[f]->def();
         const int c = r.columnIndex(d.column.isEmpty() ? d.name : d.column);
         if (c < 0)
-            throw vx::Error(QString("Field '%1' not found").arg(d.name));
+            throw vx::Error(QString("Campul \"%1\" nu exista.").arg(d.name));
         st.col[f] = c;
         st.oid[f] = r.columnType(c);
     }
@@ -84,7 +84,7 @@ void Dataset::bindFields(Storage& st)
 void Dataset::doOpen()
 {
     if (!conn_)
-        throw vx::Error(QString("Dataset '%1' has no connection").arg(objectName()));
+        throw vx::Error(QString("Setul de date \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
     applyMasterParams();
     auto st = std::make_unique<Storage>();
     st->res = conn_->exec(executedSql(), params_, openAccess_);
@@ -307,13 +307,13 @@ void Dataset::moveTo(int row)
 int Dataset::findRow(const QStringList& fields, const QVariantList& values) const
 {
     if (fields.size() != values.size())
-        throw vx::Error(QStringLiteral("Locate needs one value per field"));
+        throw vx::Error(QStringLiteral("Cautarea cere cate o valoare pentru fiecare camp."));
     std::vector<int> idx;
     QVariantList want;
     for (int i = 0; i < fields.size(); ++i) {
         const int f = fieldIndex(fields[i]);
         if (f < 0)
-            throw vx::Error(QString("Field '%1' not found").arg(fields[i]));
+            throw vx::Error(QString("Campul \"%1\" nu exista.").arg(fields[i]));
         idx.push_back(f);
         want << convertTo(fields_[f]->type(), values[i]);
     }

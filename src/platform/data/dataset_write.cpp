@@ -54,12 +54,13 @@ QString Dataset::writeColumn(int field) const
 QString Dataset::keyCondition(const std::vector<QVariant>& values, QVariantList& bound) const
 {
     if (keyFields_.isEmpty())
-        throw vx::Error(QString("Dataset '%1' has no key fields for table '%2'").arg(objectName(), updateTable_));
+        throw vx::Error(
+            QString("Setul de date \"%1\" nu are campuri cheie pentru tabela \"%2\".").arg(objectName(), updateTable_));
     QStringList parts;
     for (const QString& k : keyFields_) {
         const int f = fieldIndex(k);
         if (f < 0)
-            throw vx::Error(QString("Field '%1' not found").arg(k));
+            throw vx::Error(QString("Campul \"%1\" nu exista.").arg(k));
         const QVariant& v = values[f];
         if (!v.isValid() || v.isNull()) {
             parts << quoteIdent(writeColumn(f)) + " is null";
@@ -71,39 +72,46 @@ QString Dataset::keyCondition(const std::vector<QVariant>& values, QVariantList&
     return parts.join(" and ");
 }
 
-QString Dataset::rowCondition(const std::vector<QVariant>& values, QVariantList& bound) const
+QString Dataset::sameAsReadCondition(int field, const QVariant& v, QVariantList& bound) const
 {
-    if (keyIsUnique_)
-        return keyCondition(values, bound);
-    // The key may name several rows: narrow it by every other column the
-    // dataset read, then take one of the rows that are still alike by its
-    // address. A text is compared as the server wrote it, whatever the
-    // column's type (it came as that text; some types, json for one, have
-    // no equality); a numeric, held as the double nearest to it, as the
-    // server's double of it (the digits a double cannot hold would match no
-    // row); any other value in the column's own type, to which the server
-    // reads it back exactly (numbers, dates, time stamps, bytes).
+    // NULL-safe: a NULL read matches only a NULL, a value only an equal value.
+    // A text is compared as the server wrote it, whatever the column's type
+    // (it came as that text; some types, json for one, have no equality); a
+    // numeric, held as the double nearest to it, as the server's double of it
+    // (the digits a double cannot hold would match no row); any other value in
+    // the column's own type, to which the server reads it back exactly
+    // (numbers, dates, time stamps, bytes).
+    const QString c = quoteIdent(writeColumn(field));
+    if (!v.isValid() || v.isNull())
+        return c + " is null";
+    bound << v;
+    const QString mark = "$" + QString::number(bound.size());
+    const unsigned oid = st_ && size_t(field) < st_->oid.size() ? st_->oid[field] : 0;
+    if (v.metaType().id() == QMetaType::QString)
+        return c + "::text is not distinct from " + mark + "::text";
+    if (oid == detail::NumericOid && v.metaType().id() == QMetaType::Double)
+        return c + "::float8 is not distinct from " + mark + "::float8";
+    return c + " is not distinct from " + mark;
+}
+
+QString Dataset::rowCondition(const std::vector<QVariant>& values, const std::vector<char>& asRead,
+                              QVariantList& bound) const
+{
+    // A write touches the row only while the columns it depends on still hold
+    // what this dataset read: another user's change to them (or a delete, or
+    // a new key) leaves no row to write, and nothing is overwritten.
     QStringList parts{keyCondition(values, bound)};
     for (size_t f = 0; f < fields_.size(); ++f) {
-        const QString c = writeColumn(int(f));
         if (keyFields_.contains(fields_[f]->name(), Qt::CaseInsensitive) || fields_[f]->def().readOnly ||
-            !tableColumns_.contains(c))
+            !tableColumns_.contains(writeColumn(int(f))))
             continue;
-        const QVariant& v = values[f];
-        if (!v.isValid() || v.isNull()) {
-            parts << quoteIdent(c) + " is null";
-            continue;
-        }
-        bound << v;
-        const QString mark = "$" + QString::number(bound.size());
-        const unsigned oid = st_ && f < st_->oid.size() ? st_->oid[f] : 0;
-        if (v.metaType().id() == QMetaType::QString)
-            parts << quoteIdent(c) + "::text = " + mark + "::text";
-        else if (oid == detail::NumericOid && v.metaType().id() == QMetaType::Double)
-            parts << quoteIdent(c) + "::float8 = " + mark + "::float8";
-        else
-            parts << quoteIdent(c) + " = " + mark;
+        // The key may name several rows: every column then narrows it.
+        if (!keyIsUnique_ || (f < asRead.size() && asRead[f]))
+            parts << sameAsReadCondition(int(f), values[f], bound);
     }
+    if (keyIsUnique_)
+        return parts.join(" and ");
+    // Of the rows still alike, one is taken by its address.
     return "(tableoid, ctid) = (select tableoid, ctid from " + updateTable_ + " where " + parts.join(" and ") +
            " limit 1)";
 }
@@ -129,7 +137,7 @@ void Dataset::readBack(const Result& r)
 void Dataset::doPost()
 {
     if (!conn_)
-        throw vx::Error(QString("Dataset '%1' has no connection").arg(objectName()));
+        throw vx::Error(QString("Setul de date \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
     ensureTableColumns();
     QVariantList bound;
     QString sql;
@@ -153,38 +161,45 @@ void Dataset::doPost()
                   ") returning *";
     } else {
         QStringList sets;
+        std::vector<char> changed(fields_.size(), 0);
         for (size_t f = 0; f < fields_.size(); ++f) {
             const QString c = writeColumn(int(f));
             if (fields_[f]->def().readOnly || !tableColumns_.contains(c) ||
                 detail::sameValue(st_->buf[f], st_->orig[f]))
                 continue;
+            changed[f] = 1;
             bound << st_->buf[f];
             sets << quoteIdent(c) + " = $" + QString::number(bound.size());
         }
         if (sets.isEmpty())
             return;  // nothing changed
-        const QString where = rowCondition(st_->orig, bound);
+        // Only the columns it changes: another user's change to the others is kept.
+        const QString where = rowCondition(st_->orig, changed, bound);
         sql = "update " + updateTable_ + " set " + sets.join(", ") + " where " + where + " returning *";
     }
     const Result r = conn_->execValues(sql, bound);
     if (state_ == DatasetState::Edit && r.rowCount() == 0)
-        throw vx::Error(QString("Update failed: the row was not found in '%1' (changed or deleted meanwhile)")
-                            .arg(updateTable_));
+        throw vx::Error(
+            QStringLiteral("Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea "
+                           "nu a fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, "
+                           "fereastra arata randul asa cum este acum."));
     readBack(r);
 }
 
 void Dataset::doDelete()
 {
     if (!conn_)
-        throw vx::Error(QString("Dataset '%1' has no connection").arg(objectName()));
+        throw vx::Error(QString("Setul de date \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
     ensureTableColumns();
-    const std::vector<QVariant> key = isEditing() ? st_->orig : rowValues(cur_);
+    const std::vector<QVariant> read = isEditing() ? st_->orig : rowValues(cur_);
     QVariantList bound;
-    const QString where = rowCondition(key, bound);
-    // A row another user changed or deleted meanwhile is not taken for deleted.
+    // The row as read, every column: a row another user changed meanwhile is
+    // one this user has not seen, and is not deleted unseen.
+    const QString where = rowCondition(read, std::vector<char>(fields_.size(), 1), bound);
     if (conn_->execValues("delete from " + updateTable_ + " where " + where, bound).affectedRows() == 0)
-        throw vx::Error(QString("Delete failed: the row was not found in '%1' (changed or deleted meanwhile)")
-                            .arg(updateTable_));
+        throw vx::Error(
+            QStringLiteral("Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
+                           "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum."));
 }
 
 }  // namespace vx::data

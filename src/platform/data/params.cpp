@@ -139,7 +139,7 @@ Param& Params::byName(const QString& name)
 {
     if (Param* p = find(name))
         return *p;
-    throw vx::Error(QString("Parameter '%1' not found").arg(name));
+    throw vx::Error(QString("Parametrul \"%1\" nu exista.").arg(name));
 }
 
 const Param& Params::byName(const QString& name) const { return const_cast<Params*>(this)->byName(name); }

@@ -17,7 +17,7 @@ void Statement::setSql(const QString& sql)
 qlonglong Statement::execute()
 {
     if (!conn_)
-        throw vx::Error(QString("Statement '%1' has no connection").arg(objectName()));
+        throw vx::Error(QString("Comanda \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
     return conn_->exec(sql_, params_).affectedRows();
 }
 
@@ -42,7 +42,7 @@ Param& StoredFunc::paramByName(const QString& name)
 void StoredFunc::execute()
 {
     if (!conn_)
-        throw vx::Error(QString("Database function call '%1' has no connection").arg(objectName()));
+        throw vx::Error(QString("Apelul de functie \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
     out_.clear();
     const Result r = conn_->exec(sql_, params_);
     if (r.rowCount() > 0 && r.columnCount() > 0 && !r.isNullAt(0, 0))
