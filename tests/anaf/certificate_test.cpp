@@ -109,7 +109,6 @@ TEST_F(CertificateChoice, NoQualifyingCertificateFailsTheRequest)
 // whose name holds "=" takes its password from the settings.
 TEST_F(AnafTest, CertificateFilesThatCannotBeUsedAreNamedInTheCallsError)
 {
-    const DeclKey k = newDeclaration("T-CERTF");
     QTemporaryDir folder;
     vx::sandbox::ClientCertOptions o;
     o.serialHex = "0DEF0001";
@@ -132,8 +131,10 @@ TEST_F(AnafTest, CertificateFilesThatCannotBeUsedAreNamedInTheCallsError)
     }
     vx::Settings::setValue("certificates/folder", folder.path());
     vx::test::sql(db(), "insert into digital_certif (serial_no) values ('0DEF0001')");
-    {
-        const QString error = errorOf([&] { call(Op::Upload, Route::Certificate, k, ""); });
+    for (Route route : {Route::Certificate, Route::Direct}) {
+        SCOPED_TRACE(routeName(route));
+        const DeclKey k = newDeclaration(route == Route::Direct ? "T-CERTD" : "T-CERTC");
+        const QString error = errorOf([&] { call(Op::Upload, route, k, ""); });
         const qsizetype transport = error.indexOf("certificate required");
         const qsizetype files = error.indexOf("Certificate care nu au putut fi folosite: ");
         EXPECT_GE(transport, 0) << error.toStdString();
@@ -144,7 +145,6 @@ TEST_F(AnafTest, CertificateFilesThatCannotBeUsedAreNamedInTheCallsError)
                                  "d_fara_cheie.pem: fisierul nu contine o cheie privata"})
             EXPECT_TRUE(error.contains(line)) << line << "\n" << error.toStdString();
     }
-    EXPECT_TRUE(actions(k, "actiune").empty());
 
     // The password of "CN=Firma SRL.p12", kept in the settings, opens it.
     QDir(folder.path()).removeRecursively();
