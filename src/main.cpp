@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/fmenuetransp.h"
+#include "platform/core/privatefile.h"
 #include "platform/ui/messagebox.h"
 #include "startup/startup.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
 {
     // Taken before the application object removes the options it knows.
     const QStringList arguments = vx::app::takeStartArguments(argc, argv);
+    // A write past the file-size limit fails with its error, whichever file it is.
+    vx::ignoreFileSizeSignal();
     vx::ui::Application app(argc, argv);
     vx::ui::installErrorDialog(app);
     app.setQuitOnLastWindowClosed(false);

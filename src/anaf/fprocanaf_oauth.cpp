@@ -154,19 +154,22 @@ void TfProcAnaf::GenerareTokenAnaf(const QString& pClientId, const QString& pCli
     token.resource = "/anaf-oauth2/v1/token";
     token.method = RestMethod::Post;
     token.values = RestCall::Values::Encoded;
-    token.params = {{"response_type", "token"}, {"token_content_type", "jwt"}, {"code", *code},
-                    {"client_id", pClientId},   {"client_secret", pClientSecret}, {"redirect_uri", cbu},
+    token.params = {{"response_type", "token"},
+                    {"token_content_type", "jwt"},
+                    {"code", *code},
+                    {"client_id", pClientId},
+                    {"client_secret", pClientSecret},
+                    {"redirect_uri", cbu},
                     {"grant_type", "authorization_code"}};
     r = &execRest(*RESTRequest1, token);
     if (r->statusCode() != 200)
-        throw Error("(GenerareTokenAnaf) - EROARE obtinere AccessToken si RefreshToken. Status Code = " +
-                    status(*r) + ", content = " + r->content());
-    const std::optional<QString> access = simpleValue(*r, "access_token");
-    if (!access)
-        throw Error("(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken.");
-    const std::optional<QString> refresh = simpleValue(*r, "refresh_token");
-    if (!refresh)
-        throw Error("(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken.");
+        throw Error("(GenerareTokenAnaf) - EROARE obtinere AccessToken si RefreshToken. Status Code = " + status(*r) +
+                    ", content = " + r->content());
+    // A token is a non-empty text: anything else is no token, as for the refresh.
+    const std::optional<QString> access = vx::anaf::tokenValue(r->contentType(), r->content(), "access_token");
+    if (!access) throw Error("(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken.");
+    const std::optional<QString> refresh = vx::anaf::tokenValue(r->contentType(), r->content(), "refresh_token");
+    if (!refresh) throw Error("(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken.");
     pAccessToken = *access;
     pRefreshToken = *refresh;
 }

@@ -24,13 +24,31 @@ std::optional<QString> oauthValue(const QString& contentType, const QString& bod
     return std::nullopt;
 }
 
+namespace {
+
+// The text of a token: a non-empty JSON string, else nothing.
+QString tokenText(const JsonValue* v) { return v && v->isString() ? v->asText() : QString(); }
+
+}  // namespace
+
+std::optional<QString> tokenValue(const QString& contentType, const QString& body, const QString& name)
+{
+    const QString type = contentType.section(';', 0, 0).trimmed().toLower();
+    std::optional<QString> token;
+    if (type == QLatin1String("application/json")) {
+        const std::optional<JsonValue> j = readJson(body.toStdString());
+        token = tokenText(j ? j->member(name.toStdString()) : nullptr);
+    } else {
+        token = oauthValue(contentType, body, name);
+    }
+    if (token && token->isEmpty()) return std::nullopt;
+    return token;
+}
+
 TokenAnswer readTokenAnswer(const QString& content, const QString& parseMessage)
 {
     const AnswerObject j = AnswerObject::parse(content, parseMessage);
-    auto text = [&](const char* key) {
-        const JsonValue* v = j.find(QLatin1String(key));
-        return v && v->isString() ? v->asText() : QString();
-    };
+    auto text = [&](const char* key) { return tokenText(j.find(QLatin1String(key))); };
     return {text("access_token"), text("refresh_token")};
 }
 

@@ -14,8 +14,15 @@ namespace vx::anaf {
 // answer has none.
 std::optional<QString> oauthValue(const QString& contentType, const QString& body, const QString& name);
 
-// The tokens of a token answer read as a JSON object: each the text of a
-// string member, empty when the member is missing or no string. A body that
+// A token of a token answer, read alike by the authorization-code exchange
+// and the refresh: the text of a non-empty JSON string member; for a
+// "text/plain" or "text/html" answer its non-empty simple value. nullopt for
+// anything else (missing, null, a number, true, an object, an empty text):
+// no token is ever stored as the text of another kind of value.
+std::optional<QString> tokenValue(const QString& contentType, const QString& body, const QString& name);
+
+// The tokens of a token answer read as a JSON object: each as tokenValue
+// reads it, empty when it gives none. A body that
 // is not JSON raises parseMessage, one that is no object "Invalid class
 // typecast".
 struct TokenAnswer {

@@ -1,5 +1,12 @@
 // The client-certificate choice and the components of the ANAF client.
+#include <openssl/pem.h>
+
+#include <QFile>
+
+#include "anaf-sandbox/testca.h"
 #include "anaf_fixture.h"
+#include "platform/core/settings.h"
+#include "platform/net/certstore.h"
 
 namespace vx::anaf::test {
 namespace {
@@ -95,6 +102,61 @@ TEST_F(CertificateChoice, NoQualifyingCertificateFailsTheRequest)
     EXPECT_TRUE(actions(k, "actiune").empty());
     // The bearer route asks for no certificate.
     EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
+}
+
+// A call that needs a client certificate, from a folder whose files cannot be
+// used: the error gives the transport's text, then each file and why. A file
+// whose name holds "=" takes its password from the settings.
+TEST_F(AnafTest, CertificateFilesThatCannotBeUsedAreNamedInTheCallsError)
+{
+    QTemporaryDir folder;
+    vx::sandbox::ClientCertOptions o;
+    o.serialHex = "0DEF0001";
+    const vx::sandbox::IssuedCertificate c = sandbox().issueClientCertificate(o);
+    const std::filesystem::path dir = folder.path().toStdString();
+    c.writePkcs12(dir / "a_parola_gresita.p12", "secret", "a");
+    vx::Settings::setValue(vx::net::CertificateStore::passwordKey("a_parola_gresita.p12"), "alta");
+    c.writePkcs12(dir / "b_fara_parola.pfx", "secret", "b");
+    {
+        QFile crt(folder.filePath("c_criptat.crt"));
+        ASSERT_TRUE(crt.open(QIODevice::WriteOnly));
+        crt.write(QByteArray::fromStdString(c.certPem()));
+        BIO* bio = BIO_new_file(folder.filePath("c_criptat.key").toUtf8().constData(), "w");
+        ASSERT_TRUE(bio);
+        PEM_write_bio_PKCS8PrivateKey(bio, c.key(), EVP_aes_256_cbc(), "cheie", 5, nullptr, nullptr);
+        BIO_free(bio);
+        QFile alone(folder.filePath("d_fara_cheie.pem"));
+        ASSERT_TRUE(alone.open(QIODevice::WriteOnly));
+        alone.write(QByteArray::fromStdString(c.certPem()));
+    }
+    vx::Settings::setValue("certificates/folder", folder.path());
+    vx::test::sql(db(), "insert into digital_certif (serial_no) values ('0DEF0001')");
+    for (Route route : {Route::Certificate, Route::Direct}) {
+        SCOPED_TRACE(routeName(route));
+        const DeclKey k = newDeclaration(route == Route::Direct ? "T-CERTD" : "T-CERTC");
+        const QString error = errorOf([&] { call(Op::Upload, route, k, ""); });
+        const qsizetype transport = error.indexOf("certificate required");
+        const qsizetype files = error.indexOf("Certificate care nu au putut fi folosite: ");
+        EXPECT_GE(transport, 0) << error.toStdString();
+        EXPECT_GT(files, transport) << error.toStdString();
+        for (const char* line : {"a_parola_gresita.p12: parola gresita",
+                                 "b_fara_parola.pfx: parola lipseste (fisierul are parola, iar setarile nu o au)",
+                                 "c_criptat.key: cheia privata este criptata, iar setarile nu au parola ei",
+                                 "d_fara_cheie.pem: fisierul nu contine o cheie privata"})
+            EXPECT_TRUE(error.contains(line)) << line << "\n" << error.toStdString();
+    }
+
+    // The password of "CN=Firma SRL.p12", kept in the settings, opens it.
+    QDir(folder.path()).removeRecursively();
+    QDir().mkpath(folder.path());
+    c.writePkcs12(dir / "CN=Firma SRL.p12", "secret", "firma");
+    vx::Settings::setValue(vx::net::CertificateStore::passwordKey("CN=Firma SRL.p12"), "secret");
+    vx::Settings::reload();
+    EXPECT_EQ(vx::Settings::value(vx::net::CertificateStore::passwordKey("CN=Firma SRL.p12")), "secret");
+    const Answer a = call(Op::Upload, Route::Direct, newDeclaration("T-CERTN"), "");
+    EXPECT_EQ(a.statusCode, 200) << a.content.toStdString();
+    ASSERT_FALSE(received().empty());
+    EXPECT_EQ(received().back().clientCertSerial, "0DEF0001");
 }
 
 TEST_F(AnafTest, ComponentsCarryTheirNames)

@@ -156,4 +156,26 @@ TEST_F(SettingsTest, WrittenValuesReadBackWholeAndTheRestOfTheFileStays)
     EXPECT_EQ(fileText(), text);
 }
 
+// A key name may hold "=" (a certificate file "CN=Firma SRL.p12"): written
+// as "%3D" (and "%" as "%25"), it reads back whole, as does a name written so
+// by hand; a "%" before anything else is itself.
+TEST_F(SettingsTest, KeyNamesHoldingAnEqualsSignReadBackWhole)
+{
+    writeFile("[certificates]\npassword/CN%3dScris De Mana.p12=de mana\npassword/100%.p12=suta\n");
+    EXPECT_EQ(vx::Settings::value("certificates/password/CN=Scris De Mana.p12"), "de mana");
+    EXPECT_EQ(vx::Settings::value("certificates/password/100%.p12"), "suta");
+    const std::pair<const char*, QString> values[] = {
+        {"certificates/password/CN=Firma SRL.p12", "secret=1"},
+        {"certificates/password/a%3Db.p12", "procent"},
+        {"certificates/password/=.p12", "egal"},
+    };
+    for (const auto& [key, value] : values)
+        vx::Settings::setValue(key, value);
+    vx::Settings::reload();
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(vx::Settings::value(key), value) << key;
+    EXPECT_TRUE(fileText().contains("password/CN%3DFirma SRL.p12=secret=1\n")) << fileText().toStdString();
+    EXPECT_EQ(vx::Settings::value("certificates/password/CN"), "");
+}
+
 }  // namespace

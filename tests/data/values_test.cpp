@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/core/error.h"
@@ -198,6 +199,32 @@ TEST(Format, ANumberFormattedFromTheServersTextReadsAsFromItsValue)
         if (text == "-" || text.isEmpty() || text.startsWith('.') || text.startsWith("-."))
             text.insert(text.startsWith('-') ? 1 : 0, '0');
         same(text, true);
+    }
+}
+
+// The short way writes at most 96 characters whatever the mask: a mask whose
+// text would not fit (many leading zeros, with thousands commas and
+// decimals) is formatted the long way, with the same text.
+TEST(Format, EveryMaskKeepsToTheNinetySixCharacters)
+{
+    const QString zeros94(94, '0');
+    const QString masks[] = {zeros94,
+                             zeros94 + ".0",
+                             "#," + QString(70, '0') + ".00",
+                             QString(60, '0') + "." + QString(20, '0'),
+                             "#,##0.00",
+                             QString(79, '0') + "." + QString(15, '0')};
+    for (const QString& mask : masks) {
+        for (const char* text : {"-1.5", "999999999999999", "-999999999999999.5", "0", "-0.004"}) {
+            SCOPED_TRACE(mask.toStdString() + " " + text);
+            char out[96 + 16];
+            std::memset(out, '#', sizeof out);
+            const int n = formatDecimalText(text, mask, out);
+            EXPECT_LE(n, 96);
+            EXPECT_EQ(QByteArray(out + 96, 16), QByteArray(16, '#')) << "written past the 96 characters";
+            const QString expected = formatValue(FieldType::Float, convertTo(FieldType::Float, QString(text)), mask);
+            if (n >= 0) EXPECT_EQ(QString::fromLatin1(out, n), expected);
+        }
     }
 }
 

@@ -129,34 +129,31 @@ TEST_F(OAuth, SecretsAndCodesReachAnafUnchanged)
     EXPECT_EQ(tokens(), (Rows{{"AT3", "RT3"}}));
 }
 
-TEST_F(OAuth, ANullTokenIsAnErrorNotTheTextNull)
+// A token is a non-empty JSON string: null, a number, true, an object, an
+// array or "" is refused by the exchange and by the refresh alike, with the
+// message of a missing token, and nothing is stored.
+TEST_F(OAuth, OnlyANonEmptyTextIsAToken)
 {
-    const std::pair<std::string, QString> cases[] = {
-        {R"({"access_token":null,"refresh_token":"RT2"})",
-         "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken."},
-        {R"({"access_token":"AT2","refresh_token":null})",
-         "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken."},
-        {R"({"access_token":null,"refresh_token":null})",
-         "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken."},
-    };
-    for (const auto& [body, message] : cases) {
-        SCOPED_TRACE(body);
+    const char* const notTokens[] = {"null", "12345", "true", R"({"t":"x"})", R"(["x"])", R"("")"};
+    for (const char* bad : notTokens) {
+        SCOPED_TRACE(bad);
+        const std::string accessBad = std::string(R"({"access_token":)") + bad + R"(,"refresh_token":"RT2"})";
+        const std::string refreshBad = std::string(R"({"access_token":"AT2","refresh_token":)") + bad + "}";
         sandbox().reset();
-        flow("C1", 200, body);
-        EXPECT_EQ(renew(), message);
-    }
-    const std::pair<std::string, QString> refreshCases[] = {
-        {R"({"access_token":null,"refresh_token":"RT2"})",
-         "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken"},
-        {R"({"access_token":"AT2","refresh_token":null})",
-         "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken"},
-    };
-    for (const auto& [body, message] : refreshCases) {
-        SCOPED_TRACE(body);
-        answer("/anaf-oauth2/v1/token", 200, body);
+        flow("C1", 200, accessBad);
+        EXPECT_EQ(renew(), "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken.");
+        sandbox().reset();
+        flow("C1", 200, refreshBad);
+        EXPECT_EQ(renew(), "(GenerareTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken.");
+
         int status = -1;
         QString text, content;
-        EXPECT_EQ(errorOf([&] { proc_->RefreshTokenAnaf("QUV", "eFact", status, text, content); }), message);
+        answer("/anaf-oauth2/v1/token", 200, accessBad);
+        EXPECT_EQ(errorOf([&] { proc_->RefreshTokenAnaf("QUV", "eFact", status, text, content); }),
+                  "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit AccessToken");
+        answer("/anaf-oauth2/v1/token", 200, refreshBad);
+        EXPECT_EQ(errorOf([&] { proc_->RefreshTokenAnaf("QUV", "eFact", status, text, content); }),
+                  "(RefreshTokenAnaf) - EROARE - In raspunsul ANAF nu s-a gasit RefreshToken");
     }
     EXPECT_EQ(tokens(), (Rows{{"demo-token", "demo-refresh-token"}}));
 }

@@ -210,6 +210,50 @@ TEST_F(ListToDs, AValueWiderThanTheTableIsRefusedNeverCut)
     EXPECT_FALSE(narrow.isEditing());
 }
 
+// A number field keeps a value only when it keeps it exactly: an 18-digit id
+// is refused, naming the field, as a text too long is; what a double holds
+// (a decimal fraction, 15 digits) is taken.
+TEST_F(ListToDs, ANumberTheFieldCannotHoldExactlyIsRefusedNeverRounded)
+{
+    for (const vx::data::FieldType type : {vx::data::FieldType::Float, vx::data::FieldType::Numeric}) {
+        SCOPED_TRACE(int(type));
+        vx::data::MemTable numbers;
+        for (const char* f : {"data_creare", "cif", "id_solicitare", "detalii", "tip"})
+            numbers.addField(f, vx::data::FieldType::String, {.size = 40});
+        numbers.addField("id", type);
+        struct Case {
+            const char* id;  // as ANAF writes it
+            QString error;   // "" taken
+        } cases[] = {
+            {"\"123456789012345\"", ""},
+            {"0.1", ""},
+            {"\"-2.50\"", ""},
+            {"3001234567", ""},
+            {"\"123456789012345678\"",
+             "Mesajul ANAF nr. 1: Valoarea \"123456789012345678\" nu poate fi pastrata exact "
+             "in campul \"id\"."},
+            {"123456789012345678",
+             "Mesajul ANAF nr. 1: Valoarea \"123456789012345678\" nu poate fi pastrata exact in "
+             "campul \"id\"."},
+            {"\"0.12345678901234567\"",
+             "Mesajul ANAF nr. 1: Valoarea \"0.12345678901234567\" nu poate fi pastrata "
+             "exact in campul \"id\"."},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            numbers.close();
+            const QString list =
+                QString(R"({"mesaje":[{"data_creare":"202410281000","cif":"111","id_solicitare":"5001",)"
+                        R"("detalii":"d1","tip":"MESAJ","id":%1}]})")
+                    .arg(c.id);
+            EXPECT_EQ(errorOf([&] { proc_->ListaMesajeToDs(list, "Toate", numbers); }),
+                      c.error.isEmpty() ? QString("<no error>") : c.error);
+            EXPECT_EQ(numbers.recordCount(), c.error.isEmpty() ? 1 : 0);
+            EXPECT_FALSE(numbers.isEditing());
+        }
+    }
+}
+
 TEST_F(ListToDs, ErrorAnswersLeaveTheTable)
 {
     table.close();

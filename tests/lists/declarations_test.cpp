@@ -23,6 +23,7 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/savedialog.h"
 #include "platform/ui/sortgroupmodel.h"
+#include "smalldisk.h"
 #include "workbook.h"
 
 namespace {
@@ -238,6 +239,29 @@ TEST_F(DeclarationsTest, ExportWritesEachDeclarationWithItsActionsAndCollapses)
     EXPECT_EQ(shell.calls()[0].verb, "open");
     EXPECT_EQ(shell.calls()[0].target, QDir::toNativeSeparators(dir.filePath("second.xlsx")));
     EXPECT_EQ(shell.calls()[0].showCommand, vx::shell::ShowHidden);
+}
+
+// An export onto a full disk, over a workbook the user agreed to replace:
+// the error names the cause, the earlier workbook stays whole, no partial
+// file is left and the label keeps its text.
+TEST_F(DeclarationsTest, AnExportOntoAFullDiskKeepsTheEarlierWorkbook)
+{
+    SmallDisk disk(8, SmallDisk::Access::Writable, "Notificari.xlsx", "earlier workbook");
+    if (!disk.isValid()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    search();
+    vx::ui::SaveDialog::setTestAnswer([&](const vx::ui::SaveDialog&) { return disk.filePath("Notificari.xlsx"); });
+    boxes->clear();
+    boxes->setAnswer(true);
+    form->ButtonExportExcel->click();
+    EXPECT_EQ(boxes->texts().value(0), "Fisierul \"" + QDir::toNativeSeparators(disk.filePath("Notificari.xlsx")) +
+                                           "\" exista deja. Doriti sa il inlocuiti?");
+    EXPECT_EQ(boxes->errors(), QStringList({"Nu se poate scrie fisierul " + disk.filePath("Notificari.xlsx") +
+                                            ": nu mai este spatiu pe disc (No space left on device)"}));
+    EXPECT_EQ(disk.entries(), QStringList({"Notificari.xlsx"}));
+    QFile f(disk.filePath("Notificari.xlsx"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "earlier workbook");
+    EXPECT_EQ(form->LabelPathSaveFile->text(), "");
 }
 
 // The workbook takes the name typed in the dialog; ".xlsx" is added only when

@@ -1,5 +1,9 @@
 // Grids written to workbooks and read back with openpyxl.
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +21,7 @@
 #include "platform/ui/detaillevel.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/savedialog.h"
+#include "smalldisk.h"
 #include "workbook.h"
 
 using vx::exporter::exportGridToXlsx;
@@ -287,6 +292,99 @@ TEST_F(XlsxTest, AFileThatCannotBeWrittenRaisesAndLeavesTheLabel)
     }
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(label.text(), "earlier.xlsx");
+}
+
+// Runs an export in a child process, so that a limit or another user applies
+// to it alone: the error's message, "" when it wrote, or how the child ended
+// when it did not end by itself.
+QString exportInChild(const vx::ui::DataGrid& grid, const QString& target, const std::function<void()>& before)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return "<no pipe>";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        before();
+        QByteArray message;
+        try {
+            exportGridToXlsx(grid, target, false);
+        } catch (const vx::Error& e) {
+            message = e.message().toUtf8();
+        }
+        (void)!::write(fds[1], message.constData(), size_t(message.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return QString("<killed by signal %1>").arg(WTERMSIG(status));
+    return QString::fromUtf8(out);
+}
+
+// A workbook that cannot be written whole (a full disk, a read-only one, the
+// file-size limit, a folder the user may not write) leaves the workbook of that
+// name as it was and no part of the new one, and says the cause the system gave.
+TEST_F(XlsxTest, AFailedExportKeepsTheEarlierWorkbookAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<SmallDisk>()> disk;  // null: a folder of the normal disk
+        std::function<void()> inChild;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {"full disk", [] { return std::make_unique<SmallDisk>(8, SmallDisk::Access::Writable, "out.xlsx", "earlier"); },
+         [] {}, "nu mai este spatiu pe disc (No space left on device)"},
+        {"read-only disk",
+         [] { return std::make_unique<SmallDisk>(64, SmallDisk::Access::ReadOnly, "out.xlsx", "earlier"); }, [] {},
+         "discul poate fi doar citit (Read-only file system)"},
+        {"file-size limit", nullptr,
+         [] {
+             const rlimit limit{4096, 4096};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "fisierul depaseste marimea permisa (File too large)"},
+        {"no right to the folder", nullptr,
+         [this] {
+             if (::geteuid() == 0)
+                 (void)!::setuid(65534);  // another user: the folder is root's alone
+             else
+                 QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+         },
+         "acces interzis (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SmallDisk> disk = c.disk ? c.disk() : nullptr;
+        if (disk && !disk->isValid()) {
+            std::cout << "[ skipped  ] " << c.name << ": a tmpfs cannot be mounted here\n";
+            continue;
+        }
+        const QString folder = disk ? disk->path() : dir.path();
+        const QString target = folder + "/out.xlsx";
+        if (!disk) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        EXPECT_EQ(exportInChild(grid, target, c.inChild), "Nu se poate scrie fisierul " + target + ": " + c.cause);
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "earlier");
+        QStringList files = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(files, QStringList({"out.xlsx"}));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // With room, the workbook replaces the earlier file whole, and nothing else stays.
+    SmallDisk roomy(256, SmallDisk::Access::Writable, "out.xlsx", "earlier");
+    if (!roomy.isValid()) return;
+    EXPECT_EQ(exportInChild(grid, roomy.filePath("out.xlsx"), [] {}), "");
+    EXPECT_EQ(roomy.entries(), QStringList({"out.xlsx"}));
+    EXPECT_EQ(readWorkbook(roomy.filePath("out.xlsx")).rows.size(), 4u);
 }
 
 TEST_F(XlsxTest, ExportStepsProposeAskAndNameTheFileWritten)

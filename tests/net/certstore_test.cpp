@@ -96,6 +96,31 @@ TEST_F(CertStoreTest, ReadsEveryKindInFileNameOrderAndSkipsUnreadableFiles)
         EXPECT_TRUE(problems.contains(skipped)) << skipped;
 }
 
+// Each file that gives no certificate with its key says why, in words the
+// user can act on.
+TEST_F(CertStoreTest, EachSkippedFileSaysWhy)
+{
+    const TestCert c = TestCert::create(CertSpec::client("Firma SRL", QByteArray::fromHex("51")), &pki().clientCa);
+    c.writePkcs12(certPath("a_gresita.p12"), "secret", false);
+    Settings::setValue(CertificateStore::passwordKey("a_gresita.p12"), "alta");
+    c.writePkcs12(certPath("b_lipsa.pfx"), "secret", false);
+    c.writeCertPem(certPath("c_criptat.crt"));
+    c.writeKeyPem(certPath("c_criptat.key"), "cheie");
+    c.writeCertPem(certPath("d_criptat.crt"));
+    c.writeKeyPem(certPath("d_criptat.key"), "cheie");
+    Settings::setValue(CertificateStore::passwordKey("d_criptat.key"), "alta");
+    c.writeCertPem(certPath("e_fara_cheie.pem"));
+    CertificateStore store(certDir());
+    store.load();
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(store.problems(),
+              QStringList({"a_gresita.p12: parola gresita",
+                           "b_lipsa.pfx: parola lipseste (fisierul are parola, iar setarile nu o au)",
+                           "c_criptat.key: cheia privata este criptata, iar setarile nu au parola ei",
+                           "d_criptat.key: cheia privata este criptata, iar parola din setari este gresita",
+                           "e_fara_cheie.pem: fisierul nu contine o cheie privata"}));
+}
+
 TEST_F(CertStoreTest, MissingFolderIsAnEmptyStore)
 {
     CertificateStore store(tmp.filePath("nowhere"));

@@ -1,8 +1,10 @@
 #include "platform/core/privatefile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 
 [[noreturn]] void raise(const QString& step, const QString& path, int error)
 {
-    throw Error(QStringLiteral("%1 %2: %3").arg(step, path, systemReason(error)));
+    throw Error(QStringLiteral("%1 %2: %3").arg(step, path, fileErrorReason(error)));
 }
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
@@ -66,10 +68,50 @@ void ensureFolder(const QString& folder)
 
 }  // namespace
 
+QString fileErrorReason(int error)
+{
+    const char* lead = nullptr;
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            lead = "nu mai este spatiu pe disc";
+            break;
+        case EFBIG:
+            lead = "fisierul depaseste marimea permisa";
+            break;
+        case EACCES:
+        case EPERM:
+            lead = "acces interzis";
+            break;
+        case EROFS:
+            lead = "discul poate fi doar citit";
+            break;
+        case ENOENT:
+        case ENOTDIR:
+            lead = "folderul nu exista";
+            break;
+        case ELOOP:
+            lead = "este o legatura simbolica";
+            break;
+        case EIO:
+            lead = "eroare de citire sau scriere pe disc";
+            break;
+        default:
+            return systemReason(error);
+    }
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(lead), systemReason(error));
+}
+
+void ignoreFileSizeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
 FileLock::FileLock(const QString& lockPath, std::chrono::milliseconds wait)
 {
     ensureFolder(QFileInfo(lockPath).absolutePath());
-    fd_ = ::open(nativePath(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly);
+    fd_ = ::open(nativePath(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly);
     if (fd_ < 0) raise(QStringLiteral("fisierul de blocare nu poate fi deschis:"), lockPath, errno);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     bool told = false;
@@ -100,9 +142,12 @@ FileLock::~FileLock()
 
 std::optional<QByteArray> readPrivateFile(const QString& path)
 {
-    Descriptor d{::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC)};
+    // A symbolic link is refused, not followed: changing the rights of its
+    // target (another program's file) is not ours to do.
+    Descriptor d{::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
     if (d.fd < 0) {
         if (errno == ENOENT) return std::nullopt;
+        if (errno == ELOOP) raise(QStringLiteral("nu este un fisier obisnuit:"), path, ELOOP);
         raise(QStringLiteral("fisierul nu poate fi deschis:"), path, errno);
     }
     struct stat st = {};
@@ -123,8 +168,13 @@ std::optional<QByteArray> readPrivateFile(const QString& path)
 
 void writePrivateFile(const QString& path, const QByteArray& bytes)
 {
+    ignoreFileSizeSignal();
     const QString folder = QFileInfo(path).absolutePath();
     ensureFolder(folder);
+    // A symbolic link in the file's place is refused, as by the reader.
+    struct stat link = {};
+    if (::lstat(nativePath(path).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        raise(QStringLiteral("nu este un fisier obisnuit:"), path, ELOOP);
     // A name of this process's own: a copy left by a process that was killed
     // while writing has another one, and is removed by nobody but harms nothing.
     const QString temporary = path + QStringLiteral(".tmp-%1").arg(::getpid());
@@ -148,10 +198,10 @@ void writePrivateFile(const QString& path, const QByteArray& bytes)
     if (::rename(nativeTemporary.constData(), nativePath(path).constData()) != 0)
         fail(QStringLiteral("fisierul nou nu poate inlocui fisierul vechi:"));
     // The new name is on the disk once the folder is; the bytes already are.
+    // Until then the change may vanish with a power loss: a failure here is
+    // a failed write, and nothing that relies on the file goes on.
     Descriptor dir{::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0 || ::fsync(dir.fd) != 0)
-        qCWarning(lcFile, "the folder of %s could not be flushed: %s", qPrintable(path),
-                  qPrintable(systemReason(errno)));
+    if (dir.fd < 0 || ::fsync(dir.fd) != 0) raise(QStringLiteral("folderul nu poate fi scris pe disc:"), folder, errno);
 }
 
 }  // namespace vx

@@ -42,4 +42,15 @@ std::optional<QByteArray> readPrivateFile(const QString& path);
 // reason; the old file then stays as it was.
 void writePrivateFile(const QString& path, const QByteArray& bytes);
 
+// The system's reason for a failed file operation (errno), with a Romanian
+// lead for the causes a user can mend: "nu mai este spatiu pe disc (No space
+// left on device)", "acces interzis (Permission denied)", ...; the system's
+// text alone for the others.
+QString fileErrorReason(int error);
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG instead of
+// ending the process with SIGXFSZ: the signal is ignored from the first call
+// on, process-wide. Every writer of files calls it before writing.
+void ignoreFileSizeSignal();
+
 }  // namespace vx

@@ -1,13 +1,14 @@
 #include "platform/core/settings.h"
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <memory>
-#include <optional>
-#include <vector>
 
 #include "platform/core/error.h"
 
@@ -39,7 +40,7 @@ public:
     void setValue(const QString& key, const QString& value)
     {
         const auto [section, name] = split(key);
-        const QString text = name + '=' + encode(value);
+        const QString text = encodeName(name) + '=' + encode(value);
         int lastOfSection = -1;
         for (int i = 0; i < int(lines_.size()); ++i) {
             Line& l = lines_[i];
@@ -81,16 +82,44 @@ private:
     static std::pair<QString, QString> split(const QString& key)
     {
         const int slash = key.indexOf('/');
-        if (slash < 0)
-            return {QString(), key};
+        if (slash < 0) return {QString(), key};
         return {key.left(slash), key.mid(slash + 1)};
+    }
+
+    // A name holds '=' (a certificate file "CN=Firma SRL.p12") written as
+    // "%3D", and '%' as "%25", as other INI writers do; every other
+    // character, and every other '%', is itself.
+    static QString encodeName(const QString& name)
+    {
+        QString out = name;
+        out.replace('%', QLatin1String("%25"));
+        out.replace('=', QLatin1String("%3D"));
+        return out;
+    }
+
+    static QString decodeName(const QString& text)
+    {
+        if (!text.contains('%')) return text;
+        QString out;
+        for (int i = 0; i < text.size(); ++i) {
+            const QStringView code = QStringView(text).mid(i + 1, 2);
+            if (text.at(i) == '%' && code.compare(QLatin1String("3D"), Qt::CaseInsensitive) == 0) {
+                out += '=';
+                i += 2;
+            } else if (text.at(i) == '%' && code == QLatin1String("25")) {
+                out += '%';
+                i += 2;
+            } else {
+                out += text.at(i);
+            }
+        }
+        return out;
     }
 
     static QString decode(const QString& raw)
     {
         const QString v = raw.trimmed();
-        if (v.size() < 2 || !v.startsWith('"') || !v.endsWith('"'))
-            return v;
+        if (v.size() < 2 || !v.startsWith('"') || !v.endsWith('"')) return v;
         QString out;
         const QString inner = v.mid(1, v.size() - 2);
         for (int i = 0; i < inner.size(); ++i) {
@@ -140,7 +169,7 @@ private:
                 l.section = section;
             } else if (!t.isEmpty() && !t.startsWith(';') && !t.startsWith('#') && t.contains('=')) {
                 const int eq = row.indexOf('=');
-                l.name = row.left(eq).trimmed().replace('\\', '/');
+                l.name = decodeName(row.left(eq).trimmed().replace('\\', '/'));
                 l.value = decode(row.mid(eq + 1));
                 l.isKey = !l.name.isEmpty();
             }

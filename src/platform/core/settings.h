@@ -6,7 +6,8 @@
 // Values are read whole, as written: "password=Quv,2024!" is that text,
 // commas and semicolons included; only the blanks around a value are
 // dropped. A value in double quotes keeps its blanks (\" inside stands for a
-// quote; every other backslash is itself). Lines that start with
+// quote; every other backslash is itself). A key name writes "=" as "%3D"
+// and "%" as "%25". Lines that start with
 // ';' or '#' are comments. The key "database/password" is the line
 // "password=" under "[database]".
 #include <QString>

@@ -113,8 +113,9 @@ public:
     void setValue(const QVariant& v);
     void clear() { setValue(QVariant()); }
     void setString(const QString& v) { setValue(v); }
-    // The text whole: one longer than the field's size is refused, with an
-    // error naming the field, and nothing is written.
+    // The text whole: one longer than the field's size, or a number that a
+    // Float or Numeric field cannot keep exactly (an 18-digit id), is
+    // refused, with an error naming the field, and nothing is written.
     void setWholeString(const QString& v);
     // A text longer than the field holds: a text field with a size, and more characters than it.
     bool tooLong(const QString& text) const;

@@ -1,7 +1,9 @@
-#include "platform/data/dataset.h"
+#include <charconv>
+#include <cmath>
 
 #include "platform/core/error.h"
 #include "platform/data/convert_p.h"
+#include "platform/data/dataset.h"
 #include "platform/data/dataset_p.h"
 
 namespace vx::data {
@@ -13,6 +15,72 @@ QString floatText(double d)
 {
     const QString s = QString::number(d, 'g', 15);
     return s.contains('e') ? detail::numberText(d) : s;
+}
+
+// A decimal number's value as significant digits and the power of ten of
+// the last one ("-12.50" and "-1.25e1": "125", -1, negative); false for a
+// text of another form.
+struct Decimal {
+    QByteArray digits;
+    int exponent = 0;
+    bool negative = false;
+    bool operator==(const Decimal&) const = default;
+};
+
+bool readDecimal(QByteArrayView t, Decimal& out)
+{
+    qsizetype i = 0;
+    out = Decimal{};
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) out.negative = t[i++] == '-';
+    bool point = false, any = false;
+    int fraction = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (out.digits.isEmpty() && c == '0') {
+                fraction += point;
+                continue;
+            }
+            out.digits += c;
+            fraction += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any) return false;
+    int exp = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && t[i] == '+') ++i;
+        const auto r = std::from_chars(t.data() + i, t.data() + t.size(), exp);
+        if (r.ec != std::errc()) return false;
+        i = r.ptr - t.data();
+    }
+    if (i != t.size()) return false;
+    out.exponent = exp - fraction;
+    while (out.digits.endsWith('0')) {
+        out.digits.chop(1);
+        ++out.exponent;
+    }
+    if (out.digits.isEmpty()) out = Decimal{};  // zero, whatever its sign
+    return true;
+}
+
+// Whether a number field keeps the decimal text `text` as its value: the
+// double read from it is the same number (0.1 is, an 18-digit id is not).
+bool keptExactly(const QString& text, double value)
+{
+    QString s = text.trimmed();
+    if (s.count(',') == 1 && !s.contains('.')) s.replace(',', '.');
+    Decimal given, kept;
+    if (!readDecimal(s.toLatin1(), given)) return true;  // not a decimal text: the conversion judged it
+    if (!std::isfinite(value)) return false;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return readDecimal(QByteArrayView(buf, r.ptr - buf), kept) && kept == given;
 }
 
 }  // namespace
@@ -211,6 +279,14 @@ void Field::setWholeString(const QString& v)
                             .arg(v.size())
                             .arg(def_.size)
                             .arg(name()));
+    if (def_.type == FieldType::Float || def_.type == FieldType::Numeric) {
+        const QVariant number = convertTo(def_.type, v);
+        if (number.isValid() && !keptExactly(v, number.toDouble()))
+            throw vx::Error(
+                QStringLiteral("Valoarea \"%1\" nu poate fi pastrata exact in campul \"%2\".").arg(v, name()));
+        setValue(number);
+        return;
+    }
     setValue(v);
 }
 

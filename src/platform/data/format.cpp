@@ -163,6 +163,21 @@ struct PlainMask {
     bool plain = false;  // false: another kind of mask
 };
 
+// The room writePlain has: the callers' buffers hold 96 characters.
+constexpr int kPlainRoom = 96;
+
+// The most characters writePlain writes for a mask: a minus, the integer
+// digits (the mask's zeros, or the 16 of a number under 1e15 rounded up),
+// their thousands commas, the point and the decimals. A mask that could
+// write more is formatted the long way, which has no fixed room.
+int plainWidth(const PlainMask& m)
+{
+    const int digits = std::max(m.intZeros, 16);
+    const int commas = m.thousands ? (digits - 1) / 3 : 0;
+    const int decimals = m.decZeros + m.decHashes;
+    return 1 + digits + commas + (decimals > 0 ? 1 + decimals : 0);
+}
+
 PlainMask readPlainMask(const QString& fmt)
 {
     PlainMask m;
@@ -184,7 +199,7 @@ PlainMask readPlainMask(const QString& fmt)
             return m;  // literals, quotes, sections
         }
     }
-    m.plain = seenDigit && m.decZeros + m.decHashes <= 20;
+    m.plain = seenDigit && m.decZeros + m.decHashes <= 20 && plainWidth(m) <= kPlainRoom;
     return m;
 }
 

@@ -1,14 +1,22 @@
 #include "platform/export/xlsxexport.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 
 #include "platform/core/error.h"
+#include "platform/core/privatefile.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/detaillevel.h"
@@ -50,15 +58,20 @@ vx::Error tooManyRows(qsizetype rows)
                          .arg(LXW_ROW_MAX));
 }
 
+// The workbook is written to a new file beside the target and renamed over
+// it only when complete: a failed export leaves the file that was there as it
+// was, and no part of the new one.
 class Writer {
 public:
-    Writer(const QString& fileName) : fileName_(fileName), name_(QFile::encodeName(fileName))
+    Writer(const QString& fileName) : fileName_(fileName)
     {
+        ignoreFileSizeSignal();
+        createTemporary();
         lxw_workbook_options opt{};
         // Rows are written in order: each row goes to disk when the next starts.
         opt.constant_memory = LXW_TRUE;
-        wb_ = workbook_new_opt(name_.constData(), &opt);
-        if (!wb_) throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1").arg(fileName));
+        wb_ = workbook_new_opt(temporary_.constData(), &opt);
+        if (!wb_) fail(LXW_ERROR_CREATING_XLSX_FILE, errno);
         ws_ = workbook_add_worksheet(wb_, nullptr);
         if (!ws_) throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1: fara fisier de lucru").arg(fileName));
         bold_ = workbook_add_format(wb_);
@@ -74,13 +87,19 @@ public:
     {
         // Only after a failure: nothing is written, a file already there stays as it was.
         if (wb_) lxw_workbook_free(wb_);
+        if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
     }
 
     void close()
     {
         lxw_workbook* wb = wb_;
         wb_ = nullptr;
-        check(workbook_close(wb));
+        errno = 0;
+        const lxw_error err = workbook_close(wb);
+        if (err != LXW_NO_ERROR) fail(err, errno);
+        if (std::rename(temporary_.constData(), QFile::encodeName(fileName_).constData()) != 0)
+            fail(LXW_NO_ERROR, errno);
+        temporary_.clear();
     }
 
     std::vector<OutColumn> columns(const Dataset* ds, const DatasetModel& model)
@@ -274,13 +293,41 @@ private:
     // Every call that can fail says why; nothing it could not write is passed over.
     void check(lxw_error err) const
     {
-        if (err != LXW_NO_ERROR)
-            throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1: %2")
-                                .arg(fileName_, QString::fromUtf8(lxw_strerror(err))));
+        if (err != LXW_NO_ERROR) fail(err, 0);
+    }
+
+    // The cause the system reported when there is one (no space, no right,
+    // a read-only disk), else the library's own text.
+    [[noreturn]] void fail(lxw_error err, int systemError) const
+    {
+        const QString cause = systemError != 0 ? fileErrorReason(systemError) : QString::fromUtf8(lxw_strerror(err));
+        throw vx::Error(QStringLiteral("Nu se poate scrie fisierul %1: %2").arg(fileName_, cause));
+    }
+
+    // A new file of this export's own beside the target, with the rights a
+    // file created there gets; its creation says at once when the folder
+    // cannot take it.
+    void createTemporary()
+    {
+        const QFileInfo target(fileName_);
+        for (int attempt = 0;; ++attempt) {
+            const QString name =
+                target.dir().filePath(QStringLiteral(".%1.%2.tmp")
+                                          .arg(target.fileName())
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            const QByteArray path = QFile::encodeName(name);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                temporary_ = path;
+                return;
+            }
+            if (errno != EEXIST || attempt >= 100) fail(LXW_ERROR_CREATING_XLSX_FILE, errno);
+        }
     }
 
     QString fileName_;
-    QByteArray name_;
+    QByteArray temporary_;
     lxw_workbook* wb_ = nullptr;
     lxw_worksheet* ws_ = nullptr;
     lxw_format* bold_ = nullptr;

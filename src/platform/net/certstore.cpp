@@ -83,6 +83,13 @@ int pemPassword(char* buf, int size, int, void* user)
     return int((*pw)->size());
 }
 
+// A PEM private key sealed with a password: PKCS#8 "ENCRYPTED PRIVATE KEY"
+// or the older form's "Proc-Type: 4,ENCRYPTED".
+bool isEncryptedKey(const QByteArray& keyData)
+{
+    return keyData.contains("-----BEGIN ENCRYPTED PRIVATE KEY-----") || keyData.contains("Proc-Type: 4,ENCRYPTED");
+}
+
 bool isPkcs12(const QString& suffix) { return suffix == "p12" || suffix == "pfx"; }
 bool isCertFile(const QString& suffix) { return suffix == "crt" || suffix == "pem" || suffix == "cer"; }
 
@@ -208,10 +215,12 @@ CertificateRead CertificateStore::readPkcs12(const QByteArray& data, const QStri
     QList<QByteArray> passwords{QByteArray("")};
     if (password && !password->isEmpty()) passwords << *password;
     const bool hasMac = PKCS12_mac_present(p12.get());
+    bool macMatched = !hasMac;
     for (const QByteArray& pw : passwords) {
         if (hasMac && !PKCS12_verify_mac(p12.get(), pw.constData(), int(pw.size())) &&
             !(pw.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0)))
             continue;
+        macMatched = true;
         EVP_PKEY* key = nullptr;
         X509* cert = nullptr;
         STACK_OF(X509)* ca = nullptr;
@@ -220,11 +229,16 @@ CertificateRead CertificateStore::readPkcs12(const QByteArray& data, const QStri
             X509_free(cert);
             EVP_PKEY_free(key);
             freeChain(ca);
-            return {{}, fileName + ": fara certificat cu cheie privata"};
+            return {{}, fileName + ": fisierul nu contine o cheie privata"};
         }
         return {Certificate::adopt(cert, key, ca, path), {}};
     }
     const QString reason = sslError();
+    // The password decides the seal (MAC): no match is a wrong password,
+    // or none where one is needed.
+    if (!macMatched && (!password || password->isEmpty()))
+        return {{}, fileName + ": parola lipseste (fisierul are parola, iar setarile nu o au)"};
+    if (!macMatched) return {{}, fileName + ": parola gresita"};
     return {{}, fileName + ": parola gresita sau format necunoscut (" + reason + ")"};
 }
 
@@ -257,8 +271,14 @@ CertificateRead CertificateStore::readPem(const QByteArray& data, const QString&
     if (!key) {
         freeChain(certs);
         ERR_clear_error();
-        if (!keyPath.isEmpty()) return {{}, QFileInfo(keyPath).fileName() + ": cheia privata nu poate fi citita"};
-        return {{}, fileName + ": fara cheie privata"};
+        const QString keyFile = keyPath.isEmpty() ? fileName : QFileInfo(keyPath).fileName();
+        if (isEncryptedKey(keyData))
+            return {{},
+                    keyFile + (keyPassword && !keyPassword->isEmpty()
+                                   ? QStringLiteral(": cheia privata este criptata, iar parola din setari este gresita")
+                                   : QStringLiteral(": cheia privata este criptata, iar setarile nu au parola ei"))};
+        if (!keyPath.isEmpty()) return {{}, keyFile + ": cheia privata nu poate fi citita"};
+        return {{}, fileName + ": fisierul nu contine o cheie privata"};
     }
     X509* leaf = sk_X509_shift(certs);
     if (X509_check_private_key(leaf, key) != 1) {

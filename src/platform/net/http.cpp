@@ -44,7 +44,8 @@ struct Exchange {
     QString certFolder;
     HttpResponse response;
     std::exception_ptr certError;
-    bool tooLarge = false;  // the body went past kMaxAnswerBytes
+    QStringList certProblems;  // the certificate files that could not be offered, when one was asked for
+    bool tooLarge = false;     // the body went past kMaxAnswerBytes
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
@@ -99,6 +100,7 @@ int onCertificateRequest(SSL* ssl, void* user)
         if (!client.needClientCertificate) return 1;
         CertificateStore store(ex->certFolder);
         store.load();
+        ex->certProblems = store.problems();
         if (store.isEmpty()) return 1;
         int index = -1;
         client.needClientCertificate(client, store.infos(), index);
@@ -265,7 +267,13 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
             throw TransportError(QStringLiteral("Raspunsul serverului depaseste %1 MB; transferul a fost oprit.")
                                      .arg(kMaxAnswerBytes / (1024 * 1024)),
                                  delivery);
-        throw TransportError(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed(), delivery);
+        QString text = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed();
+        // The server asked for a client certificate: the files that could
+        // not be offered, and why, are most often the cause.
+        if (!ex.certProblems.isEmpty())
+            text += QStringLiteral(". Certificate care nu au putut fi folosite: ") +
+                    ex.certProblems.join(QStringLiteral("; "));
+        throw TransportError(text, delivery);
     }
 
     long status = 0;
