@@ -174,6 +174,9 @@ private:
     int navigationPosition() const override;
     void navigateTo(int position) override;
     void commitTyping() override { commitCellEditor(); }
+    void discardTyping() override;
+    bool holdsTyping() const override;
+    void watchCellEditor(QWidget* editor);
     bool onRecord() const override { return !isOnGroupRow(); }
 
     void ensureStrips();
