@@ -535,7 +535,9 @@ bool DataGrid::holdsTyping() const
     if (auto* date = qobject_cast<NullableDateEdit*>(editor)) {
         const QVariant held = date->value();
         if (!held.isValid() || cellNull) return held.isValid() != !cellNull;
-        return held.toDateTime() != cell.toDateTime();
+        // Compared as written, whatever time zone each carries.
+        const QString shown = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        return held.toDateTime().toString(shown) != cell.toDateTime().toString(shown);
     }
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line) line = editor->findChild<QLineEdit*>();
