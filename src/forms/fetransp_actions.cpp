@@ -169,6 +169,8 @@ void TfeTransp::checkAction(const AnafAction& a) const
 void TfeTransp::runAnafAction(const AnafAction& a)
 {
     vx::BusyCursor busy;
+    // What the editors still hold counts as typed into the declaration.
+    dsAnafETransp->collectTyping();
     if (a.row == AnafAction::Row::Any)
         requireOpenDeclarations();
     ChosenDeclaration chosen = chosenDeclaration();

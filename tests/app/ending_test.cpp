@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -21,6 +22,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/dbeditors.h"
+#include "platform/ui/dblookupcombo.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/pagecontrol.h"
@@ -206,6 +208,26 @@ TEST_F(EndingTest, ASaveThatFailsKeepsTheProgramAndTheEdit)
     EXPECT_TRUE(fMenueTransp->isVisible());
     EXPECT_TRUE(fCertifDigitale->dsDigitalCertif->isEditing());
     EXPECT_EQ(value("select string_agg(serial_no, ',' order by serial_no) from digital_certif"), "1A2B3C4D,DUPLICAT");
+}
+
+// Text typed into a lookup and still held by it (its list open) is an edit of
+// the declaration: the ending asks about it and saves it.
+TEST_F(EndingTest, TextStillHeldByALookupIsAskedAboutAndSaved)
+{
+    fMenueTransp->ButtonDocETransp->click();
+    feTransp->cxDateEditCautaDoc->setValue(QDate::currentDate().addDays(-30));
+    feTransp->ButtonCauta->click();
+    ASSERT_TRUE(feTransp->dsDocETransport->locate({"nr_doc"}, {"FCE-3001"}));
+    ASSERT_TRUE(feTransp->dsAnafETransp->locate({"scv"}, {2}));
+    vx::ui::DbLookupCombo* lookup = feTransp->cxDBLookupComboBoxTara;
+    lookup->setFocus();
+    lookup->lineEdit()->selectAll();
+    QTest::keyClicks(lookup->lineEdit(), "Austria");
+    ASSERT_FALSE(feTransp->dsAnafETransp->isEditing());
+    EXPECT_TRUE(closeMenu("Salveaza"));
+    EXPECT_EQ(questions(), QStringList{question("feTransp")});
+    EXPECT_EQ(boxes->errors(), QStringList{});
+    EXPECT_EQ(value("select tr_cod_tara from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2"), "AT");
 }
 
 }  // namespace

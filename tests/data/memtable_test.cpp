@@ -2,6 +2,9 @@
 // (no server needed).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
 
@@ -276,6 +279,71 @@ TEST(MemTableDefaults, ReadOnlyTableRefusesEditing)
     t.open();
     expectError([&] { t.append(); }, "Setul de date este doar pentru citire si nu se poate modifica.");
     expectError([&] { t.edit(); }, "Setul de date este doar pentru citire si nu se poate modifica.");
+}
+
+// What an editor bound to the table still holds (a lookup's typed text) is
+// asked for before the row is saved, checked or left, and is saved with it.
+TEST_F(MemTableTest, EditorsHandOverWhatTheyHoldBeforeARowIsSavedCheckedOrLeft)
+{
+    t.open();
+    add("a", 1);
+    add("b", 2);
+    struct Case {
+        const char* path;
+        std::function<void()> run;
+        QStringList stored;  // the texts of both rows afterwards
+    };
+    const Case cases[] = {
+        {"post", [this] { t.post(); }, {"a", "typed"}},
+        {"checkBrowseMode", [this] { t.checkBrowseMode(); }, {"a", "typed"}},
+        {"moving to another row", [this] { t.first(); }, {"a", "typed"}},
+        {"a new row", [this] { t.append(); }, {"a", "typed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        t.close();
+        t.open();
+        add("a", 1);
+        add("b", 2);
+        // An editor holding "typed" for the current row, as a lookup does:
+        // it writes it (entering edit mode) when asked, once.
+        int asked = 0;
+        QString held = "typed";
+        const QMetaObject::Connection editor = QObject::connect(&t, &Dataset::typingRequested, [&] {
+            ++asked;
+            if (held.isEmpty()) return;
+            t.edit();
+            t["mesaje"].setString(std::exchange(held, QString()));
+        });
+        ASSERT_EQ(t.state(), DatasetState::Browse);
+        c.run();
+        QObject::disconnect(editor);
+        if (t.state() == DatasetState::Insert) t.cancel();
+        EXPECT_EQ(texts(), c.stored);
+        EXPECT_FALSE(t.isEditing());
+        EXPECT_GE(asked, 1);
+    }
+
+    // Without a current row there is nothing to hand over: an editor's write
+    // would start a row of its own.
+    t.close();
+    t.open();
+    int asked = 0;
+    const QMetaObject::Connection editor = QObject::connect(&t, &Dataset::typingRequested, [&] { ++asked; });
+    t.append();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(t.recordCount(), 1);
+    // An editor's write that posts or moves asks no second round.
+    t["mesaje"].setString("x");
+    t["n"].setInteger(3);
+    QObject::disconnect(editor);
+    QObject::connect(&t, &Dataset::typingRequested, [&] {
+        ++asked;
+        t.post();
+    });
+    t.post();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(texts(), QStringList{"x"});
 }
 
 }  // namespace

@@ -68,6 +68,15 @@ void typeFilter(DataGrid* g, const QString& field, const QString& text)
     QApplication::processEvents();
 }
 
+// A button of the grouping box, by name.
+void clickGroupingButton(DataGrid* g, const char* name)
+{
+    auto* b = g->groupingBox()->findChild<QToolButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
 // The first column's text of the highlighted row.
 QString highlighted(DataGrid* g)
 {
@@ -123,6 +132,11 @@ TEST_F(NomenTest, TextTypedIntoAnOpenCellSurvivesWhateverRearrangesTheGrid)
          [this](DataGrid*) { QTest::mouseClick(art->ButtonCautaArtToate, Qt::LeftButton); }},
         {"ZA6 navigator", "cod_cpv", none,
          [](DataGrid* g) { QTest::mouseClick(g->navigator()->button(Navigator::Refresh), Qt::LeftButton); }},
+        // the grouping box's buttons: ungroup, and the order of the groups
+        {"ZA7 degrupare", "cod_nc", [](DataGrid* g) { g->setGroupBy("um"); },
+         [](DataGrid* g) { clickGroupingButton(g, "ungroup_0"); }},
+        {"ZA8 ordine grupuri", "cod_cpv", [](DataGrid* g) { g->setGroupBy("um"); },
+         [](DataGrid* g) { clickGroupingButton(g, "group_0"); }},
     };
     for (const Case& c : cases) article(c.articol, "03222220-2", "08051022");
     exec("update articol set um = 'zq' where articol = 'ZA4 restrangere'");  // alone in its group
@@ -148,6 +162,39 @@ TEST_F(NomenTest, TextTypedIntoAnOpenCellSurvivesWhateverRearrangesTheGrid)
         EXPECT_EQ(value(std::string("select ") + c.field + " from articol where articol = '" + c.articol + "'"),
                   code + "9");
     }
+}
+
+// While a cell editor holds typed text, the navigator's post and cancel
+// apply to it: cancel drops it, post saves it.
+TEST_F(NomenTest, TextTypedIntoACellEnablesTheNavigatorsPostAndCancel)
+{
+    cert->show();
+    QApplication::setActiveWindow(cert);
+    DataGrid* g = cert->cxGrid1;
+    Navigator* nav = g->navigator();
+    ASSERT_TRUE(cert->dsDigitalCertif->locate({"serial_no"}, {"1A2B3C4D"}));
+    QApplication::processEvents();
+    ASSERT_FALSE(nav->button(Navigator::Post)->isEnabled());
+
+    typeAfter(g, "serial_no", "e");
+    EXPECT_FALSE(cert->dsDigitalCertif->isEditing());
+    EXPECT_TRUE(nav->button(Navigator::Post)->isEnabled());
+    EXPECT_TRUE(nav->button(Navigator::Cancel)->isEnabled());
+    QTest::mouseClick(nav->button(Navigator::Cancel), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(g->view()->indexWidget(g->view()->currentIndex()), nullptr);
+    EXPECT_FALSE(cert->dsDigitalCertif->isEditing());
+    EXPECT_EQ(cert->dsDigitalCertifserial_no->asString(), "1A2B3C4D");
+    EXPECT_FALSE(nav->button(Navigator::Post)->isEnabled());
+    EXPECT_FALSE(nav->button(Navigator::Cancel)->isEnabled());
+
+    typeAfter(g, "serial_no", "f");
+    EXPECT_TRUE(nav->button(Navigator::Post)->isEnabled());
+    QTest::mouseClick(nav->button(Navigator::Post), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
+    EXPECT_FALSE(cert->dsDigitalCertif->isEditing());
+    EXPECT_EQ(value("select string_agg(serial_no, ',' order by serial_no) from digital_certif"), "1A2B3C4DF");
 }
 
 TEST_F(NomenTest, AfterADeleteOrAFilterTheRowNextOnScreenIsCurrent)

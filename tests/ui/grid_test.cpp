@@ -1,6 +1,7 @@
 // The data grid: current row kept in step with the dataset both ways, the
 // filter row, footer and group sums, the navigator, Enter to the next cell,
 // posting on leaving a row, read-only grids.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -340,6 +341,86 @@ TEST_F(GridTest, EditingACellWritesTheFieldAndEnterGoesToTheNextCell)
     QTest::keyClick(view(), Qt::Key_Escape);
     EXPECT_EQ(t->state(), DatasetState::Browse);
     EXPECT_EQ(t->fieldByName("age").asInteger(), 25);
+}
+
+// Whatever lays the rows out anew (the row order's own calls included, not
+// only the grid's), an open cell editor's text is written into its row first.
+TEST_F(GridTest, AnOpenCellEditorIsWrittenBeforeTheRowsAreLaidOutAnew)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DataGrid&)> prepare;
+        std::function<void(DataGrid&)> rearrange;
+    };
+    const auto none = [](DataGrid&) {};
+    const Case cases[] = {
+        {"sort columns", none,
+         [](DataGrid& g) {
+             g.rowOrder()->setSortColumns({{1, Qt::DescendingOrder}});
+         }},
+        {"group columns", none,
+         [](DataGrid& g) {
+             g.rowOrder()->setGroupColumns({{3, Qt::AscendingOrder}});
+         }},
+        {"groups folded", [](DataGrid& g) { g.setGroupBy("grp"); },
+         [](DataGrid& g) { g.rowOrder()->collapseAllGroups(); }},
+        {"rows put in their place", [](DataGrid& g) { g.sortBy("age"); },
+         [](DataGrid& g) { g.rowOrder()->rearrangeNow(); }},
+        {"filter", none, [](DataGrid& g) { g.filterModel()->setFilterText(0, "an"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.clearFilter();
+        grid.clearGrouping();
+        grid.clearSort();
+        t->first();
+        c.prepare(grid);
+        grid.expandAllGroups();
+        QCoreApplication::processEvents();
+        const QModelIndex cell = view()->model()->index(grid.shownRow(0), 0);
+        view()->setCurrentIndex(cell);
+        view()->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view()->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->end(false);
+        QTest::keyClicks(editor, "x");
+        c.rearrange(grid);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t->fieldByName("name").asString(), "Anax");
+        t->cancel();
+    }
+}
+
+// Text typed into a cell editor is an edit of its row for the navigator:
+// post saves it, cancel drops it, before the editor is left.
+TEST_F(GridTest, TypedTextInACellEnablesPostAndCancel)
+{
+    Navigator* nav = grid.navigator();
+    const QModelIndex cell = view()->model()->index(1, 0);
+    auto typeZ = [&] {
+        view()->setCurrentIndex(cell);
+        view()->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view()->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(nav->button(Navigator::Post)->isEnabled()) << "an editor opened, nothing typed";
+        editor->end(false);
+        QTest::keyClicks(editor, "z");
+    };
+    typeZ();
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+    EXPECT_TRUE(nav->button(Navigator::Post)->isEnabled());
+    EXPECT_TRUE(nav->button(Navigator::Cancel)->isEnabled());
+    press(Navigator::Cancel);
+    EXPECT_EQ(view()->indexWidget(cell), nullptr);
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+    EXPECT_EQ(column(*t, "name")[1], "Bogdan");
+    EXPECT_FALSE(nav->button(Navigator::Post)->isEnabled());
+    EXPECT_FALSE(nav->button(Navigator::Cancel)->isEnabled());
+
+    typeZ();
+    press(Navigator::Post);
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+    EXPECT_EQ(column(*t, "name")[1], "Bogdanz");
 }
 
 TEST_F(GridTest, ReadOnlyGridEditsNothing)

@@ -27,6 +27,9 @@
 //  - Moving to another row (also insert/append, refresh, locate) first ends a
 //    pending edit, of this dataset and of its details: changed rows are
 //    posted, untouched ones (a new row with only its defaults) abandoned.
+//  - Before a row is posted, checked for changes (checkBrowseMode) or left,
+//    the editors bound to the dataset hand over what the user typed into
+//    them and they still hold (see collectTyping).
 //  - Events: open runs afterOpen then afterScroll; insert/append run
 //    beforeInsert, (new row, master values), onNewRecord, afterInsert,
 //    afterScroll; cancelling a new row and deleting run afterScroll too;
@@ -258,6 +261,13 @@ public:
     // Posts a pending edit (changed) or cancels it (unchanged).
     void checkBrowseMode();
 
+    // Asks every editor bound to the dataset (a lookup's typed text, a grid's
+    // open cell editor) to write what the user typed and it still holds into
+    // the current row: typingRequested(). post(), checkBrowseMode() and every
+    // move run it first; code that looks at isModified() for what the user
+    // changed runs it before.
+    void collectTyping();
+
     // Controls bound to the dataset stop following it while disabled.
     void disableControls();
     void enableControls();
@@ -280,6 +290,8 @@ signals:
     void currentChanged(int row);     // the current row moved
     void stateChanged(vx::data::DatasetState state);
     void fieldChanged(int row, int field);
+    // Bound editors write what they hold into the current row (collectTyping).
+    void typingRequested();
 
 protected:
     void checkActive() const;   // throws the closed-dataset error
@@ -315,6 +327,7 @@ protected:
     bool modified_ = false;
     int disableCount_ = 0;
     bool inMasterChange_ = false;
+    bool collectingTyping_ = false;
 
     void masterChanged();
     void notifyMove(int oldRow);

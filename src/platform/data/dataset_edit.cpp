@@ -106,6 +106,7 @@ void Dataset::startNewRow(NewRowAt at)
 void Dataset::post()
 {
     checkActive();
+    collectTyping();
     if (!isEditing())
         return;
     if (beforePost)
@@ -217,12 +218,27 @@ void Dataset::deleteRecord()
 void Dataset::checkBrowseMode()
 {
     checkActive();
+    collectTyping();
     if (!isEditing())
         return;
     if (modified_)
         post();
     else
         cancel();
+}
+
+void Dataset::collectTyping()
+{
+    // An editor writing what it holds may move or post the dataset, which
+    // asks again: one round is enough. Without a current row no editor holds
+    // anything of it (and an editor's write would start a new row).
+    if (collectingTyping_ || !isActive() || cur_ < 0 || cur_ >= recordCount()) return;
+    collectingTyping_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{collectingTyping_};
+    emit typingRequested();
 }
 
 void Dataset::disableControls() { ++disableCount_; }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/columnstrip.h"
+#include "platform/ui/dateedit.h"
 #include "platform/ui/detaillevel.h"
 #include "platform/ui/griddelegate.h"
 #include "platform/ui/gridstyle.h"
@@ -90,12 +91,25 @@ public:
     // the editor: rows laid out anew would close it and drop what it holds.
     void commitOpenEditor()
     {
-        if (state() != EditingState) return;
+        if (state() != EditingState || committing_) return;
+        QScopedValueRollback guard(committing_, true);
         if (QWidget* editor = indexWidget(currentIndex())) {
             commitData(editor);
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            grid_->nav_->refreshState();
         }
     }
+    // Closes the open cell editor without writing its text.
+    void discardOpenEditor()
+    {
+        if (state() != EditingState || committing_) return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            grid_->nav_->refreshState();
+        }
+    }
+    // The open cell editor; nullptr when none is open.
+    QWidget* openEditor() const { return state() == EditingState ? indexWidget(currentIndex()) : nullptr; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -149,15 +163,24 @@ protected:
         QTableView::mousePressEvent(event);
     }
 
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        // The key that opened the editor is already typed into it here.
+        const bool opened = QTableView::edit(index, trigger, event);
+        if (opened && state() == EditingState) grid_->watchCellEditor(indexWidget(index));
+        return opened;
+    }
+
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         // Enter in a cell editor commits the cell and goes on to the next one.
         if (hint == QAbstractItemDelegate::SubmitModelCache) {
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
             moveToNextCell();
-            return;
+        } else {
+            QTableView::closeEditor(editor, hint);
         }
-        QTableView::closeEditor(editor, hint);
+        grid_->nav_->refreshState();
     }
 
     // The headers' size hints measure every caption: until the view is first
@@ -178,6 +201,7 @@ private:
     DataGrid* grid_;
     bool shown_ = false;
     bool geometriesPending_ = false;
+    bool committing_ = false;
 };
 
 // ---- DataGrid ----
@@ -269,6 +293,9 @@ DataGrid::DataGrid(QWidget* parent)
         }
     });
     connect(order_, &SortGroupModel::arrangementChanged, this, &DataGrid::onArrangementChanged);
+    // Rows laid out anew would close an open cell editor and drop what it
+    // holds: it is written into its row first, whatever re-arranges them.
+    connect(order_, &SortGroupModel::aboutToRearrange, this, &DataGrid::commitCellEditor);
     connect(order_, &QAbstractItemModel::modelReset, this, &DataGrid::applySpans);
     connect(groupBox_, &GroupingBox::columnDropped, this, [this](int col) {
         if (col >= 0 && col < model_->columnCount()) addGroupColumn(model_->column(col).fieldName());
@@ -318,6 +345,8 @@ void DataGrid::setDataset(Dataset* ds)
             scheduleDetailLayout();
         });
         connect(ds_, &Dataset::currentChanged, this, &DataGrid::onCurrentMoved);
+        // The row is posted, checked or left: the open cell editor's text goes into it first.
+        connect(ds_, &Dataset::typingRequested, this, &DataGrid::commitCellEditor);
         connect(ds_, &Dataset::stateChanged, this, [this] {
             syncViewToDataset();
             // A row saved (or its edit abandoned) in a sorted or grouped grid
@@ -397,7 +426,6 @@ void DataGrid::addStripCells(int c)
     if (col.fieldType() == FieldType::Boolean) e->setEnabled(false);
     connect(e, &QLineEdit::textChanged, this, [this, c](const QString& t) {
         try {
-            commitCellEditor();
             filter_->setFilterText(c, t);
         } catch (...) {
             handleCurrentException(this);
@@ -464,7 +492,6 @@ QString DataGrid::filterText(int col) const { return filter_->filterText(col); }
 
 void DataGrid::clearFilter()
 {
-    commitCellEditor();
     for (int c = 0; stripsBuilt_ && c < model_->columnCount(); ++c) {
         if (QLineEdit* e = filterEditor(c)) {
             const QSignalBlocker block(e);
@@ -497,6 +524,44 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 }
 
 void DataGrid::commitCellEditor() { view_->commitOpenEditor(); }
+
+void DataGrid::discardTyping() { view_->discardOpenEditor(); }
+
+bool DataGrid::holdsTyping() const
+{
+    // The open editor holds something other than its cell's value.
+    QWidget* editor = view_->openEditor();
+    if (!editor) return false;
+    const QVariant cell = view_->currentIndex().data(Qt::EditRole);
+    const bool cellNull = !cell.isValid() || cell.isNull();
+    if (auto* date = qobject_cast<NullableDateEdit*>(editor)) {
+        const QVariant held = date->value();
+        if (!held.isValid() || cellNull) return held.isValid() != !cellNull;
+        // Compared as written, whatever time zone each carries.
+        const QString shown = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        return held.toDateTime().toString(shown) != cell.toDateTime().toString(shown);
+    }
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) line = editor->findChild<QLineEdit*>();
+    return line && line->text() != (cellNull ? QString() : cell.toString());
+}
+
+// The navigator follows what the user types into an open cell editor: its
+// post and cancel apply to the typed text at once.
+void DataGrid::watchCellEditor(QWidget* editor)
+{
+    if (!editor) return;
+    if (auto* date = qobject_cast<NullableDateEdit*>(editor)) {
+        connect(date, &NullableDateEdit::valueChanged, nav_, &Navigator::refreshState);
+    } else {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) line = editor->findChild<QLineEdit*>();
+        if (line) connect(line, &QLineEdit::textChanged, nav_, &Navigator::refreshState);
+    }
+    // Queued: an editor also goes with the grid, when its rows are gone.
+    connect(editor, &QObject::destroyed, nav_, &Navigator::refreshState, Qt::QueuedConnection);
+    nav_->refreshState();
+}
 
 void DataGrid::cancelEdit()
 {

@@ -21,8 +21,11 @@
 //    a double click, the row indicator or the keys "+", "-", Right and Left.
 //    Group sums show in a footer row under each expanded group. A saved row
 //    goes to its place by the order; values edited in a row move it only then.
-//    Sorting, grouping, filtering, folding and the navigator's buttons first
-//    write an open cell editor's text into its row.
+//    Whatever lays the rows out anew (sorting, grouping, filtering, folding)
+//    first writes an open cell editor's text into its row, and so does the
+//    dataset before it posts, checks or leaves the row.
+//  - Text typed into a cell editor is an edit for the navigator: its post
+//    writes and saves it, its cancel drops it.
 //  - The navigator counts and moves over the data rows in the order shown;
 //    after a delete, the row shown after the deleted one is current (the one
 //    before it when it was the last).
@@ -174,6 +177,9 @@ private:
     int navigationPosition() const override;
     void navigateTo(int position) override;
     void commitTyping() override { commitCellEditor(); }
+    void discardTyping() override;
+    bool holdsTyping() const override;
+    void watchCellEditor(QWidget* editor);
     bool onRecord() const override { return !isOnGroupRow(); }
 
     void ensureStrips();

@@ -30,6 +30,12 @@ DbLookupCombo::DbLookupCombo(QWidget* parent)
     link_ = new FieldLink(this, [this](bool ro) { lineEdit()->setReadOnly(ro); });
     connect(link_, &FieldLink::valueChanged, this, &DbLookupCombo::showValue);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DbLookupCombo::onTextEdited);
+    // The row is saved, checked or left while the text typed is still here
+    // (a navigator's button takes no focus): it is written first.
+    connect(link_, &FieldLink::typingRequested, this, [this] {
+        if (completer_->popup() && completer_->popup()->isVisible()) completer_->popup()->hide();
+        commitTypedText();
+    });
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int row) {
         if (!link_->isUpdating()) choose(row);
     });

@@ -3,8 +3,10 @@
 // editor shows the list's text for it. Typing filters the drop-down list
 // ("contains", without regard to case); choosing an entry writes its key into
 // the bound field. A null key (or one missing from the list) shows empty; the
-// clear button, or emptying the text, writes null. On leaving the editor a
-// text that names no entry returns to the current key's text.
+// clear button, or emptying the text, writes null. A typed text is written on
+// leaving the editor, and before the dataset posts, checks or leaves the row:
+// one naming an entry (in any letter case) chooses it, another returns to the
+// current key's text.
 #include <QComboBox>
 #include <QHash>
 #include <QPointer>

@@ -35,6 +35,9 @@ void FieldLink::setDataset(Dataset* ds)
         connect(ds_, &Dataset::stateChanged, this, &FieldLink::refresh);
         connect(ds_, &Dataset::rowChanged, this, &FieldLink::onRowChanged);
         connect(ds_, &Dataset::fieldChanged, this, &FieldLink::onFieldChanged);
+        connect(ds_, &Dataset::typingRequested, this, [this] {
+            if (!writing_ && !isUpdating()) emit typingRequested();
+        });
         connect(ds_, &QObject::destroyed, this, &FieldLink::refresh, Qt::QueuedConnection);
     }
     resolve();

@@ -6,6 +6,11 @@
 // (putting the dataset into edit mode first; on a dataset without rows that
 // starts a new row).
 //
+// Before the dataset posts, checks or leaves its row, every bound editor
+// hands over what the user typed and it still holds (typingRequested): an
+// editor that writes each edit at once has nothing left; one that writes on
+// leaving it (a lookup's typed text) writes it then.
+//
 // The editor is disabled while the dataset is closed, or empty and not
 // writable. The form has its own say, the form-level enabled state
 // (setFormEnabled, or the free function below for any widget of a form): the
@@ -79,6 +84,9 @@ signals:
     void valueChanged();
     // A user edit was accepted (written, or signalled when auto-write is off).
     void userEdited(const QVariant& value);
+    // The dataset is about to post, check or leave its row: the editor writes
+    // what the user typed and it has not written yet.
+    void typingRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

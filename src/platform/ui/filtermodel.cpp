@@ -294,6 +294,7 @@ bool FilterModel::matches(int row) const
 
 void FilterModel::applyFilter()
 {
+    emit aboutToApply();
     bool active = false;
     for (const QString& n : needles_) active = active || !n.isEmpty();
     if (!active) {

@@ -54,6 +54,9 @@ public:
     QModelIndex sibling(int row, int column, const QModelIndex& idx) const override;
 
 signals:
+    // The shown rows are about to be recomputed for a new filter text (the
+    // rows and their values are still as they were).
+    void aboutToApply();
     // The shown rows were recomputed for a new filter text.
     void filterApplied();
 

@@ -105,7 +105,6 @@ void DataGrid::toggleShownRow(int shownRow)
 
 void DataGrid::expandAll()
 {
-    commitCellEditor();
     if (!order_->groupColumns().empty()) order_->expandAllGroups();
     if (!detail_ || !ds_ || !ds_->isActive()) return;
     const int n = ds_->recordCount();
@@ -115,7 +114,6 @@ void DataGrid::expandAll()
 
 void DataGrid::collapseAll()
 {
-    commitCellEditor();
     if (!order_->groupColumns().empty()) order_->collapseAllGroups();
     collapseDetails();
 }

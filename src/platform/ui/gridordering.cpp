@@ -27,7 +27,6 @@ int findColumn(const std::vector<OrderColumn>& list, int col)
 void DataGrid::clickColumnTitle(int col, SortClick how)
 {
     if (col < 0 || col >= model_->columnCount()) return;
-    commitCellEditor();
     // A group column's title reverses the order of its groups.
     std::vector<OrderColumn> groups = order_->groupColumns();
     if (const int g = findColumn(groups, col); g >= 0) {
@@ -57,7 +56,6 @@ void DataGrid::sortBy(const QString& fieldName, Qt::SortOrder order, SortClick h
 {
     const int col = model_->columnIndex(fieldName);
     if (col < 0) throw vx::Error(QStringLiteral("Field '%1' not found").arg(fieldName));
-    commitCellEditor();
     std::vector<OrderColumn> sort = how == SortClick::Add ? order_->sortColumns() : std::vector<OrderColumn>{};
     if (const int at = findColumn(sort, col); at >= 0)
         sort[at].order = order;
@@ -66,11 +64,7 @@ void DataGrid::sortBy(const QString& fieldName, Qt::SortOrder order, SortClick h
     order_->setSortColumns(sort);
 }
 
-void DataGrid::clearSort()
-{
-    commitCellEditor();
-    order_->setSortColumns({});
-}
+void DataGrid::clearSort() { order_->setSortColumns({}); }
 
 QStringList DataGrid::sortFields() const
 {
@@ -89,7 +83,6 @@ void DataGrid::addGroupColumn(const QString& fieldName)
     if (col < 0) throw vx::Error(QStringLiteral("Field '%1' not found").arg(fieldName));
     std::vector<OrderColumn> groups = order_->groupColumns();
     if (findColumn(groups, col) >= 0) return;
-    commitCellEditor();
     // A sorted column keeps its direction as a group column.
     const int sorted = findColumn(order_->sortColumns(), col);
     groups.push_back({col, sorted >= 0 ? order_->sortColumns()[sorted].order : Qt::AscendingOrder});
@@ -100,7 +93,6 @@ void DataGrid::removeGroupColumn(int position)
 {
     std::vector<OrderColumn> groups = order_->groupColumns();
     if (position < 0 || position >= int(groups.size())) return;
-    commitCellEditor();
     groups.erase(groups.begin() + position);
     order_->setGroupColumns(groups);
 }
@@ -114,7 +106,6 @@ void DataGrid::setGroupBy(const QString& fieldName)
     const int col = model_->columnIndex(fieldName);
     if (col < 0 && ds_) ds_->fieldByName(fieldName);  // throws when the dataset lacks it
     if (col < 0) throw vx::Error(QStringLiteral("Field '%1' not found").arg(fieldName));
-    commitCellEditor();
     order_->setGroupColumns({{col, Qt::AscendingOrder}});
 }
 
@@ -131,23 +122,11 @@ QStringList DataGrid::groupFields() const
     return out;
 }
 
-void DataGrid::clearGrouping()
-{
-    commitCellEditor();
-    order_->setGroupColumns({});
-}
+void DataGrid::clearGrouping() { order_->setGroupColumns({}); }
 
-void DataGrid::expandAllGroups()
-{
-    commitCellEditor();
-    order_->expandAllGroups();
-}
+void DataGrid::expandAllGroups() { order_->expandAllGroups(); }
 
-void DataGrid::collapseAllGroups()
-{
-    commitCellEditor();
-    order_->collapseAllGroups();
-}
+void DataGrid::collapseAllGroups() { order_->collapseAllGroups(); }
 
 void DataGrid::setGroupingBoxVisible(bool visible)
 {
@@ -203,7 +182,6 @@ void DataGrid::setGroupRowExpanded(int shownRow, bool expanded)
 {
     const int g = order_->groupOfRow(shownRow);
     if (g < 0 || order_->rowKind(shownRow) != RowKind::Group) return;
-    commitCellEditor();
     QTableView* v = view();
     const int col = v->currentIndex().isValid() ? v->currentIndex().column() : 0;
     order_->setGroupExpanded(g, expanded);

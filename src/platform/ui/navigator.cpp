@@ -136,7 +136,7 @@ void Navigator::refreshState()
     const bool active = ds_ && ds_->isActive();
     const int n = count();
     const int pos = position();
-    const bool editing = active && ds_->isEditing();
+    const bool editing = active && (ds_->isEditing() || (target_ && target_->holdsTyping()));
     const bool writable = active && !readOnly_ && !ds_->isReadOnly();
     const bool hasRow = active && ds_->recordCount() > 0 && ds_->recNo() >= 0;
     auto set = [&](Button b, bool enabled) {
@@ -160,7 +160,12 @@ void Navigator::refreshState()
 void Navigator::trigger(Button b)
 {
     try {
-        if (target_ && ds_ && button(b)->isEnabled()) target_->commitTyping();
+        if (target_ && ds_ && button(b)->isEnabled()) {
+            if (b == Cancel)
+                target_->discardTyping();
+            else
+                target_->commitTyping();
+        }
         act(b);
     } catch (...) {
         handleCurrentException(this);

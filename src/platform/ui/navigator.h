@@ -27,8 +27,13 @@ public:
     virtual int navigationPosition() const = 0;  // -1: the current row is not among them
     virtual void navigateTo(int position) = 0;
     // Writes text still held by a cell editor into its row; runs before
-    // every button's action.
+    // every button's action but cancel's.
     virtual void commitTyping() {}
+    // Drops text still held by a cell editor; runs before cancel.
+    virtual void discardTyping() {}
+    // A cell editor holds text the user typed and has not written yet: post
+    // and cancel apply to it as to an edited row.
+    virtual bool holdsTyping() const { return false; }
     // False while the row the user highlighted stands for no record of its
     // own (a group row): no record is deleted in its place.
     virtual bool onRecord() const { return true; }

@@ -44,6 +44,7 @@ void SortGroupModel::setSourceModel(QAbstractItemModel* source)
                     (this->*end)();
             });
         };
+        connect(filter_, &FilterModel::aboutToApply, this, &SortGroupModel::aboutToRearrange);
         connect(filter_, &QAbstractItemModel::modelAboutToBeReset, this, &SortGroupModel::onAboutToChange);
         connect(filter_, &QAbstractItemModel::modelReset, this, &SortGroupModel::onChanged);
         follow(&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsInserted,
@@ -69,6 +70,7 @@ DatasetModel* SortGroupModel::dsModel() const { return filter_ ? filter_->datase
 void SortGroupModel::setSortColumns(const std::vector<OrderColumn>& columns)
 {
     if (columns == sort_) return;
+    emit aboutToRearrange();
     beginResetModel();
     sort_ = columns;
     allOrdered_.clear();
@@ -80,6 +82,7 @@ void SortGroupModel::setSortColumns(const std::vector<OrderColumn>& columns)
 void SortGroupModel::setGroupColumns(const std::vector<OrderColumn>& columns)
 {
     if (columns == group_) return;
+    emit aboutToRearrange();
     beginResetModel();
     group_ = columns;
     allOrdered_.clear();
@@ -98,6 +101,7 @@ void SortGroupModel::setGroupSums(const std::vector<GroupSumColumn>& sums)
 void SortGroupModel::rearrangeNow()
 {
     if (!isArranged()) return;
+    emit aboutToRearrange();
     beginResetModel();
     allOrdered_.clear();
     rearrange();
@@ -276,6 +280,7 @@ void SortGroupModel::emitRows(int g)
 
 void SortGroupModel::relayout()
 {
+    emit aboutToRearrange();
     beginResetModel();
     layoutRows();
     endResetModel();

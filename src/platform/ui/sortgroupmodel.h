@@ -129,6 +129,11 @@ public:
 signals:
     // The sort or group columns changed.
     void arrangementChanged();
+    // The rows are about to be laid out anew: new sort or group columns, a
+    // group folded or unfolded, a saved row put in its place, the filter
+    // applied. Every row is still where it was, so that what holds an edit of
+    // a row (a grid's open cell editor) can write it first.
+    void aboutToRearrange();
 
 private:
     struct Group {

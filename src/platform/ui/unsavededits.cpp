@@ -24,12 +24,16 @@ void bringForward(QWidget* window)
 }
 
 // The window's datasets whose edited row holds changes not yet saved, once
-// the text of every open cell editor of its grids is written into its row.
+// every editor bound to them (a grid's open cell editor, a lookup's typed
+// text) has written what it holds into its row.
 std::vector<vx::data::Dataset*> unsavedRows(QWidget* window)
 {
-    for (DataGrid* grid : window->findChildren<DataGrid*>()) grid->commitCellEditor();
+    const QList<vx::data::Dataset*> own = window->findChildren<vx::data::Dataset*>();
+    for (vx::data::Dataset* ds : own) ds->collectTyping();
+    for (DataGrid* grid : window->findChildren<DataGrid*>())
+        if (grid->dataset() && !own.contains(grid->dataset())) grid->dataset()->collectTyping();
     std::vector<vx::data::Dataset*> out;
-    for (vx::data::Dataset* ds : window->findChildren<vx::data::Dataset*>())
+    for (vx::data::Dataset* ds : own)
         if (ds->isEditing() && ds->isModified()) out.push_back(ds);
     return out;
 }
