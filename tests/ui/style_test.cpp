@@ -32,7 +32,7 @@ TEST(GridStyleTest, NamedStylesApplyToAGrid)
     EXPECT_EQ(grid.property("gridStyle").toString(), "Maple");
     EXPECT_TRUE(grid.view()->styleSheet().contains(dx->headerBackground.name()));
     EXPECT_TRUE(grid.view()->styleSheet().contains(maple->alternateRowBackground.name()));
-    expectError([&] { applyGridStyle(&grid, "Lilac"); }, "Grid style 'Lilac' not found");
+    expectError([&] { applyGridStyle(&grid, "Lilac"); }, "Stilul de grila \"Lilac\" nu exista.");
 }
 
 TEST(GridStyleTest, TheFontDrawsRomanianLetters)

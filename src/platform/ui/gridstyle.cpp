@@ -93,9 +93,9 @@ QStringList gridStyleNames()
 void applyGridStyle(DataGrid* grid, const QString& name, const QString& headerStyle)
 {
     const GridStyle* s = findGridStyle(name);
-    if (!s) throw vx::Error(QStringLiteral("Grid style '%1' not found").arg(name));
+    if (!s) throw vx::Error(QStringLiteral("Stilul de grila \"%1\" nu exista.").arg(name));
     const GridStyle* h = headerStyle.isEmpty() ? s : findGridStyle(headerStyle);
-    if (!h) throw vx::Error(QStringLiteral("Grid style '%1' not found").arg(headerStyle));
+    if (!h) throw vx::Error(QStringLiteral("Stilul de grila \"%1\" nu exista.").arg(headerStyle));
     grid->setProperty("gridStyle", s->name);
     // Vertical sections keep the row indicator's colours after the titles' rule.
     grid->view()->setStyleSheet(h->headerStyleSheet() + s->styleSheet());
