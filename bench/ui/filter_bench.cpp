@@ -4,8 +4,11 @@
 // includes the view taking the new rows and painting them, and is printed as
 // a ratio against a repaint of the grid measured right after it. Then the
 // same keystrokes in two fresh grids, one of them sorted by a text column,
-// taken in turn, with their first, median and worst figures (goal: every
-// keystroke <= 25 ms, sorted too). Prints milliseconds; no pass/fail.
+// taken in turn, and in two grids grouped by Partener (every group collapsed;
+// every group expanded), with their first, median and worst figures (goal:
+// every keystroke <= 25 ms, sorted and grouped too). Prints milliseconds and
+// the goal line judged on the worst figure.
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/filtermodel.h"
+#include "platform/ui/sortgroupmodel.h"
 
 using namespace vx::data;
 
@@ -33,6 +37,23 @@ int main(int argc, char** argv)
     showListGrid(grid, &t);
 
     QElapsedTimer timer;
+    // For a profiler: VX_BENCH_PROFILE=N types N keystrokes into a grid
+    // grouped by Partener (VX_BENCH_EXPANDED=1: every group expanded) and stops.
+    if (const int n = qEnvironmentVariableIntValue("VX_BENCH_PROFILE"); n > 0) {
+        grid.setGroupBy("partener");
+        if (qEnvironmentVariableIntValue("VX_BENCH_EXPANDED")) grid.expandAllGroups();
+        app.processEvents();
+        const char* texts[] = {"c", "ca", "car", "ca", "", "a"};
+        vx::bench::Series cpu("keystroke, grouped by Partener: thread CPU");
+        for (int i = 0; i < n; ++i) {
+            const double cpu0 = vx::bench::threadCpuMs();
+            grid.setFilterText(0, texts[i % 6]);
+            app.processEvents();
+            cpu.add(vx::bench::threadCpuMs() - cpu0);
+        }
+        cpu.print();
+        return 0;
+    }
     auto step = [&](const char* what, int col, const QString& text) {
         timer.start();
         const double cpu0 = vx::bench::threadCpuMs();
@@ -81,12 +102,21 @@ int main(int argc, char** argv)
 
     // The same keystrokes in a grid as it comes and in one sorted by Partener,
     // each fresh (the first keystroke reads the column), one after the other.
-    vx::ui::DataGrid plain, sorted;
+    // Then in two grids grouped by Partener (about 6,000 groups), every group
+    // collapsed in one and expanded in the other.
+    vx::ui::DataGrid plain, sorted, grouped, expanded;
     showListGrid(plain, &t);
     showListGrid(sorted, &t);
+    showListGrid(grouped, &t);
+    showListGrid(expanded, &t);
     sorted.sortBy("partener");
+    grouped.setGroupBy("partener");
+    expanded.setGroupBy("partener");
+    expanded.expandAllGroups();
     app.processEvents();
     vx::bench::Series plainKeys("keystroke, grid as it comes"), sortedKeys("keystroke, grid sorted by Partener");
+    vx::bench::Series groupedKeys("keystroke, grouped by Partener, collapsed"),
+        expandedKeys("keystroke, grouped by Partener, expanded");
     vx::bench::Series repaints("repaint of the grid");
     auto key = [&](vx::ui::DataGrid& g, vx::bench::Series& into, int col, const QString& text) {
         timer.start();
@@ -103,6 +133,8 @@ int main(int argc, char** argv)
     for (const auto& [col, text] : keys) {
         key(plain, plainKeys, col, text);
         key(sorted, sortedKeys, col, text);
+        key(grouped, groupedKeys, col, text);
+        key(expanded, expandedKeys, col, text);
     }
     std::printf("\nFirst, median and worst figures; ratios against the baseline measured beside them\n");
     vx::bench::printHeader();
@@ -110,6 +142,12 @@ int main(int argc, char** argv)
     plainKeys.print(&repaints);
     sortedKeys.print(&repaints);
     sortedKeys.print(&plainKeys);
-    std::printf("  goal: every keystroke <= 25 ms, in the sorted grid too\n");
+    groupedKeys.print(&repaints);
+    groupedKeys.print(&plainKeys);
+    expandedKeys.print(&repaints);
+    expandedKeys.print(&plainKeys);
+    const double worst = std::max({plainKeys.worst(), sortedKeys.worst(), groupedKeys.worst(), expandedKeys.worst()});
+    std::printf("  groups: %d\n\nGoal\n  %-70s worst %7.1f ms  %s\n", grouped.rowOrder()->groupCount(),
+                "every keystroke <= 25 ms, sorted, grouped and expanded too", worst, worst <= 25 ? "met" : "NOT MET");
     return 0;
 }

@@ -7,9 +7,11 @@
 //   4. the search over two years (about 92,000 documents), repeated, against
 //      psql on the same window, with resident memory after each search and
 //      at its peak,
-//   5. after each of those searches, keystrokes in the filter row: in the
-//      formatted value column and in Partener, with the grid as it comes and
-//      sorted by Partener,
+//   5. after each of those searches, moves to the next document in the long
+//      list, and keystrokes in the filter row: in the formatted value column
+//      and in Partener, with the grid as it comes, sorted by Partener and
+//      grouped by Partener (about 5,000 groups, all collapsed, then all
+//      expanded),
 //   6. the export of that list to a workbook: its time and resident memory.
 // Every figure is printed as first, median and worst, beside a baseline
 // measured in turn with it (psql; a repaint of the grid; the memory before),
@@ -42,6 +44,7 @@
 #include "platform/ui/dateedit.h"
 #include "platform/ui/gridstyle.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/sortgroupmodel.h"
 #include "workspace_bench.h"
 
 namespace {
@@ -241,6 +244,11 @@ int main(int argc, char** argv)
     vx::bench::Series plainKeys("keystroke, Partener, grid as it comes");
     vx::bench::Series sortedKeys("keystroke, Partener, grid sorted by it");
     vx::bench::Series sortTime("sort by Partener (title click)");
+    vx::bench::Series groupedKeys("keystroke, Partener, grouped by it");
+    vx::bench::Series expandedKeys("keystroke, Partener, grouped, expanded");
+    vx::bench::Series groupTime("group by Partener");
+    vx::bench::Series longMoves("move to the next document, two years");
+    vx::bench::Series searchPerPsql("search end to end / psql, two years", "x");
     auto key = [&](QLineEdit* editor, vx::bench::Series& into, auto input) {
         QElapsedTimer k;
         k.start();
@@ -254,7 +262,7 @@ int main(int argc, char** argv)
         for (QChar c : typed) key(partner, into, c.toLatin1());
         for (int i = 0; i < typed.size(); ++i) key(partner, into, Qt::Key_Backspace);
     };
-    int allRows = 0, partnerShown = 0;
+    int allRows = 0, partnerShown = 0, groups = 0;
     for (int round = 0; round < searchRounds; ++round) {
         psqlTwoYears.add(psqlTiming(twoYearVars));
         vx::bench::resetPeakRss();
@@ -263,9 +271,20 @@ int main(int argc, char** argv)
         ws->ButtonCauta->click();
         settle();
         searchTwoYears.add(all.nsecsElapsed() / 1e6);
+        searchPerPsql.add(searchTwoYears.at(searchTwoYears.size() - 1) / psqlTwoYears.at(psqlTwoYears.size() - 1));
         rssAfter.add(vx::bench::rssMiB());
         rssPeakSearch.add(vx::bench::peakRssMiB());
         allRows = documents->recordCount();
+
+        // Moves in the long list, from the document the search left current.
+        for (int i = 0; i < 10 && !documents->eof(); ++i) {
+            QElapsedTimer m;
+            m.start();
+            QTest::keyClick(grid->view(), Qt::Key_Down);
+            settle();
+            longMoves.add(m.nsecsElapsed() / 1e6);
+            paintGrid();
+        }
 
         const char* valueTyped = "123";
         for (int i = 0; valueTyped[i]; ++i) key(value, i == 0 ? valueFirst : valueKeys, valueTyped[i]);
@@ -285,13 +304,28 @@ int main(int argc, char** argv)
                 typePartner(plainKeys);
             }
         }
+        // Grouped by Partener: every group collapsed, then every group expanded.
+        {
+            QElapsedTimer o;
+            o.start();
+            grid->setGroupBy("partener");
+            settle();
+            groupTime.add(o.nsecsElapsed() / 1e6);
+            groups = grid->rowOrder()->groupCount();
+            typePartner(groupedKeys);
+            grid->expandAllGroups();
+            settle();
+            typePartner(expandedKeys);
+            grid->clearGrouping();
+            settle();
+        }
         rssPeakRound.add(vx::bench::peakRssMiB());
         key(partner, plainKeys, typed.at(0).toLatin1());  // a filter left on, as a user may leave it
         partnerShown = grid->shownRowCount();
         key(partner, plainKeys, Qt::Key_Backspace);
     }
-    std::printf("  two-year search: %d rows; partner filter \"%c\" shows %d\n", allRows, typed.at(0).toLatin1(),
-                partnerShown);
+    std::printf("  two-year search: %d rows; partner filter \"%c\" shows %d; %d partner groups\n", allRows,
+                typed.at(0).toLatin1(), partnerShown, groups);
 
     // 6. The whole list written to a workbook, as the export button does; the
     // baseline of its memory is the resident size before it.
@@ -319,14 +353,21 @@ int main(int argc, char** argv)
     search30.print(&psql30);
     psqlTwoYears.print();
     searchTwoYears.print(&psqlTwoYears);
+    searchPerPsql.print();
     gridPaint.print();
     moves.print(&gridPaint);
+    longMoves.print(&gridPaint);
     valueFirst.print(&gridPaint);
     valueKeys.print(&gridPaint);
     plainKeys.print(&gridPaint);
     sortedKeys.print(&gridPaint);
     sortedKeys.print(&plainKeys);
+    groupedKeys.print(&gridPaint);
+    groupedKeys.print(&plainKeys);
+    expandedKeys.print(&gridPaint);
+    expandedKeys.print(&plainKeys);
     sortTime.print();
+    groupTime.print();
     exportTime.print();
     rssAfter.print();
     rssPeakSearch.print(&rssAfter);
@@ -346,12 +387,17 @@ int main(int argc, char** argv)
         return w;
     };
     auto goal = [](const char* what, double worst, double limit, const char* unit) {
-        std::printf("  %-70s worst %7.1f %-3s %s\n", what, worst, unit, worst <= limit ? "met" : "NOT MET");
+        std::printf("  %-70s worst %7.*f %-3s %s\n", what, unit[0] == 'x' ? 2 : 1, worst, unit,
+                    worst <= limit ? "met" : "NOT MET");
     };
     std::printf("\nGoals\n");
-    goal("every filter keystroke <= 25 ms, first included, sorted or not",
-         worstOf({&valueFirst, &valueKeys, &plainKeys, &sortedKeys}), 25, "ms");
+    goal("every filter keystroke <= 25 ms, first included, sorted or grouped",
+         worstOf({&valueFirst, &valueKeys, &plainKeys, &sortedKeys, &groupedKeys, &expandedKeys}), 25, "ms");
+    goal("keystroke in the grid grouped by Partener <= 25 ms, collapsed and expanded",
+         worstOf({&groupedKeys, &expandedKeys}), 25, "ms");
     goal("first keystroke on the value column <= 25 ms", valueFirst.worst(), 25, "ms");
+    goal("two-year search end to end <= 1.15x psql's query run just before it", searchPerPsql.worst(), 1.15, "x");
+    goal("move to the next document <= 30 ms, 30-day and two-year lists", worstOf({&moves, &longMoves}), 30, "ms");
     goal("resident memory <= 200 MB (190.7 MiB) through searches, keys and export",
          worstOf({&rssAfter, &rssPeakSearch, &rssPeakRound, &rssBefore, &rssPeak}), mbLimit, "MiB");
     std::printf("\n  search without painting: %.1f ms; a full repaint of the window: %.1f ms", median(clickOnly),

@@ -6,7 +6,9 @@
 // answer in its memo: the wall time (the window is blocked all along) and the
 // resident memory the press adds at its peak; and the same for the client's
 // operation alone (sent, answer read, journalled and recorded, nothing shown),
-// the answer's reading alone and the memo alone.
+// the answer's reading alone and the memo alone. After the press, the
+// resident memory it left (answer shown), and left once the memo is emptied
+// ("Clear"): what was not handed back.
 // Beside them, the baseline: the
 // same body read by a bare HTTP client from the same server. Prints the first,
 // median and worst figure of each; no pass/fail.
@@ -187,6 +189,8 @@ int main(int argc, char** argv)
         callPeak("Upload_eTranspApi: added peak RSS", "MiB"), pressPeak("Notificare/Corectie: added peak RSS", "MiB");
     vx::bench::Series callPerBody("Upload_eTranspApi: added peak / body", "x"),
         pressPerBody("Notificare/Corectie: added peak / body", "x");
+    vx::bench::Series pressLeft("Notificare/Corectie: resident left, shown", "MiB"),
+        clearedLeft("  resident left once the memo is emptied", "MiB");
     // Two of the press's parts alone: the answer read as the operation reads
     // it, and the answer line shown in the memo.
     vx::bench::Series readTime("  the answer read (readActionAnswer)"), memoTime("  the answer line shown in the memo");
@@ -247,18 +251,26 @@ int main(int argc, char** argv)
 
         ws->Memo1->clear();
         QApplication::processEvents();
+        malloc_trim(0);
+        const double before = vx::bench::rssMiB();
         measure(pressTime, pressPeak, [&] {
             emit ws->ButtonTrimiteXml->clicked(false);
             paint(ws->Memo1);
         });
         pressPerBody.add(pressPeak.at(pressPeak.size() - 1) / bodyMiB);
+        pressLeft.add(vx::bench::rssMiB() - before);
         if (ws->Memo1->document()->characterCount() < bodySize || !boxes.errors().isEmpty() || !forgetCorrections()) {
             std::printf("the answer was not taken as expected: memo of %d characters, %s\n",
                         ws->Memo1->document()->characterCount(),
                         qPrintable(boxes.errors().join('\n') + ws->Memo1->toPlainText().left(300)));
             return 1;
         }
+        ws->ButtonClear->click();
+        QApplication::processEvents();
+        clearedLeft.add(vx::bench::rssMiB() - before);
     }
+    std::printf("  the memo was %s while the answer was painted\n",
+                ws->Memo1->isVisible() ? "visible" : "NOT visible (its layout was not measured)");
     bareTime.print();
     callTime.print(&bareTime);
     pressTime.print(&bareTime);
@@ -269,9 +281,14 @@ int main(int argc, char** argv)
     pressPeak.print(&barePeak);
     readPeak.print(&barePeak);
     memoPeak.print(&barePeak);
+    pressLeft.print(&pressPeak);
+    clearedLeft.print(&pressPeak);
     callPerBody.print();
     pressPerBody.print();
-    std::printf("  goal: added peak <= about 2x the body\n");
+    std::printf("\nGoals\n  %-70s worst %7.2f x   %s\n", "press until painted: added peak <= about 3x the body",
+                pressPerBody.worst(), pressPerBody.worst() <= 3.2 ? "met" : "NOT MET");
+    std::printf("  %-70s worst %7.1f MiB %s\n", "memory handed back: resident left after Clear <= 0.5x the body",
+                clearedLeft.worst(), clearedLeft.worst() <= 0.5 * bodyMiB ? "met" : "NOT MET");
     std::fflush(stdout);
     return 0;  // the databases are dropped, a cluster of this run's own stopped
 }

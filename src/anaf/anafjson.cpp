@@ -1,5 +1,7 @@
 #include "anaf/anafjson.h"
 
+#include <unordered_set>
+
 namespace vx::anaf {
 namespace {
 
@@ -158,22 +160,54 @@ private:
     bool object(JsonValue& v, int depth)
     {
         v.kind = JsonValue::Kind::Object;
+        // Below the top level a name given twice keeps its last value in the
+        // place of the first: each member read is appended, then folded into
+        // an earlier one of its name, found by a look at the few first
+        // members and through an index of the names once there are more.
+        MemberIndex index(0, MemberHash{&v.members}, MemberEqual{&v.members});
         return items('}', [&] {
             std::string name;
             JsonValue member;
             if (!memberName(name) || !value(member, depth + 1))
                 return false;
-            JsonValue* same = nullptr;
+            v.members.push_back({std::move(name), std::move(member)});
             if (depth > 1)
-                for (auto& [n, m] : v.members)
-                    if (n == name)
-                        same = &m;
-            if (same)
-                *same = std::move(member);
-            else
-                v.members.push_back({std::move(name), std::move(member)});
+                foldRepeatedName(v.members, index);
             return true;
         });
+    }
+
+    // The members of one object by their positions, hashed and compared by name.
+    struct MemberHash {
+        const std::vector<JsonMember>* members;
+        size_t operator()(size_t k) const { return std::hash<std::string>{}((*members)[k].name); }
+    };
+    struct MemberEqual {
+        const std::vector<JsonMember>* members;
+        bool operator()(size_t a, size_t b) const { return (*members)[a].name == (*members)[b].name; }
+    };
+    using MemberIndex = std::unordered_set<size_t, MemberHash, MemberEqual>;
+    static constexpr size_t kScannedMembers = 16;
+
+    // The last member, when an earlier one has its name, moves its value there.
+    static void foldRepeatedName(std::vector<JsonMember>& members, MemberIndex& index)
+    {
+        const size_t last = members.size() - 1;
+        size_t same = last;
+        if (last < kScannedMembers) {
+            for (size_t k = 0; k < last && same == last; ++k)
+                if (members[k].name == members[last].name)
+                    same = k;
+        } else {
+            if (index.empty())
+                for (size_t k = 0; k < last; ++k)
+                    index.insert(k);
+            same = *index.insert(last).first;
+        }
+        if (same != last) {
+            members[same].value = std::move(members[last].value);
+            members.pop_back();
+        }
     }
 
     bool array(JsonValue& v, int depth)

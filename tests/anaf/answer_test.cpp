@@ -316,3 +316,35 @@ TEST(MessageListAnswer, RaisesAnafsOwnText)
         EXPECT_EQ(errorOf([&] { readMessageList(QString::fromUtf8(c.body)); }), QString::fromUtf8(c.error))
             << c.body;
 }
+
+// Objects of many members, as a long answer may hold: a name given twice is
+// still found when the object is far past its first members, whether it comes
+// right after the first one, far later, or written with escapes.
+TEST(MessageListAnswer, ObjectsOfManyMembersFoldRepeatedNamesAsSmallOnesDo)
+{
+    for (const int count : {3, 17, 5000}) {
+        std::string body = R"({"mesaje":[{)";
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            body += (i ? "," : "") + ("\"m" + std::to_string(i) + "\":" + std::to_string(i));
+            expected.push_back("\"m" + std::to_string(i) + "\":" + std::to_string(i));
+        }
+        // The repeats: the first name, the last, one in the middle written
+        // with an escape; each keeps its last value in the first place.
+        const int middle = count / 2;
+        body += R"(,"m0":"a","m)" + std::to_string(count - 1) + R"(":"b","\u006d)" + std::to_string(middle) +
+                R"(":"c","m0":"d"}],"m":1,"m":2})";
+        expected[0] = R"("m0":"d")";
+        expected[size_t(count - 1)] = "\"m" + std::to_string(count - 1) + "\":\"b\"";
+        expected[size_t(middle)] = "\"m" + std::to_string(middle) + "\":\"c\"";
+        std::string json = "{";
+        for (size_t i = 0; i < expected.size(); ++i) json += (i ? "," : "") + expected[i];
+        json += "}";
+        const QStringList m = readMessageList(QString::fromStdString(body));
+        ASSERT_EQ(m.size(), 1) << count;
+        EXPECT_EQ(m.at(0), QString::fromStdString(json)) << count;
+        // The answer's own top level keeps both and reads the first.
+        const AnswerObject a = AnswerObject::parse(QString::fromStdString(body), kMsg);
+        EXPECT_EQ(a.text("m"), QString("1"));
+    }
+}

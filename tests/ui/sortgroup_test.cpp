@@ -402,4 +402,83 @@ TEST_F(SortGroupTest, GroupRowsFoldWithTheMouseAndAGridCanGoWithoutTheBox)
     EXPECT_EQ(shownTexts().size(), 6);
 }
 
+// Typing in the filter row of a grouped grid: the groups, their counts and
+// sums follow the rows shown, nested groups too, and only group and footer
+// rows span columns (a row that was a group row before the keystroke spans
+// nothing after it), collapsed and expanded.
+TEST_F(SortGroupTest, FilterKeystrokesInAGroupedGridRegroupAndSumTheRowsShown)
+{
+    grid.setGroupSum("amount");
+    grid.setGroupBy("grp");
+    grid.expandAllGroups();
+    QLineEdit* filter = grid.filterEditor(0);
+    const int cols = shown()->columnCount();
+    // Each shown row: its first column and, for a footer, its sum of amounts.
+    auto rowsShown = [&] {
+        QStringList out;
+        for (int r = 0; r < shown()->rowCount(); ++r) {
+            QString text = shown()->index(r, 0).data().toString().trimmed();
+            if (text.startsWith("Total")) text += " = " + shown()->index(r, 2).data().toString();
+            out << text;
+        }
+        return out;
+    };
+    auto expectSpans = [&](const char* when) {
+        for (int r = 0; r < shown()->rowCount(); ++r) {
+            const RowKind kind = grid.rowOrder()->rowKind(r);
+            EXPECT_EQ(view()->columnSpan(r, 0), kind == RowKind::Group ? cols : kind == RowKind::Footer ? 2 : 1)
+                << when << ", row " << r;
+            EXPECT_EQ(view()->columnSpan(r, 2), kind == RowKind::Group ? cols : 1) << when << ", row " << r;
+        }
+    };
+    struct Step {
+        const char* typed;  // the filter's text after it
+        QStringList rows;
+    };
+    const Step steps[] = {
+        {"a", {"\u25BC Grupa: A (2)", "Stan", "Zamfir", "Total Grupa: A = 2.00", "\u25BC Grupa: B (3)", "Ana", "Șerban",
+               "Țurcan", "Total Grupa: B = 110.00"}},
+        {"an", {"\u25BC Grupa: A (1)", "Stan", "Total Grupa: A = -5.00", "\u25BC Grupa: B (3)", "Ana", "Șerban",
+                "Țurcan", "Total Grupa: B = 110.00"}},
+        {"ana", {"\u25BC Grupa: B (1)", "Ana", "Total Grupa: B = 100.00"}},
+        {"anaz", {}},
+        {"an", {"\u25BC Grupa: A (1)", "Stan", "Total Grupa: A = -5.00", "\u25BC Grupa: B (3)", "Ana", "Șerban",
+                "Țurcan", "Total Grupa: B = 110.00"}},
+        {"", {"\u25BC Grupa: A (3)", "Stan", "Tudor", "Zamfir", "Total Grupa: A = 4.50", "\u25BC Grupa: B (3)", "Ana",
+              "Șerban", "Țurcan", "Total Grupa: B = 110.00"}},
+        {"r", {"\u25BC Grupa: A (2)", "Tudor", "Zamfir", "Total Grupa: A = 9.50", "\u25BC Grupa: B (2)", "Șerban",
+               "Țurcan", "Total Grupa: B = 10.00"}},
+    };
+    grid.sortBy("name");
+    for (const Step& step : steps) {
+        filter->clear();
+        QTest::keyClicks(filter, step.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rowsShown(), step.rows) << "typed \"" << step.typed << "\"";
+        expectSpans(step.typed);
+    }
+    // Collapsed, the group rows alone; nested, the inner groups follow the
+    // filter inside the outer ones.
+    grid.collapseAllGroups();
+    filter->clear();
+    QTest::keyClicks(filter, "an");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsShown(), QStringList({"\u25B6 Grupa: A (1)", "\u25B6 Grupa: B (3)"}));
+    expectSpans("collapsed");
+    grid.addGroupColumn("active");
+    grid.expandAllGroups();
+    EXPECT_EQ(rowsShown(), QStringList({"\u25BC Grupa: A (1)", "\u25BC Activ: False (1)", "Stan",
+                                        "Total Activ: False = -5.00", "Total Grupa: A = -5.00",
+                                        "\u25BC Grupa: B (3)", "\u25BC Activ: False (1)", "Ana",
+                                        "Total Activ: False = 100.00", "\u25BC Activ: True (2)", "Șerban", "Țurcan",
+                                        "Total Activ: True = 10.00", "Total Grupa: B = 110.00"}));
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    // A group the filter brings back opens as it was: never opened, closed.
+    EXPECT_EQ(rowsShown().mid(0, 6),
+              QStringList({"\u25BC Grupa: A (2)", "\u25BC Activ: False (1)", "Stan", "Total Activ: False = -5.00",
+                           "\u25B6 Activ: True (1)", "Total Grupa: A = 2.00"}));
+    expectSpans("nested");
+}
+
 }  // namespace

@@ -197,6 +197,12 @@ private:
     void onModelReset();
     void onCurrentMoved();
     void applySpans();
+    // A span the grid set on one row of the view.
+    struct RowSpan {
+        int row, column, columns;
+        bool operator==(const RowSpan&) const = default;
+    };
+    std::vector<RowSpan> spans_;  // by row, as the view holds them
     void toggleGroupRow(int shownRow);
     void setGroupRowExpanded(int shownRow, bool expanded);
     void onArrangementChanged();

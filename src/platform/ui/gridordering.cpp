@@ -2,6 +2,8 @@
 
 // The grid's sorting and grouping: title clicks, the grouping box, group rows.
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -160,22 +162,39 @@ void DataGrid::onArrangementChanged()
 void DataGrid::applySpans()
 {
     // A group row's caption spans the whole row; a footer's caption the
-    // columns up to the first sum.
+    // columns up to the first sum. The view keeps its spans through a reset.
     QTableView* v = view();
-    v->clearSpans();
+    std::vector<RowSpan> wanted;
     const int cols = model_->columnCount();
-    if (order_->groupColumns().empty() || cols < 2) return;
-    const int cap = order_->footerCaptionColumn();
-    int capSpan = 1;
-    while (cap >= 0 && cap + capSpan < cols && !order_->showsGroupSum(cap + capSpan)) ++capSpan;
-    const int rows = order_->rowCount();
-    for (int r = 0; r < rows; ++r) {
-        const RowKind kind = order_->rowKind(r);
-        if (kind == RowKind::Group)
-            v->setSpan(r, 0, 1, cols);
-        else if (kind == RowKind::Footer && capSpan > 1)
-            v->setSpan(r, cap, 1, capSpan);
+    if (!order_->groupColumns().empty() && cols >= 2) {
+        const int cap = order_->footerCaptionColumn();
+        int capSpan = 1;
+        while (cap >= 0 && cap + capSpan < cols && !order_->showsGroupSum(cap + capSpan)) ++capSpan;
+        const int rows = order_->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            const RowKind kind = order_->rowKind(r);
+            if (kind == RowKind::Group)
+                wanted.push_back({r, 0, cols});
+            else if (kind == RowKind::Footer && capSpan > 1)
+                wanted.push_back({r, cap, capSpan});
+        }
     }
+    // The spans set before stay when the view still holds them (its first
+    // and last one tell) and the rows want them where they are; the rows'
+    // further spans are added. Otherwise all go and come again: the view takes
+    // a span away only by a search through all of them.
+    const auto held = [&](const RowSpan& s) {
+        return v->columnSpan(s.row, s.column) == s.columns && v->rowSpan(s.row, s.column) == 1;
+    };
+    const bool kept = spans_.size() <= wanted.size() && std::equal(spans_.begin(), spans_.end(), wanted.begin()) &&
+                      (spans_.empty() || (held(spans_.front()) && held(spans_.back())));
+    if (!kept) {
+        v->clearSpans();
+        spans_.clear();
+    }
+    for (size_t i = spans_.size(); i < wanted.size(); ++i)
+        v->setSpan(wanted[i].row, wanted[i].column, 1, wanted[i].columns);
+    spans_ = std::move(wanted);
 }
 
 void DataGrid::setGroupRowExpanded(int shownRow, bool expanded)

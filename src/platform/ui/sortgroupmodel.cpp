@@ -138,7 +138,7 @@ void SortGroupModel::rearrange()
     buildOrder();
     if (!group_.empty()) {
         leafGroup_.assign(order_.size(), -1);
-        buildGroups(0, 0, int(order_.size()), QString());
+        if (!order_.empty()) buildGroups(0, 0, int(order_.size()), QString());
         computeSums();
     }
     layoutRows();
@@ -173,6 +173,34 @@ void SortGroupModel::sortAllRows(int total)
     rows.resize(total);
     for (int r = 0; r < total; ++r) rows[r] = r;
     sortRows(rows, orderKeys());
+    markRuns();
+}
+
+void SortGroupModel::markRuns()
+{
+    // A run of a level ends where its value, or that of an outer level,
+    // changes in the order of all rows; the rows a filter shows keep that
+    // order, so two of them that follow each other are in one group exactly
+    // when they are in one run.
+    const DatasetModel* m = dsModel();
+    runOf_.assign(group_.size(), {});
+    runs_.assign(group_.size(), {});
+    for (size_t level = 0; level < group_.size(); ++level) {
+        const int column = group_[level].column;
+        const bool shown = column >= 0 && column < m->columnCount() && m->column(column).fieldIndex() >= 0;
+        const ColumnSortKeys* k = shown ? &keys(column) : nullptr;
+        std::vector<int>& run = runOf_[level];
+        run.assign(allOrdered_.size(), 0);
+        int id = 0;
+        for (size_t p = 1; p < allOrdered_.size(); ++p) {
+            const int r = allOrdered_[p], before = allOrdered_[p - 1];
+            if ((level > 0 && runOf_[level - 1][r] != runOf_[level - 1][before]) ||
+                (k && k->compare(before, r) != 0))
+                ++id;
+            run[r] = id;
+        }
+        runs_[level].resize(allOrdered_.empty() ? 0 : size_t(id) + 1);
+    }
 }
 
 std::vector<SortKey> SortGroupModel::orderKeys() const
@@ -196,18 +224,24 @@ void SortGroupModel::buildGroups(int level, int first, int last, const QString& 
     const DatasetModel* m = dsModel();
     const int column = group_[level].column;
     const bool shown = column >= 0 && column < m->columnCount() && m->column(column).fieldIndex() >= 0;
-    const ColumnSortKeys* k = shown ? &keys(column) : nullptr;
+    const std::vector<int>& run = runOf_[level];
     for (int i = first; i < last;) {
         int j = i + 1;
-        while (j < last && k && k->compare(order_[i], order_[j]) == 0) ++j;
-        if (!k) j = last;
+        while (j < last && run[order_[j]] == run[order_[i]]) ++j;
         const int g = int(groups_.size());
         Group grp;
         grp.level = level;
         grp.first = i;
         grp.last = j;
-        grp.value = shown ? m->cellText(order_[i], column) : QString();
-        grp.path = path + grp.value + QChar(0x1f);
+        // A run's caption and path are read once, while its order holds.
+        Run& r = runs_[level][size_t(run[order_[i]])];
+        if (!r.read) {
+            r.value = shown ? m->cellText(order_[i], column) : QString();
+            r.path = path + r.value + QChar(0x1f);
+            r.read = true;
+        }
+        grp.value = r.value;
+        grp.path = r.path;
         groups_.push_back(std::move(grp));
         if (level + 1 < int(group_.size())) {
             const QString p = groups_[g].path;

@@ -153,6 +153,7 @@ private:
     void rearrange();  // order, groups, rows
     void buildOrder();
     void sortAllRows(int total);
+    void markRuns();  // runOf_ from allOrdered_
     std::vector<SortKey> orderKeys() const;  // the keys rows are ordered by, first key first
     void buildGroups(int level, int first, int last, const QString& path);
     void computeSums();
@@ -173,6 +174,14 @@ private:
     // Every dataset row in order, the filtered-out ones too: kept while the
     // keys hold, so that a new filter text only picks the shown rows out.
     std::vector<int> allOrdered_;
+    // Per group level, each dataset row's run of equal values in allOrdered_,
+    // and each run's caption and path once a group has shown it.
+    std::vector<std::vector<int>> runOf_;
+    struct Run {
+        QString value, path;
+        bool read = false;
+    };
+    std::vector<std::vector<Run>> runs_;
     std::vector<int> order_;     // dataset rows in order
     std::vector<int> position_;  // dataset row -> position in order_, -1 when filtered out
     std::vector<Group> groups_;
