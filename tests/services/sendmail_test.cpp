@@ -192,7 +192,7 @@ TEST_F(SendMailTest, MissingAttachmentFailsTheExchangeAndNothingIsDelivered)
     // As for any failure once connected: "Conectat", the reason naming the file, the settings.
     EXPECT_EQ(proc.emailServerMessage,
               QStringList({"Conectat",
-                           "ERROR: Cannot read the attachment \"/nonexistent/vorbalix/aviz.pdf\": No such file or "
+                           "ERROR: Atasamentul \"/nonexistent/vorbalix/aviz.pdf\" nu poate fi citit: No such file or "
                            "directory"}) +
                   settingLines(m));
     EXPECT_TRUE(server.messages().isEmpty());
@@ -353,7 +353,7 @@ TEST_F(SendMailTest, NoHeaderCanBeAddedThroughTheSendersAddressOrName)
         EXPECT_EQ(proc.da_nu_transmis, c.sent) << proc.emailServerMessage.join("\n").toStdString();
         if (!c.sent) {
             EXPECT_TRUE(server.messages().isEmpty());
-            EXPECT_TRUE(proc.emailServerMessage.value(0).startsWith("ERROR: Invalid e-mail address"))
+            EXPECT_TRUE(proc.emailServerMessage.value(0).startsWith("ERROR: Adresa de e-mail nu este valida"))
                 << proc.emailServerMessage.join("\n").toStdString();
             continue;
         }
@@ -398,7 +398,7 @@ TEST(AddressList, AnAddressThatWouldExtendTheSmtpCommandIsRefusedBeforeConnectin
         FAIL() << "no error";
     } catch (const vx::mail::SmtpError& e) {
         EXPECT_FALSE(e.connected());
-        EXPECT_TRUE(e.message().startsWith("Invalid e-mail address")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith("Adresa de e-mail nu este valida")) << e.message().toStdString();
     }
 }
 

@@ -50,7 +50,8 @@ QByteArray caBundle(CURL* curl, const QString& extraFile)
 {
     QFile extra(extraFile);
     if (!extra.open(QIODevice::ReadOnly))
-        throw SmtpError(QStringLiteral("Cannot read the CA file \"%1\": %2").arg(extraFile, extra.errorString()),
+        throw SmtpError(QStringLiteral("Fisierul de certificate CA \"%1\" nu poate fi citit: %2")
+                            .arg(extraFile, extra.errorString()),
                         SmtpError::Session::NotOpened);
     QByteArray bundle;
     char* defaultFile = nullptr;
@@ -76,7 +77,8 @@ QByteArray envelopeAddress(const QString& address)
 {
     static const QRegularExpression bad(R"([\s<>\x00-\x1f\x7f])");
     if (bad.match(address).hasMatch())
-        throw SmtpError(QStringLiteral("Invalid e-mail address: %1").arg(address), SmtpError::Session::NotOpened);
+        throw SmtpError(QStringLiteral("Adresa de e-mail nu este valida: %1").arg(address),
+                        SmtpError::Session::NotOpened);
     return "<" + address.toUtf8() + ">";
 }
 
@@ -136,7 +138,8 @@ QString hostForUrl(const QString& host)
 {
     static const QRegularExpression ok(R"(^[A-Za-z0-9._:\[\]-]+$)");
     if (!ok.match(host).hasMatch())
-        throw SmtpError(QStringLiteral("Invalid SMTP host name: %1").arg(host), SmtpError::Session::NotOpened);
+        throw SmtpError(QStringLiteral("Numele serverului SMTP nu este valid: %1").arg(host),
+                        SmtpError::Session::NotOpened);
     if (host.contains(':') && !host.startsWith('['))
         return '[' + host + ']';
     return host;
@@ -275,7 +278,7 @@ void SmtpClient::send(const MailMessage& message)
     globalInit();
     const QStringList recipients = parseAddressList(message.destination);
     if (recipients.isEmpty())
-        throw SmtpError(QStringLiteral("No recipient address in \"%1\"").arg(message.destination),
+        throw SmtpError(QStringLiteral("Nu exista nicio adresa de destinatar in \"%1\"").arg(message.destination),
                         SmtpError::Session::NotOpened);
     const QByteArray from = envelopeAddress(bareAddress(message.from));
     std::unique_ptr<curl_slist, CurlDeleter> rcpt;
@@ -372,7 +375,7 @@ void SmtpClient::send(const MailMessage& message)
     if (text_.isEmpty())
         text_ = QString::fromUtf8(curl_easy_strerror(rc));
     if (!attachment.error.isEmpty())
-        text_ = QStringLiteral("Cannot read the attachment \"%1\": %2").arg(message.attachment, attachment.error);
+        text_ = QStringLiteral("Atasamentul \"%1\" nu poate fi citit: %2").arg(message.attachment, attachment.error);
     const QByteArray reply = trace.lastReply;
     if (!reply.isEmpty() && (reply.startsWith('4') || reply.startsWith('5')) && !text_.contains(reply))
         text_ += " (" + QString::fromUtf8(reply) + ")";
