@@ -283,8 +283,17 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         call.bodyType = q.bodyType;
     }
     call.accept = q.accept;
-    vx::net::RestResponse& r =
-        execRest(q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1, call);
+    vx::net::RestRequest& request = q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1;
+    vx::net::RestResponse& r = *request.response();
+    try {
+        execRest(request, call);
+    } catch (const vx::net::TransportError&) {
+        throw;
+    } catch (const Error&) {
+        // A server error answered to a submission is ANAF's answer all the
+        // same: the caller's journal keeps it (its body may carry a UIT).
+        if (q.effect != AnafRequest::Effect::Submission || r.statusCode() < 500) throw;
+    }
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();
     a.statusLine = r.statusLine();

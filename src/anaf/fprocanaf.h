@@ -7,7 +7,11 @@
 // statusCode / statusText / content (its last three parameters). Only status
 // 200 counts as success; any other status comes back without an exception,
 // except a status of 500 or above on the REST path (operations ending in
-// "Api"), which raises the answer's status line.
+// "Api"), which raises the answer's status line. A writing operation (one
+// that may make ANAF issue or change something) hands back only the statuses
+// ANAF refuses a request with before processing it; any other raises, on
+// every path, the status line, ANAF's answer and the advice to look at ANAF's
+// messages before sending again (ANAF may have taken the request).
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -25,6 +29,7 @@
 namespace vx::anaf {
 
 struct Company;
+struct JournalAnswer;
 struct JournalEntry;
 class WriteAhead;
 
@@ -314,7 +319,18 @@ public:
     // What the caller passes to a writing operation.
     struct ActionInput;
 
+    // How the operations reach the user, installed by the window that owns
+    // the program's windows: `ask` puts a question whose default answer is
+    // No and returns the answer; `tell` shows a message the user must
+    // acknowledge. Without them a question is answered No and a message only
+    // logged.
+    std::function<bool(const QString&)> ask;
+    std::function<void(const QString&)> tell;
+
 private:
+    bool askUser(const QString& text);
+    void tellUser(const QString& text);
+
     // Sends one request to ANAF on its route. Every status comes back; the
     // REST carriers raise the status line of a status of 500 or above.
     // A submission whose request went out whole but whose complete answer
@@ -377,8 +393,17 @@ private:
     QStringList clearToSend(const vx::anaf::JournalEntry& next);
     // Sends a request whose entry is written ahead, and adds the answer to the
     // entry as soon as it arrives; a request that did not leave withdraws it,
-    // one whose answer never came leaves it with the reason.
+    // one whose answer never came leaves it with the reason. An answer that
+    // cannot be added is shown to the user (tell). A status other than 200
+    // that ANAF does not refuse with (a server error, an unknown status) is
+    // no readable answer: the entry stays and it raises the status line, the
+    // body and the advice of unreadableAnswer().
     AnafReply sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal);
+    // "Raspuns ANAF: <body>" and the advice to look at ANAF's messages before
+    // sending again, for an answer to a submission that cannot be read.
+    static QString unreadableAnswer(const AnafReply& reply, Messages messages);
+    // The message shown when ANAF's answer could not be added to the journal.
+    static QString notInJournal(const AnafRequest& request, const vx::anaf::JournalAnswer& answer);
     // Records one entry's accepted answer; raises when the database refuses it.
     void recordETranspEntry(const vx::anaf::JournalEntry& entry);
     void recordEFactEntry(const vx::anaf::JournalEntry& entry);

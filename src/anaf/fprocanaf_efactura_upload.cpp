@@ -123,7 +123,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
                            const QString& pTipDoc, const QString& pNrDoc, bool pExtern, int& statusCode,
                            QString& statusText, QString& content)
 {
-    using Outcome = vx::anaf::WriteAhead::Outcome;
+    using Recorded = vx::anaf::WriteAhead::Recorded;
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
     // Answers that the database refused earlier are recorded first; then the
@@ -150,11 +150,21 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     vx::anaf::WriteAhead journal(entry, sentPast);
     const AnafReply reply = sendAhead(request, journal);
     reply.copyTo(statusCode, statusText, content);
+    if (journal.verdict() == vx::anaf::Verdict::Unreadable) {
+        // ANAF may have taken the invoice: the entry stays.
+        QString reason = QStringLiteral("Raspunsul ANAF nu are index_incarcare si nici erori");
+        try {
+            XmlAnswer{content};
+        } catch (const Error& e) {
+            reason = e.message();
+        }
+        throw Error(tag(twin) + " " + reason + "\n" + unreadableAnswer(reply, Messages::EFactura));
+    }
     QString index;  // ANAF's upload index, once read
     try {
         raiseLimits(twin, statusCode);
         if (urlMod != kProd) {
-            journal.finish(Outcome::Dealt);
+            journal.finish(Recorded::No);
             return;
         }
         if (statusCode == 200) {
@@ -170,14 +180,11 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     } catch (const std::exception& e) {
         // Without an index ANAF took nothing to keep; with one, it must reach
         // the user, and the journal keeps it until anaf_e_fact holds it.
-        if (index.isEmpty()) {
-            journal.finish(Outcome::Dealt);
-            throw;
-        }
-        journal.finish(Outcome::Kept);
+        journal.finish(Recorded::No);
+        if (index.isEmpty()) throw;
         throw Error(vx::exceptionMessage(e) + "\nRaspuns ANAF: " + content);
     }
-    journal.finish(Outcome::Dealt);
+    journal.finish(Recorded::Yes);
 }
 
 void TfProcAnaf::recordEFactEntry(const JournalEntry& e)

@@ -342,6 +342,53 @@ TEST_F(Journal, OneCompanyHoweverItsServerIsSpelled)
     EXPECT_TRUE(journal().isEmpty());
 }
 
+// The user answers Yes and sends past a request without answer: the request
+// is kept as a record only until the resend's answer is recorded or refused.
+TEST_F(Journal, AfterYesAndAResendDealtWithTheJournalIsEmpty)
+{
+    search();
+    for (const bool resendAccepted : {false, true}) {
+        SCOPED_TRACE(resendAccepted);
+        vx::sandbox::ScriptedAnswer lost;
+        lost.pathPattern = "/prod/ETRANSPORT/*";
+        lost.body = accepted();
+        lost.cut = vx::sandbox::HttpResponse::Cut::Reset;
+        sandbox().script(lost);
+        boxes->setAnswer(false);
+        selectDoc("BC-5001");
+        press(ws->ButtonTrimiteXml);
+        ASSERT_EQ(journal().size(), 1);
+
+        boxes->setAnswer(true);
+        boxes->clear();
+        script(200, resendAccepted ? accepted(kUit) : refused("E: date incorecte"));
+        selectDoc("BC-5001");
+        press(ws->ButtonTrimiteXml);
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_TRUE(journal().isEmpty()) << journalBytes().toStdString();
+    }
+    EXPECT_EQ(actions("BC-5001").back(), (std::vector<std::string>{"notificare", kUit, ""}));
+
+    // A record left by an earlier run, whose resend is no longer in the
+    // journal, goes at the next action.
+    {
+        vx::anaf::WriteAhead past({.company = {.cif = kCif, .database = QString::fromStdString(db())},
+                                   .dataDoc = QDate(2024, 10, 26),
+                                   .nrDoc = "ALTUL"},
+                                  {});
+    }
+    vx::anaf::journal::update([](QList<vx::anaf::JournalEntry>& all) {
+        all[0].sentAgain = QDateTime::currentDateTimeUtc();
+        return true;
+    });
+    selectDoc("AVC-1003");
+    script(200, R"({"stare":"ok","dateResponse":"202410281530"})");
+    boxes->clear();
+    press(ws->ButtonPreluareStare);
+    EXPECT_TRUE(journal().isEmpty()) << journalBytes().toStdString();
+}
+
 TEST_F(Journal, StartUpRecordsWhatTheJournalHoldsEvenWhenTheLoginFails)
 {
     refuseActionRows(true);

@@ -169,9 +169,12 @@ TEST_F(AcceptedAnswer, ARefusedAnswerIsNotKept)
     script(200, R"({"dateResponse":"202410281530","ExecutionStatus":1,"Errors":[{"errorMessage":"x"}]})");
     EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    // An answer that cannot be read is not a refusal: it is kept.
     script(200, "<html/>", "text/html");
     errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
-    // Not an accepted answer: nothing to record, and the next upload goes out.
+    ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+    EXPECT_EQ(vx::anaf::stateOf(vx::anaf::journal::entries()[0]), vx::anaf::EntryState::Unanswered);
+    QFile::remove(vx::anaf::journal::filePath());
     script(200, accepted(kUit));
     EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());

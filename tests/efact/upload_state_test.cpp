@@ -1,4 +1,6 @@
 // Upload, reply message, state and validation of an e-Factura invoice.
+#include <QFile>
+
 #include "anaf-sandbox/testca.h"
 #include "anaf/anafjournal.h"
 #include "efact_fixture.h"
@@ -125,12 +127,21 @@ TEST_F(EFactUpload, OtherSegmentsAndServerErrorsStoreNothing)
     upload(false, "test");
     EXPECT_TRUE(efactRow().empty());
 
-    // 500: the REST layer's error, the triple untouched; not XML: the reader's error.
+    // 500 and an answer that is not XML: the status line or the reader's
+    // error, ANAF's answer and the advice; the triple untouched for the 500.
+    // Either may come after ANAF took the invoice: the journal keeps it.
     answer("*", 500, "cadere", "text/plain");
-    EXPECT_NE(errorOf([&] { upload(true); }).indexOf("500"), -1);
+    QString err = errorOf([&] { upload(true); });
+    EXPECT_TRUE(err.startsWith("HTTP/1.1 500 Internal Server Error\nRaspuns ANAF: cadere\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
     EXPECT_EQ(got.statusCode, -1);
+    EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+    QFile::remove(vx::anaf::journal::filePath());
     answer("*", 200, "<header", "application/xml");
-    EXPECT_NE(errorOf([&] { upload(false); }).indexOf("XML"), -1);
+    err = errorOf([&] { upload(false); });
+    EXPECT_TRUE(err.contains("XML")) << err.toStdString();
+    EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+    EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
     EXPECT_TRUE(efactRow().empty());
 }
 
@@ -225,9 +236,14 @@ TEST_F(EFactUpload, ARedirectIsNotFollowed)
         SCOPED_TRACE(api);
         answer("/prod/FCTEL/rest/upload", 302, "mutat", "text/plain", "", {{"Location", "/prod/FCTEL/rest/altceva"}});
         const size_t sent = received().size();
-        EXPECT_EQ(upload(api).statusCode, 302);
-        EXPECT_EQ(got.content, "mutat");
+        // Not a refusal ANAF gives: the invoice may have been taken, the journal keeps it.
+        const QString err = errorOf([&] { upload(api); });
+        EXPECT_TRUE(err.startsWith("HTTP/1.1 302 Found\nRaspuns ANAF: mutat\n")) << err.toStdString();
+        EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
         EXPECT_EQ(received().size(), sent + 1);
+        ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+        EXPECT_EQ(vx::anaf::stateOf(vx::anaf::journal::entries()[0]), vx::anaf::EntryState::Unanswered);
+        QFile::remove(vx::anaf::journal::filePath());
     }
 }
 
