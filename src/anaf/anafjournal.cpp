@@ -205,6 +205,16 @@ void setLockWait(std::chrono::milliseconds wait) { lockWait = wait; }
 
 void keepAnswer(const QString& id, const JournalAnswer& answer) { keptAnswers()[id] = answer; }
 
+void addKeptAnswers()
+{
+    if (keptAnswers().empty()) return;
+    try {
+        Locked held;  // adds them
+    } catch (const Error& e) {
+        qCWarning(lcAnaf, "%zu answers of ANAF stay in memory only: %s", keptAnswers().size(), qPrintable(e.message()));
+    }
+}
+
 void requireReadable() { readFile(); }
 
 Locked::Locked()

@@ -90,6 +90,9 @@ bool recordEnded(const JournalEntry& e, const QList<JournalEntry>& all);
 // added to the entry at the next change of the journal; until then every
 // reading of the journal here sees it.
 void keepAnswer(const QString& id, const JournalAnswer& answer);
+// Adds the answers kept in memory to the file now, when there are any; what
+// cannot be added yet stays in memory (logged).
+void addKeptAnswers();
 
 // How long a change of the journal waits for another program of the user
 // that holds it (30 s unless set); that program holds it only while it reads

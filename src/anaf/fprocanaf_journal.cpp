@@ -128,6 +128,8 @@ Company TfProcAnaf::companyHere()
 void TfProcAnaf::recordJournal()
 {
     if (!dmProcAnaf || !dmCon) return;
+    // An answer that could not be added to the journal earlier is added first.
+    journal::addKeptAnswers();
     const QList<JournalEntry> all = journal::entries();
     // An empty journal asks the database nothing.
     if (!all.isEmpty()) recordJournal(companyHere(), all);
