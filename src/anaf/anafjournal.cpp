@@ -25,7 +25,10 @@ namespace {
 
 }  // namespace
 
-bool isEFactura(JournalAction action) { return action == JournalAction::EFactUpload; }
+bool isEFactura(JournalAction action)
+{
+    return action == JournalAction::EFactUpload || action == JournalAction::EFactReply;
+}
 
 QString eFactIndex(const QString& body)
 {
@@ -78,7 +81,9 @@ EntryState stateOf(const JournalEntry& e)
         case Verdict::Accepted:
             break;
     }
-    // Only the production environment keeps an upload's outcome.
+    // Only the production environment keeps an upload's outcome; of a reply
+    // message nothing is kept.
+    if (e.action == JournalAction::EFactReply) return EntryState::Done;
     if (isEFactura(e.action) && e.urlMod != QLatin1String("prod")) return EntryState::Done;
     return EntryState::ToRecord;
 }
@@ -97,7 +102,8 @@ bool sameSubject(const JournalEntry& entry, const JournalEntry& next)
 
 bool issues(JournalAction action)
 {
-    return action == JournalAction::ETranspUpload || action == JournalAction::EFactUpload;
+    return action == JournalAction::ETranspUpload || action == JournalAction::EFactUpload ||
+           action == JournalAction::EFactReply;
 }
 
 Pending pendingFor(const QList<JournalEntry>& all, const JournalEntry& next)

@@ -221,6 +221,13 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
+    if (q.effect == AnafRequest::Effect::Submission)
+        return submit(q);
+    return transmit(q);
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::transmit(const AnafRequest& q)
+{
     using vx::net::TransportError;
     const bool submission = q.effect == AnafRequest::Effect::Submission;
     // No request of any kind goes to ANAF while the journal of requests

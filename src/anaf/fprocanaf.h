@@ -338,7 +338,10 @@ private:
     // path) raises the transport error or status line followed by the advice
     // to look at ANAF's messages (e-Transport's "Mesaje ANAF" list, or
     // e-Factura's) before sending again.
+    // A submission goes through the journal of requests (submit()), a
+    // query straight (transmit()).
     AnafReply send(const AnafRequest& request);
+    AnafReply transmit(const AnafRequest& request);
     AnafReply exchange(const AnafRequest& request);
 
     // One call on a pair of REST components; every value is set, nothing of
@@ -391,14 +394,15 @@ private:
     // asks (default No) when an earlier request of it got no complete answer,
     // and raises when the answer is No. Returns the entries sent past.
     QStringList clearToSend(const vx::anaf::JournalEntry& next);
-    // Sends a request whose entry is written ahead, and adds the answer to the
-    // entry as soon as it arrives; a request that did not leave withdraws it,
+    // Sends a submission whose entry is written ahead (raises, sending
+    // nothing, for one without an entry), and adds the answer to the entry
+    // as soon as it arrives; the reply holds the entry (journal) to finish; a request that did not leave withdraws it,
     // one whose answer never came leaves it with the reason. An answer that
     // cannot be added is shown to the user (tell). A status other than 200
     // that ANAF does not refuse with (a server error, an unknown status) is
     // no readable answer: the entry stays and it raises the status line, the
     // body and the advice of unreadableAnswer().
-    AnafReply sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal);
+    AnafReply submit(const AnafRequest& request);
     // "Raspuns ANAF: <body>" and the advice to look at ANAF's messages before
     // sending again, for an answer to a submission that cannot be read.
     static QString unreadableAnswer(const AnafReply& reply, Messages messages);

@@ -146,9 +146,11 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
                                                     .body = entry.xml.toUtf8(),
                                                     .bodyType = kXml,
                                                     .accept = kXml,
-                                                    .bearer = token});
-    vx::anaf::WriteAhead journal(entry, sentPast);
-    const AnafReply reply = sendAhead(request, journal);
+                                                    .bearer = token,
+                                                    .entry = entry,
+                                                    .sentPast = sentPast});
+    const AnafReply reply = send(request);
+    vx::anaf::WriteAhead& journal = *reply.journal;
     reply.copyTo(statusCode, statusText, content);
     if (journal.verdict() == vx::anaf::Verdict::Unreadable) {
         // ANAF may have taken the invoice: the entry stays.
@@ -225,6 +227,8 @@ void TfProcAnaf::runReply(const EFactTwin& twin, const QString& urlMod, const QS
     f.paramByName("pindexincarcare").setString(pIndexIncarcare);
     f.paramByName("pmesaj").setString(pMesaj);
     f.execute();
+    // A second reply to the same upload would reach the partner twice: the
+    // journal knows one whose answer never came.
     const AnafReply reply = eFactSend(twin, {.effect = AnafRequest::Effect::Submission,
                                              .method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/upload",
@@ -232,8 +236,16 @@ void TfProcAnaf::runReply(const EFactTwin& twin, const QString& urlMod, const QS
                                              .body = f.outValue().toUtf8(),
                                              .bodyType = kXml,
                                              .accept = kXml,
-                                             .bearer = token});
+                                             .bearer = token,
+                                             .entry = {.company = companyHere(),
+                                                       .action = vx::anaf::JournalAction::EFactReply,
+                                                       .urlMod = urlMod,
+                                                       .tipDoc = QStringLiteral("RASP"),
+                                                       .nrDoc = pIndexIncarcare}});
     reply.copyTo(statusCode, statusText, content);
+    reply.journal->finish(vx::anaf::WriteAhead::Recorded::No);
+    if (reply.journal->verdict() == vx::anaf::Verdict::Unreadable)
+        throw Error(tag(twin) + " " + unreadableAnswer(reply, Messages::EFactura));
 }
 
 void TfProcAnaf::Upload_eFactTrimiteMesajApi(const QString& urlMod, const QString& cif,

@@ -259,13 +259,14 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
                                                       .method = "POST",
                                                       .path = uploadResource(in.urlMod, in.cif),
                                                       .body = xml.toUtf8(),
-                                                      .bodyType = kXmlType});
-    // On the disk before the request leaves; nothing leaves without it.
+                                                      .bodyType = kXmlType,
+                                                      .entry = ahead,
+                                                      .sentPast = sentPast});
+    const AnafReply reply = send(request);
+    vx::anaf::WriteAhead& journal = *reply.journal;
+    using Recorded = vx::anaf::WriteAhead::Recorded;
     JournalEntry entry = ahead;
     entry.xml = xml;
-    vx::anaf::WriteAhead journal(entry, sentPast);
-    using Recorded = vx::anaf::WriteAhead::Recorded;
-    const AnafReply reply = sendAhead(request, journal);
     reply.copyTo(statusCode, statusText, content);
     if (statusCode != 200) {
         // ANAF refused it before processing it: the entry goes.

@@ -27,6 +27,7 @@ QString requestName(JournalAction action)
         {JournalAction::ETranspConfirm, "confirmarea"},
         {JournalAction::ETranspVehicle, "modificarea vehiculului"},
         {JournalAction::EFactUpload, "incarcarea facturii"},
+        {JournalAction::EFactReply, "mesajul de raspuns"},
     };
     for (const auto& [a, name] : names)
         if (a == action) return QLatin1String(name);
@@ -35,6 +36,7 @@ QString requestName(JournalAction action)
 
 QString subjectOf(const JournalEntry& e)
 {
+    if (e.action == JournalAction::EFactReply) return QStringLiteral("index_incarcare %1").arg(e.nrDoc);
     if (isEFactura(e.action))
         return QStringLiteral("documentul %1 %2 din %3").arg(e.tipDoc, e.nrDoc, e.dataDoc.toString("dd.MM.yyyy"));
     return QStringLiteral("nrDoc=%1, scv. %2").arg(e.nrDoc).arg(e.scv);
@@ -214,26 +216,35 @@ QStringList TfProcAnaf::clearToSend(const JournalEntry& next)
     return ids;
 }
 
-TfProcAnaf::AnafReply TfProcAnaf::sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal)
+TfProcAnaf::AnafReply TfProcAnaf::submit(const AnafRequest& request)
 {
+    JournalEntry entry = request.entry;
+    if (entry.company.database.isEmpty())
+        throw Error(
+            QStringLiteral("Cererea catre ANAF %1 nu are intrare in jurnal: nu a fost trimisa").arg(request.path));
+    entry.xml = QString::fromUtf8(request.body);
+    const QStringList sentPast = request.sentPast ? *request.sentPast : clearToSend(entry);
+    // On the disk before the request leaves; nothing leaves without it.
+    const auto journal = std::make_shared<vx::anaf::WriteAhead>(entry, sentPast);
     AnafReply reply;
     try {
-        reply = send(request);
+        reply = transmit(request);
     } catch (const vx::net::TransportError& e) {
         if (e.delivery() == vx::net::TransportError::Delivery::SentWithoutAnswer)
-            journal.unanswered(e.message());
+            journal->unanswered(e.message());
         else
-            journal.withdraw();
+            journal->withdraw();
         throw;
     } catch (...) {
-        journal.withdraw();
+        journal->withdraw();
         throw;
     }
+    reply.journal = journal;
     const JournalAnswer answer{.status = reply.statusCode, .statusText = reply.statusText, .body = reply.content};
-    if (!journal.answered(answer)) tellUser(notInJournal(request, answer));
+    if (!journal->answered(answer)) tellUser(notInJournal(request, answer));
     // A status ANAF does not refuse with may come after ANAF took the
     // request: the entry stays, and the next request of the subject asks.
-    if (reply.statusCode != 200 && journal.verdict() == Verdict::Unreadable)
+    if (reply.statusCode != 200 && journal->verdict() == Verdict::Unreadable)
         throw Error(reply.statusLine + "\n" + unreadableAnswer(reply, request.messages));
     return reply;
 }

@@ -220,6 +220,45 @@ TEST_F(EFactUpload, ReplyMessageIsSentAndNothingStored)
     EXPECT_TRUE(efactRow().empty());
 }
 
+// A reply message goes through the journal as every submission does: one
+// whose answer cannot be read may have reached the partner, and the next
+// reply to the same upload asks (answered No: nothing is sent).
+TEST_F(EFactUpload, AReplyWhoseAnswerCannotBeReadStopsTheNextReplyToTheSameUpload)
+{
+    boxes->setAnswer(false);
+    const auto reply = [&](bool api, const char* index) {
+        got = Answer();
+        return errorOf([&] {
+            std::invoke(api ? &TfProcAnaf::Upload_eFactTrimiteMesajApi : &TfProcAnaf::Upload_eFactTrimiteMesaj, *proc_,
+                        "prod", kCif, index, "Factura a fost primita", got.statusCode, got.statusText, got.content);
+        });
+    };
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        QFile::remove(vx::anaf::journal::filePath());
+        answer("*", 200, R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="0" index_)",
+               "application/xml");
+        QString err = reply(api, "3001");
+        EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+        ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+        EXPECT_EQ(vx::anaf::journal::entries()[0].action, vx::anaf::JournalAction::EFactReply);
+
+        boxes->clear();
+        const size_t sent = received().size();
+        err = reply(api, "3001");
+        EXPECT_TRUE(err.startsWith("Nu s-a trimis nimic la ANAF.")) << err.toStdString();
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(received().size(), sent);
+
+        // A reply to another upload goes out.
+        answer("*", 200, R"(<header ExecutionStatus="0" index_incarcare="4002"/>)", "application/xml");
+        EXPECT_EQ(reply(api, "3002"), "<no error>");
+        EXPECT_EQ(received().size(), sent + 1);
+        EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+    }
+}
+
 TEST_F(EFactUpload, StateRefusesADocumentNeverUploaded)
 {
     EXPECT_EQ(errorOf([&] { stare(true); }), "(GetStare_eFactApi) Factura netransmisa la ANAF. ");
