@@ -221,8 +221,7 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
-    if (q.effect == AnafRequest::Effect::Submission)
-        return submit(q);
+    if (q.effect == AnafRequest::Effect::Submission) return submit(q);
     return transmit(q);
 }
 

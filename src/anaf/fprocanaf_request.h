@@ -1,11 +1,12 @@
 #pragma once
 // One request to ANAF and its answer, shared by the files of TfProcAnaf.
+#include <memory>
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <memory>
-#include <optional>
 
 #include "anaf/anafjournal.h"
 #include "anaf/fprocanaf.h"
