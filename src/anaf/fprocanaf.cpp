@@ -68,7 +68,7 @@ QString mediaTypeOf(const QString& contentType) { return contentType.section(';'
 
 }  // namespace
 
-TfProcAnaf::TfProcAnaf(QWidget* parent) : QWidget(parent)
+TfProcAnaf::TfProcAnaf(QObject* parent) : QObject(parent)
 {
     setObjectName("fProcAnaf");
     fProcAnaf = this;

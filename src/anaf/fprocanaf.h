@@ -1,5 +1,5 @@
 #pragma once
-// The ANAF service client: a window that is never shown and holds the HTTP and
+// The ANAF service client: an object that holds the HTTP and
 // REST components, the accepted-certificate query and the operations that talk
 // to ANAF's web services.
 //
@@ -16,7 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QWidget>
+#include <QObject>
 #include <functional>
 #include <map>
 #include <optional>
@@ -68,10 +68,10 @@ public:
 
 }  // namespace vx::anaf
 
-class TfProcAnaf : public QWidget {
+class TfProcAnaf : public QObject {
     Q_OBJECT
 public:
-    explicit TfProcAnaf(QWidget* parent = nullptr);
+    explicit TfProcAnaf(QObject* parent = nullptr);
     ~TfProcAnaf() override;
 
     // ---- components ----
@@ -322,10 +322,11 @@ public:
     // How the operations reach the user, installed by the window that owns
     // the program's windows: `ask` puts a question whose default answer is
     // No and returns the answer; `tell` shows a message the user must
-    // acknowledge. Without them a question is answered No and a message only
-    // logged.
+    // acknowledge; `inform` shows a piece of information. Without them a
+    // question is answered No and a message only logged.
     std::function<bool(const QString&)> ask;
     std::function<void(const QString&)> tell;
+    std::function<void(const QString&)> inform;
 
 private:
     bool askUser(const QString& text);

@@ -46,6 +46,7 @@ const std::vector<ModuleSpec>& specs()
                  return vx::ui::MessageBox::question(text, vx::ui::DefaultAnswer::No);
              };
              proc->tell = [](const QString& text) { vx::ui::MessageBox::showError(text); };
+             proc->inform = [](const QString& text) { vx::ui::MessageBox::showMessage(text); };
              return proc;
          }},
         {"fLocalitateJudet", [](const QStringList&) { return new TfLocalitateJudet; }},

@@ -249,4 +249,33 @@ TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
     EXPECT_TRUE(boxes->messages().empty());
 }
 
+// The ANAF service decides and asks through the hook the program installs;
+// it shows no box of its own, and without a hook the answer is No.
+TEST_F(AcceptedAnswer, TheQuestionGoesThroughTheInstalledHook)
+{
+    const DeclKey k = newDeclaration("T-HOOK");
+    vx::sandbox::ScriptedAnswer silent;
+    silent.cut = vx::sandbox::HttpResponse::Cut::Close;
+    sandbox().script(silent);
+    errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+    ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+    const size_t sent = received().size();
+
+    QStringList asked;
+    proc_->ask = [&](const QString& text) {
+        asked << text;
+        return false;
+    };
+    boxes->clear();
+    EXPECT_TRUE(errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); }).startsWith("Nu s-a trimis nimic la ANAF."));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("Ati verificat si trimiteti totusi")) << asked[0].toStdString();
+    EXPECT_TRUE(boxes->messages().empty());
+
+    proc_->ask = nullptr;
+    EXPECT_TRUE(errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); }).startsWith("Nu s-a trimis nimic la ANAF."));
+    EXPECT_TRUE(boxes->messages().empty());
+    EXPECT_EQ(received().size(), sent);
+}
+
 }  // namespace vx::anaf::test

@@ -80,6 +80,7 @@ void AnafTest::SetUp()
     proc_ = std::make_unique<TfProcAnaf>();
     proc_->ask = [](const QString& text) { return vx::ui::MessageBox::question(text, vx::ui::DefaultAnswer::No); };
     proc_->tell = [](const QString& text) { vx::ui::MessageBox::showError(text); };
+    proc_->inform = [](const QString& text) { vx::ui::MessageBox::showMessage(text); };
     // As after the workspace's first search.
     dm_->dsAnafETranspActiuni->open();
 }
