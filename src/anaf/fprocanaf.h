@@ -12,14 +12,15 @@
 // ANAF refuses a request with before processing it; any other raises, on
 // every path, the status line, ANAF's answer and the advice to look at ANAF's
 // messages before sending again (ANAF may have taken the request).
-#include <QDate>
-#include <QDateTime>
-#include <QList>
-#include <QString>
-#include <QObject>
 #include <functional>
 #include <map>
 #include <optional>
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
 
 #include "platform/data/dataset.h"
 #include "platform/data/types.h"
