@@ -56,6 +56,18 @@ JournalEntry invoice(const QString& urlMod = "prod")
     return e;
 }
 
+// A reply message to the invoice uploaded with index 3001: no document date.
+JournalEntry reply()
+{
+    JournalEntry e = invoice();
+    e.id = "r-3001";
+    e.action = JournalAction::EFactReply;
+    e.dataDoc = QDate();
+    e.tipDoc = "RASP";
+    e.nrDoc = "3001";
+    return e;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -75,12 +87,18 @@ TEST(JournalText, EveryEntryReadsBackAsItWasWritten)
     JournalEntry past = lost;
     past.id = "trecut";
     past.sentAgain = QDateTime(QDate(2024, 10, 29), QTime(8, 0), Qt::UTC);
-    const QList<JournalEntry> all = {upload(), answered(upload("BC-5003"), 200, kAccepted), vehicle, lost,
-                                     past,     answered(invoice(), 200, kEFactAccepted)};
+    const QList<JournalEntry> all = {upload(),
+                                     answered(upload("BC-5003"), 200, kAccepted),
+                                     vehicle,
+                                     lost,
+                                     past,
+                                     answered(invoice(), 200, kEFactAccepted),
+                                     reply()};
     const QByteArray text = journal::serialize(all);
     EXPECT_EQ(journal::parse(text), all);
     // The journal's own words name the actions, not the program's identifiers.
-    for (const char* word : {"etransport-incarcare", "etransport-modificare-vehicul", "efactura-incarcare"})
+    for (const char* word :
+         {"etransport-incarcare", "etransport-modificare-vehicul", "efactura-incarcare", "efactura-raspuns"})
         EXPECT_TRUE(text.contains(word)) << word;
 }
 
@@ -168,6 +186,8 @@ TEST(JournalDecisions, WhatIsLeftToDoAboutAnEntry)
         {"invoice refused before processing", answered(invoice(), 400, "{}"), EntryState::Done},
         {"invoice, call limit", answered(invoice(), 429, ""), EntryState::Done},
         {"invoice, server error", answered(invoice(), 500, kEFactAccepted), EntryState::Unanswered},
+        {"reply accepted: nothing to keep", answered(reply(), 200, kEFactAccepted), EntryState::Done},
+        {"reply, answer cut short", answered(reply(), 200, kEFactAccepted.chopped(20)), EntryState::Unanswered},
     };
     for (const auto& c : cases) EXPECT_EQ(stateOf(c.entry), c.state) << c.name;
 }
