@@ -87,13 +87,8 @@ TEST(JournalText, EveryEntryReadsBackAsItWasWritten)
     JournalEntry past = lost;
     past.id = "trecut";
     past.sentAgain = QDateTime(QDate(2024, 10, 29), QTime(8, 0), Qt::UTC);
-    const QList<JournalEntry> all = {upload(),
-                                     answered(upload("BC-5003"), 200, kAccepted),
-                                     vehicle,
-                                     lost,
-                                     past,
-                                     answered(invoice(), 200, kEFactAccepted),
-                                     reply()};
+    const QList<JournalEntry> all = {upload(), answered(upload("BC-5003"), 200, kAccepted), vehicle, lost,
+                                     past,     answered(invoice(), 200, kEFactAccepted),    reply()};
     const QByteArray text = journal::serialize(all);
     EXPECT_EQ(journal::parse(text), all);
     // The journal's own words name the actions, not the program's identifiers.
