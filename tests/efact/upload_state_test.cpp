@@ -392,6 +392,37 @@ namespace vx::anaf::test {
 namespace {
 
 // Against the sandbox's e-Factura resources, no scripted answers.
+// The sandbox takes the invoice and issues its index, and its XML answer
+// arrives cut short: the journal keeps the upload, and the next upload of the
+// invoice asks (answered No: nothing is sent, no second index).
+TEST_F(EFactUpload, AnAnswerCutShortStopsTheNextUploadOfTheInvoice)
+{
+    boxes->setAnswer(false);
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        QFile::remove(vx::anaf::journal::filePath());
+        const int first = sandbox().eFactura().nextIndex();
+        vx::sandbox::ScriptedAnswer cut;
+        cut.pathPattern = "/prod/FCTEL/rest/upload";
+        cut.taken = true;
+        cut.keepBody = true;
+        cut.trimBody = 20;
+        sandbox().script(cut);
+        const QString err = errorOf([&] { upload(api); });
+        EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+        EXPECT_TRUE(err.contains("mesajele e-Factura")) << err.toStdString();
+        EXPECT_EQ(sandbox().eFactura().nextIndex(), first + 1);
+
+        boxes->clear();
+        const size_t sent = received().size();
+        EXPECT_TRUE(errorOf([&] { upload(api); }).startsWith("Nu s-a trimis nimic la ANAF."));
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(received().size(), sent);
+        EXPECT_EQ(sandbox().eFactura().nextIndex(), first + 1);
+    }
+}
+
 TEST_F(EFactUpload, UploadThenStateThroughTheSandbox)
 {
     // the upload is dated at the sandbox's time of the answer: 15:31 in Bucharest
