@@ -1,6 +1,7 @@
 #include "anaf/anafjournal.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,10 @@ namespace {
 
 }  // namespace
 
-bool isEFactura(JournalAction action) { return action == JournalAction::EFactUpload; }
+bool isEFactura(JournalAction action)
+{
+    return action == JournalAction::EFactUpload || action == JournalAction::EFactReply;
+}
 
 QString eFactIndex(const QString& body)
 {
@@ -35,16 +39,53 @@ QString eFactIndex(const QString& body)
     }
 }
 
+bool refusedBeforeProcessing(int status)
+{
+    return status == 400 || status == 401 || status == 403 || status == 404 || status == 429;
+}
+
+Verdict verdictOf(JournalAction action, const JournalAnswer& answer)
+{
+    if (answer.status != 200) return refusedBeforeProcessing(answer.status) ? Verdict::Refused : Verdict::Unreadable;
+    if (isEFactura(action)) {
+        try {
+            const XmlAnswer a(answer.body);
+            if (!a.root("index_incarcare").isEmpty()) return Verdict::Accepted;
+            if (a.root("ExecutionStatus") == QLatin1String("1") || !a.errors("errorMessage").isEmpty())
+                return Verdict::Refused;
+        } catch (const Error&) {
+            // not XML: nothing read
+        }
+        return Verdict::Unreadable;
+    }
+    if (readAcceptedAnswer(answer.body)) return Verdict::Accepted;
+    try {
+        const AnswerObject a = AnswerObject::parse(answer.body, QString(), JsonBuild::TopLevel);
+        if (a.text(QStringLiteral("ExecutionStatus")) == QLatin1String("1") || a.has(QStringLiteral("Errors")))
+            return Verdict::Refused;
+    } catch (const Error&) {
+        // not a JSON object: nothing read
+    }
+    return Verdict::Unreadable;
+}
+
 EntryState stateOf(const JournalEntry& e)
 {
     if (e.sentAgain.isValid()) return EntryState::Record;
     if (!e.answer) return EntryState::Unanswered;
-    if (e.answer->status != 200) return EntryState::Done;
-    if (isEFactura(e.action))
-        // Only the production environment keeps an upload's outcome.
-        return e.urlMod == QLatin1String("prod") && !eFactIndex(e.answer->body).isEmpty() ? EntryState::ToRecord
-                                                                                          : EntryState::Done;
-    return readAcceptedAnswer(e.answer->body) ? EntryState::ToRecord : EntryState::Done;
+    switch (verdictOf(e.action, *e.answer)) {
+        case Verdict::Unreadable:
+            return EntryState::Unanswered;
+        case Verdict::Refused:
+            return EntryState::Done;
+        case Verdict::Accepted:
+            break;
+    }
+    // Only the production environment keeps an upload's outcome; of a reply
+    // message nothing is kept.
+    if (e.action == JournalAction::EFactReply) return EntryState::Done;
+    if (isEFactura(e.action) && e.urlMod != QLatin1String("prod")) return EntryState::Done;
+    return EntryState::ToRecord;
 }
 
 bool belongsTo(const JournalEntry& e, const Company& company)
@@ -61,7 +102,8 @@ bool sameSubject(const JournalEntry& entry, const JournalEntry& next)
 
 bool issues(JournalAction action)
 {
-    return action == JournalAction::ETranspUpload || action == JournalAction::EFactUpload;
+    return action == JournalAction::ETranspUpload || action == JournalAction::EFactUpload ||
+           action == JournalAction::EFactReply;
 }
 
 Pending pendingFor(const QList<JournalEntry>& all, const JournalEntry& next)
@@ -92,17 +134,47 @@ QString filePath()
     return settings.dir().filePath(settings.completeBaseName() + ".jurnal-anaf.json");
 }
 
-QList<JournalEntry> entries()
+namespace {
+
+// Answers that could not be added to their entries, by entry id.
+std::map<QString, JournalAnswer>& keptAnswers()
+{
+    static std::map<QString, JournalAnswer> kept;
+    return kept;
+}
+
+// Adds the answers kept in memory to their entries; returns the ids of those
+// added. An answer whose entry is no longer in the journal is let go.
+QStringList addKeptAnswers(QList<JournalEntry>& entries, bool letGoOfMissing)
+{
+    QStringList added;
+    for (auto it = keptAnswers().begin(); it != keptAnswers().end();) {
+        auto e = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& x) { return x.id == it->first; });
+        if (e != entries.end()) {
+            if (!e->answer) e->answer = it->second;
+            added << it->first;
+        } else if (letGoOfMissing) {
+            qCWarning(lcAnaf, "ANAF's answer kept for journal entry %s is let go: the entry is no longer there (%s)",
+                      qPrintable(it->first), qPrintable(it->second.body));
+            it = keptAnswers().erase(it);
+            continue;
+        }
+        ++it;
+    }
+    return added;
+}
+
+QList<JournalEntry> readFile()
 {
     std::optional<QByteArray> bytes;
     try {
-        bytes = readPrivateFile(filePath());
+        bytes = readPrivateFile(journal::filePath());
     } catch (const Error& e) {
         raise(QStringLiteral("nu poate fi citit"), e.message());
     }
     if (!bytes) return {};
     try {
-        return parse(*bytes);
+        return journal::parse(*bytes);
     } catch (const Error& e) {
         raise(QStringLiteral("nu poate fi citit"),
               e.message() + QStringLiteral(". Fisierul a ramas cum era; nu se trimite nimic la ANAF pana cand nu "
@@ -110,16 +182,61 @@ QList<JournalEntry> entries()
     }
 }
 
-void requireReadable() { entries(); }
+// Whether `e` was sent again past by `resend`.
+bool sentPastBy(const JournalEntry& e, const JournalEntry& resend)
+{
+    return e.sentAgain.isValid() && e.sentAgain == resend.sent && sameSubject(e, resend);
+}
+
+}  // namespace
+
+QList<JournalEntry> entries()
+{
+    QList<JournalEntry> all = readFile();
+    if (!keptAnswers().empty()) addKeptAnswers(all, false);
+    return all;
+}
+
+bool recordEnded(const JournalEntry& e, const QList<JournalEntry>& all)
+{
+    return e.sentAgain.isValid() &&
+           std::none_of(all.begin(), all.end(), [&](const JournalEntry& resend) { return sentPastBy(e, resend); });
+}
+
+namespace {
+std::chrono::milliseconds lockWait = std::chrono::seconds(30);
+}
+
+void setLockWait(std::chrono::milliseconds wait) { lockWait = wait; }
+
+void keepAnswer(const QString& id, const JournalAnswer& answer) { keptAnswers()[id] = answer; }
+
+void addKeptAnswers()
+{
+    if (keptAnswers().empty()) return;
+    try {
+        Locked held;  // adds them
+    } catch (const Error& e) {
+        qCWarning(lcAnaf, "%zu answers of ANAF stay in memory only: %s", keptAnswers().size(), qPrintable(e.message()));
+    }
+}
+
+void requireReadable() { readFile(); }
 
 Locked::Locked()
 {
     try {
-        lock_ = std::make_unique<FileLock>(filePath() + QStringLiteral(".lock"));
+        lock_ = std::make_unique<FileLock>(filePath() + QStringLiteral(".lock"), lockWait);
     } catch (const Error& e) {
         raise(QStringLiteral("nu poate fi blocat"), e.message());
     }
-    entries_ = journal::entries();
+    entries_ = readFile();
+    // The first chance to add the answers that could not be added before.
+    if (keptAnswers().empty()) return;
+    const QStringList added = addKeptAnswers(entries_, true);
+    if (added.isEmpty()) return;
+    write();
+    for (const QString& id : added) keptAnswers().erase(id);
 }
 
 Locked::~Locked() = default;
@@ -170,25 +287,28 @@ WriteAhead::WriteAhead(JournalEntry entry, const QStringList& sentPast)
     } catch (const Error& e) {
         throw Error(e.message() + QStringLiteral(". Cererea nu a fost trimisa la ANAF."));
     }
-    id_ = entry.id;
+    entry_ = std::move(entry);
 }
 
 WriteAhead::~WriteAhead() = default;
 
-void WriteAhead::remove()
+Verdict WriteAhead::verdict() const
 {
-    // Under the lock taken with the answer, or under a new one.
-    std::unique_ptr<journal::Locked> held = std::move(held_);
-    if (!held) held = std::make_unique<journal::Locked>();
-    if (held->entries().removeIf([&](const JournalEntry& e) { return e.id == id_; }) > 0) held->write();
+    return entry_.answer ? verdictOf(entry_.action, *entry_.answer) : Verdict::Unreadable;
 }
 
 void WriteAhead::withdraw()
 {
     try {
-        remove();
+        journal::update([&](QList<JournalEntry>& all) {
+            // The requests it was to be sent past are again without answer.
+            for (JournalEntry& e : all)
+                if (journal::sentPastBy(e, entry_)) e.sentAgain = QDateTime();
+            all.removeIf([&](const JournalEntry& e) { return e.id == entry_.id; });
+            return true;
+        });
     } catch (const Error& e) {
-        qCWarning(lcAnaf, "the journal keeps entry %s of a request ANAF took nothing of: %s", qPrintable(id_),
+        qCWarning(lcAnaf, "the journal keeps entry %s of a request ANAF took nothing of: %s", qPrintable(entry_.id),
                   qPrintable(e.message()));
     }
 }
@@ -196,44 +316,54 @@ void WriteAhead::withdraw()
 void WriteAhead::unanswered(const QString& failure)
 {
     try {
-        journal::Locked held;
-        if (JournalEntry* e = held.find(id_)) {
-            e->failure = failure;
-            held.write();
-        }
+        journal::update([&](QList<JournalEntry>& all) {
+            for (JournalEntry& e : all)
+                if (e.id == entry_.id) {
+                    e.failure = failure;
+                    return true;
+                }
+            return false;
+        });
     } catch (const Error& e) {
-        qCWarning(lcAnaf, "the journal entry %s of a request without answer lost its reason (%s): %s", qPrintable(id_),
-                  qPrintable(failure), qPrintable(e.message()));
+        qCWarning(lcAnaf, "the journal entry %s of a request without answer lost its reason (%s): %s",
+                  qPrintable(entry_.id), qPrintable(failure), qPrintable(e.message()));
     }
 }
 
-void WriteAhead::answered(const JournalAnswer& answer)
+bool WriteAhead::answered(const JournalAnswer& answer)
 {
+    entry_.answer = answer;
     try {
-        held_ = std::make_unique<journal::Locked>();
-        JournalEntry* e = held_->find(id_);
-        if (!e) throw Error(QStringLiteral("intrarea %1 nu mai este in jurnal").arg(id_));
+        journal::Locked held;
+        JournalEntry* e = held.find(entry_.id);
+        if (!e) throw Error(QStringLiteral("intrarea %1 nu mai este in jurnal").arg(entry_.id));
         e->answer = answer;
-        held_->write();
+        held.write();
+        return true;
     } catch (const Error& e) {
-        // The answer goes on in memory: every later failure shows it.
-        qCWarning(lcAnaf, "ANAF's answer to journal entry %s is not in the journal (%s): %s", qPrintable(id_),
+        // The answer goes on in memory, is added at the next chance, and the
+        // caller shows it.
+        qCWarning(lcAnaf, "ANAF's answer to journal entry %s is not in the journal yet (%s): %s", qPrintable(entry_.id),
                   qPrintable(e.message()), qPrintable(answer.body));
-        held_.reset();
+        journal::keepAnswer(entry_.id, answer);
+        return false;
     }
 }
 
-void WriteAhead::finish(Outcome outcome)
+void WriteAhead::finish(Recorded recorded)
 {
-    if (outcome == Outcome::Dealt) {
-        try {
-            remove();
-        } catch (const Error& e) {
-            qCWarning(lcAnaf, "the journal keeps entry %s, whose answer was dealt with: %s", qPrintable(id_),
-                      qPrintable(e.message()));
-        }
+    const EntryState state = stateOf(entry_);
+    if (state != EntryState::Done && !(state == EntryState::ToRecord && recorded == Recorded::Yes)) return;
+    try {
+        journal::update([&](QList<JournalEntry>& all) {
+            return all.removeIf(
+                       [&](const JournalEntry& e) { return e.id == entry_.id || journal::sentPastBy(e, entry_); }) > 0;
+        });
+        journal::keptAnswers().erase(entry_.id);
+    } catch (const Error& e) {
+        qCWarning(lcAnaf, "the journal keeps entry %s, whose answer was dealt with: %s", qPrintable(entry_.id),
+                  qPrintable(e.message()));
     }
-    held_.reset();
 }
 
 }  // namespace vx::anaf

@@ -11,6 +11,7 @@
 // changed under a lock that every program of the user respects. A journal that
 // cannot be read is never taken as empty, written over or removed: every
 // function here raises, naming the file. A missing file is an empty journal.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,12 +28,28 @@ class FileLock;
 
 namespace vx::anaf {
 
+// What ANAF's answer to a request says it did with it. Only an answer that
+// was read decides: one that cannot be read (cut short, a gateway's HTML
+// page, an empty body, a server error, a status ANAF does not give for a
+// refusal) may come after ANAF took the request.
+enum class Verdict {
+    Accepted,    // ANAF took it (an upload index, a UIT)
+    Refused,     // ANAF took nothing: a refusal it sends before or instead of processing
+    Unreadable,  // sent, no readable answer
+};
+Verdict verdictOf(JournalAction action, const JournalAnswer& answer);
+// The statuses ANAF answers a request with that it refused before
+// processing it: a request it cannot take (400), a caller it does not let in
+// (401, 403), an address that names no resource (404), the call limit (429).
+bool refusedBeforeProcessing(int status);
+
 // What is left to do about an entry.
 enum class EntryState {
-    Unanswered,  // the request may have reached ANAF and no complete answer is known
+    Unanswered,  // the request may have reached ANAF and no readable answer is known
     ToRecord,    // ANAF accepted it (a UIT or an index); the database does not hold the answer yet
     Done,        // nothing: ANAF's answer takes nothing, or nothing of it is kept in the database
-    Record,      // kept only as a record: the user sent the document again past it
+    Record,      // kept only as a record: the user sent the document again past it, and that
+                 // request's answer has not been dealt with yet
 };
 EntryState stateOf(const JournalEntry& e);
 
@@ -63,6 +80,24 @@ QString filePath();
 
 // What the file holds.
 QList<JournalEntry> entries();
+
+// Whether an entry is the record of a request that the user sent again past
+// and whose resend has been dealt with (it is no longer in `all`): it ends.
+bool recordEnded(const JournalEntry& e, const QList<JournalEntry>& all);
+
+// An answer that could not be added to its entry (the journal was held by
+// another program too long, or could not be written): kept in memory and
+// added to the entry at the next change of the journal; until then every
+// reading of the journal here sees it.
+void keepAnswer(const QString& id, const JournalAnswer& answer);
+// Adds the answers kept in memory to the file now, when there are any; what
+// cannot be added yet stays in memory (logged).
+void addKeptAnswers();
+
+// How long a change of the journal waits for another program of the user
+// that holds it (30 s unless set); that program holds it only while it reads
+// and writes the file. Past it the change raises, naming the lock file.
+void setLockWait(std::chrono::milliseconds wait);
 
 // Raises, naming the file, when the journal cannot be read: what it holds
 // might stand in the way of a request, and nothing may go to ANAF then.
@@ -103,7 +138,7 @@ public:
     WriteAhead(JournalEntry entry, const QStringList& sentPast);
     ~WriteAhead();
 
-    const QString& id() const { return id_; }
+    const QString& id() const { return entry_.id; }
 
     // ANAF took nothing of the request (it did not leave, or a complete
     // answer said so before the program saw it): the entry goes.
@@ -112,20 +147,20 @@ public:
     // with the reason.
     void unanswered(const QString& failure);
     // The answer arrived: it is added to the entry before anything is done
-    // with it, and the journal stays held until finish().
-    void answered(const JournalAnswer& answer);
-    // The answer has been dealt with: the entry goes, or stays (ANAF accepted
-    // the request and the database did not take the answer).
-    enum class Outcome { Dealt, Kept };
-    void finish(Outcome outcome);
+    // with it. Returns false when it could not be: the answer is then kept
+    // in memory (journal::keepAnswer) and the caller must show it.
+    bool answered(const JournalAnswer& answer);
+    // What ANAF's answer says; Unreadable before an answer.
+    Verdict verdict() const;
+    // The answer has been dealt with. The entry goes when the answer takes
+    // nothing or has been recorded; it stays when ANAF accepted the request
+    // and the database does not hold the answer, and when the answer could
+    // not be read. With it go the entries the user sent this request past.
+    enum class Recorded { No, Yes };
+    void finish(Recorded recorded);
 
 private:
-    // Takes the entry out of the journal; raises when the journal cannot be
-    // read or written.
-    void remove();
-
-    QString id_;
-    std::unique_ptr<journal::Locked> held_;
+    JournalEntry entry_;
 };
 
 }  // namespace vx::anaf

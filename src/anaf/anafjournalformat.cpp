@@ -27,6 +27,7 @@ const Word kActionWords[] = {
     {JournalAction::ETranspConfirm, "etransport-confirmare", "confirm"},
     {JournalAction::ETranspVehicle, "etransport-modificare-vehicul", "vehicle"},
     {JournalAction::EFactUpload, "efactura-incarcare", nullptr},
+    {JournalAction::EFactReply, "efactura-raspuns", nullptr},
 };
 
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -146,9 +147,10 @@ private:
 };
 
 // What the two forms share: the document, what was sent, the vehicle change.
-void readRequest(const EntryReader& r, JournalEntry& e)
+enum class DocDate { Required, Optional };
+void readRequest(const EntryReader& r, JournalEntry& e, DocDate docDate = DocDate::Required)
 {
-    e.dataDoc = r.date("data_doc");
+    if (docDate == DocDate::Required || !r.string("data_doc").isEmpty()) e.dataDoc = r.date("data_doc");
     e.tipDoc = r.string("tip_doc");
     e.nrDoc = r.string("nr_doc");
     e.uit = r.string("uit");
@@ -199,7 +201,7 @@ JournalEntry fromJson(const Json& o, qsizetype index)
     if (!action) r.fail(QStringLiteral("actiunea \"%1\" nu este cunoscuta").arg(r.string("actiune")));
     e.action = *action;
     e.urlMod = r.string("mediu");
-    readRequest(r, e);
+    readRequest(r, e, e.action == JournalAction::EFactReply ? DocDate::Optional : DocDate::Required);
     e.scv = r.integer("scv");
     e.sent = r.moment("trimis");
     if (const Json* a = r.find("raspuns")) {

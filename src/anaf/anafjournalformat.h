@@ -21,7 +21,7 @@
 namespace vx::anaf {
 
 // What a request asks of ANAF.
-enum class JournalAction { ETranspUpload, ETranspDelete, ETranspConfirm, ETranspVehicle, EFactUpload };
+enum class JournalAction { ETranspUpload, ETranspDelete, ETranspConfirm, ETranspVehicle, EFactUpload, EFactReply };
 
 // The company a request was made for, as its database server names it.
 struct Company {
@@ -42,7 +42,9 @@ struct JournalEntry {
     Company company = {};
     JournalAction action = JournalAction::ETranspUpload;
     QString urlMod = {};  // the environment segment the request went to
-    // The document (and for e-Transport the declaration) the request is about.
+    // The document (and for e-Transport the declaration) the request is about;
+    // of an e-Factura reply message: tip_doc "RASP", nr_doc the upload index
+    // answered, no date.
     QDate dataDoc = {};
     QString tipDoc = {}, nrDoc = {};
     int scv = 0;

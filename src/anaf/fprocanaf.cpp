@@ -68,7 +68,7 @@ QString mediaTypeOf(const QString& contentType) { return contentType.section(';'
 
 }  // namespace
 
-TfProcAnaf::TfProcAnaf(QWidget* parent) : QWidget(parent)
+TfProcAnaf::TfProcAnaf(QObject* parent) : QObject(parent)
 {
     setObjectName("fProcAnaf");
     fProcAnaf = this;
@@ -221,6 +221,12 @@ vx::net::RestResponse& TfProcAnaf::execRest(vx::net::RestRequest& request, const
 
 TfProcAnaf::AnafReply TfProcAnaf::send(const AnafRequest& q)
 {
+    if (q.effect == AnafRequest::Effect::Submission) return submit(q);
+    return transmit(q);
+}
+
+TfProcAnaf::AnafReply TfProcAnaf::transmit(const AnafRequest& q)
+{
     using vx::net::TransportError;
     const bool submission = q.effect == AnafRequest::Effect::Submission;
     // No request of any kind goes to ANAF while the journal of requests
@@ -283,8 +289,17 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         call.bodyType = q.bodyType;
     }
     call.accept = q.accept;
-    vx::net::RestResponse& r =
-        execRest(q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1, call);
+    vx::net::RestRequest& request = q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1;
+    vx::net::RestResponse& r = *request.response();
+    try {
+        execRest(request, call);
+    } catch (const vx::net::TransportError&) {
+        throw;
+    } catch (const Error&) {
+        // A server error answered to a submission is ANAF's answer all the
+        // same: the caller's journal keeps it (its body may carry a UIT).
+        if (q.effect != AnafRequest::Effect::Submission || r.statusCode() < 500) throw;
+    }
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();
     a.statusLine = r.statusLine();

@@ -1,5 +1,5 @@
 #pragma once
-// The ANAF service client: a window that is never shown and holds the HTTP and
+// The ANAF service client: an object that holds the HTTP and
 // REST components, the accepted-certificate query and the operations that talk
 // to ANAF's web services.
 //
@@ -7,15 +7,20 @@
 // statusCode / statusText / content (its last three parameters). Only status
 // 200 counts as success; any other status comes back without an exception,
 // except a status of 500 or above on the REST path (operations ending in
-// "Api"), which raises the answer's status line.
-#include <QDate>
-#include <QDateTime>
-#include <QList>
-#include <QString>
-#include <QWidget>
+// "Api"), which raises the answer's status line. A writing operation (one
+// that may make ANAF issue or change something) hands back only the statuses
+// ANAF refuses a request with before processing it; any other raises, on
+// every path, the status line, ANAF's answer and the advice to look at ANAF's
+// messages before sending again (ANAF may have taken the request).
 #include <functional>
 #include <map>
 #include <optional>
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
 
 #include "platform/data/dataset.h"
 #include "platform/data/types.h"
@@ -25,6 +30,7 @@
 namespace vx::anaf {
 
 struct Company;
+struct JournalAnswer;
 struct JournalEntry;
 class WriteAhead;
 
@@ -63,10 +69,10 @@ public:
 
 }  // namespace vx::anaf
 
-class TfProcAnaf : public QWidget {
+class TfProcAnaf : public QObject {
     Q_OBJECT
 public:
-    explicit TfProcAnaf(QWidget* parent = nullptr);
+    explicit TfProcAnaf(QObject* parent = nullptr);
     ~TfProcAnaf() override;
 
     // ---- components ----
@@ -314,7 +320,19 @@ public:
     // What the caller passes to a writing operation.
     struct ActionInput;
 
+    // How the operations reach the user, installed by the window that owns
+    // the program's windows: `ask` puts a question whose default answer is
+    // No and returns the answer; `tell` shows a message the user must
+    // acknowledge; `inform` shows a piece of information. Without them a
+    // question is answered No and a message only logged.
+    std::function<bool(const QString&)> ask;
+    std::function<void(const QString&)> tell;
+    std::function<void(const QString&)> inform;
+
 private:
+    bool askUser(const QString& text);
+    void tellUser(const QString& text);
+
     // Sends one request to ANAF on its route. Every status comes back; the
     // REST carriers raise the status line of a status of 500 or above.
     // A submission whose request went out whole but whose complete answer
@@ -322,7 +340,10 @@ private:
     // path) raises the transport error or status line followed by the advice
     // to look at ANAF's messages (e-Transport's "Mesaje ANAF" list, or
     // e-Factura's) before sending again.
+    // A submission goes through the journal of requests (submit()), a
+    // query straight (transmit()).
     AnafReply send(const AnafRequest& request);
+    AnafReply transmit(const AnafRequest& request);
     AnafReply exchange(const AnafRequest& request);
 
     // One call on a pair of REST components; every value is set, nothing of
@@ -375,10 +396,20 @@ private:
     // asks (default No) when an earlier request of it got no complete answer,
     // and raises when the answer is No. Returns the entries sent past.
     QStringList clearToSend(const vx::anaf::JournalEntry& next);
-    // Sends a request whose entry is written ahead, and adds the answer to the
-    // entry as soon as it arrives; a request that did not leave withdraws it,
-    // one whose answer never came leaves it with the reason.
-    AnafReply sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal);
+    // Sends a submission whose entry is written ahead (raises, sending
+    // nothing, for one without an entry), and adds the answer to the entry
+    // as soon as it arrives; the reply holds the entry (journal) to finish; a request that did not leave withdraws it,
+    // one whose answer never came leaves it with the reason. An answer that
+    // cannot be added is shown to the user (tell). A status other than 200
+    // that ANAF does not refuse with (a server error, an unknown status) is
+    // no readable answer: the entry stays and it raises the status line, the
+    // body and the advice of unreadableAnswer().
+    AnafReply submit(const AnafRequest& request);
+    // "Raspuns ANAF: <body>" and the advice to look at ANAF's messages before
+    // sending again, for an answer to a submission that cannot be read.
+    static QString unreadableAnswer(const AnafReply& reply, Messages messages);
+    // The message shown when ANAF's answer could not be added to the journal.
+    static QString notInJournal(const AnafRequest& request, const vx::anaf::JournalAnswer& answer);
     // Records one entry's accepted answer; raises when the database refuses it.
     void recordETranspEntry(const vx::anaf::JournalEntry& entry);
     void recordEFactEntry(const vx::anaf::JournalEntry& entry);

@@ -123,7 +123,7 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
                            const QString& pTipDoc, const QString& pNrDoc, bool pExtern, int& statusCode,
                            QString& statusText, QString& content)
 {
-    using Outcome = vx::anaf::WriteAhead::Outcome;
+    using Recorded = vx::anaf::WriteAhead::Recorded;
     vx::BusyCursor busy;
     const std::optional<QString> token = eFactBearer(twin);
     // Answers that the database refused earlier are recorded first; then the
@@ -146,15 +146,27 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
                                                     .body = entry.xml.toUtf8(),
                                                     .bodyType = kXml,
                                                     .accept = kXml,
-                                                    .bearer = token});
-    vx::anaf::WriteAhead journal(entry, sentPast);
-    const AnafReply reply = sendAhead(request, journal);
+                                                    .bearer = token,
+                                                    .entry = entry,
+                                                    .sentPast = sentPast});
+    const AnafReply reply = send(request);
+    vx::anaf::WriteAhead& journal = *reply.journal;
     reply.copyTo(statusCode, statusText, content);
+    if (journal.verdict() == vx::anaf::Verdict::Unreadable) {
+        // ANAF may have taken the invoice: the entry stays.
+        QString reason = QStringLiteral("Raspunsul ANAF nu are index_incarcare si nici erori");
+        try {
+            XmlAnswer{content};
+        } catch (const Error& e) {
+            reason = e.message();
+        }
+        throw Error(tag(twin) + " " + reason + "\n" + unreadableAnswer(reply, Messages::EFactura));
+    }
     QString index;  // ANAF's upload index, once read
     try {
         raiseLimits(twin, statusCode);
         if (urlMod != kProd) {
-            journal.finish(Outcome::Dealt);
+            journal.finish(Recorded::No);
             return;
         }
         if (statusCode == 200) {
@@ -170,14 +182,11 @@ void TfProcAnaf::runUpload(const EFactTwin& twin, const QString& urlMod, const Q
     } catch (const std::exception& e) {
         // Without an index ANAF took nothing to keep; with one, it must reach
         // the user, and the journal keeps it until anaf_e_fact holds it.
-        if (index.isEmpty()) {
-            journal.finish(Outcome::Dealt);
-            throw;
-        }
-        journal.finish(Outcome::Kept);
+        journal.finish(Recorded::No);
+        if (index.isEmpty()) throw;
         throw Error(vx::exceptionMessage(e) + "\nRaspuns ANAF: " + content);
     }
-    journal.finish(Outcome::Dealt);
+    journal.finish(Recorded::Yes);
 }
 
 void TfProcAnaf::recordEFactEntry(const JournalEntry& e)
@@ -218,6 +227,8 @@ void TfProcAnaf::runReply(const EFactTwin& twin, const QString& urlMod, const QS
     f.paramByName("pindexincarcare").setString(pIndexIncarcare);
     f.paramByName("pmesaj").setString(pMesaj);
     f.execute();
+    // A second reply to the same upload would reach the partner twice: the
+    // journal knows one whose answer never came.
     const AnafReply reply = eFactSend(twin, {.effect = AnafRequest::Effect::Submission,
                                              .method = "POST",
                                              .path = "/" + urlMod + "/FCTEL/rest/upload",
@@ -225,8 +236,16 @@ void TfProcAnaf::runReply(const EFactTwin& twin, const QString& urlMod, const QS
                                              .body = f.outValue().toUtf8(),
                                              .bodyType = kXml,
                                              .accept = kXml,
-                                             .bearer = token});
+                                             .bearer = token,
+                                             .entry = {.company = companyHere(),
+                                                       .action = vx::anaf::JournalAction::EFactReply,
+                                                       .urlMod = urlMod,
+                                                       .tipDoc = QStringLiteral("RASP"),
+                                                       .nrDoc = pIndexIncarcare}});
     reply.copyTo(statusCode, statusText, content);
+    reply.journal->finish(vx::anaf::WriteAhead::Recorded::No);
+    if (reply.journal->verdict() == vx::anaf::Verdict::Unreadable)
+        throw Error(tag(twin) + " " + unreadableAnswer(reply, Messages::EFactura));
 }
 
 void TfProcAnaf::Upload_eFactTrimiteMesajApi(const QString& urlMod, const QString& cif,

@@ -259,15 +259,18 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
                                                       .method = "POST",
                                                       .path = uploadResource(in.urlMod, in.cif),
                                                       .body = xml.toUtf8(),
-                                                      .bodyType = kXmlType});
-    // On the disk before the request leaves; nothing leaves without it.
+                                                      .bodyType = kXmlType,
+                                                      .entry = ahead,
+                                                      .sentPast = sentPast});
+    const AnafReply reply = send(request);
+    vx::anaf::WriteAhead& journal = *reply.journal;
+    using Recorded = vx::anaf::WriteAhead::Recorded;
     JournalEntry entry = ahead;
     entry.xml = xml;
-    vx::anaf::WriteAhead journal(entry, sentPast);
-    const AnafReply reply = sendAhead(request, journal);
     reply.copyTo(statusCode, statusText, content);
     if (statusCode != 200) {
-        journal.finish(vx::anaf::WriteAhead::Outcome::Dealt);
+        // ANAF refused it before processing it: the entry goes.
+        journal.finish(Recorded::No);
         return;
     }
 
@@ -279,20 +282,19 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
             spec.firstWord != nullptr);
         storeActionRow(actionRow(spec, entry, *answer), entry, Repeat::Written);
     } catch (const std::exception& e) {
-        // An answer read as refused has taken nothing: its own error stands
-        // alone, and there is nothing to keep.
-        if (answer && !answer->accepted) {
-            journal.finish(vx::anaf::WriteAhead::Outcome::Dealt);
-            throw;
-        }
+        // The journal keeps what ANAF may have taken: an accepted answer
+        // until the log holds it, an answer it cannot read until the user
+        // has looked at ANAF's messages.
+        journal.finish(Recorded::No);
+        // An answer read as refused has taken nothing: its own error stands alone.
+        if (answer && !answer->accepted) throw;
         // ANAF may have taken the action: its answer (the UIT above all) must
-        // reach the user even though it could not be recorded, and the
-        // journal keeps it until the log holds it.
-        journal.finish(vx::anaf::readAcceptedAnswer(content) ? vx::anaf::WriteAhead::Outcome::Kept
-                                                             : vx::anaf::WriteAhead::Outcome::Dealt);
+        // reach the user even though it could not be recorded.
+        if (journal.verdict() == vx::anaf::Verdict::Unreadable)
+            throw Error(vx::exceptionMessage(e) + "\n" + unreadableAnswer(reply, Messages::ETransport));
         throw Error(vx::exceptionMessage(e) + "\nRaspuns ANAF: " + content);
     }
-    journal.finish(vx::anaf::WriteAhead::Outcome::Dealt);
+    journal.finish(Recorded::Yes);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // recording of the answers the database did not take at the time.
 #include <algorithm>
 
+#include <QSet>
+
 #include "anaf/anafanswer.h"
 #include "anaf/anafjournal.h"
 #include "anaf/anaflog.h"
@@ -10,7 +12,6 @@
 #include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
 #include "platform/core/error.h"
-#include "platform/ui/messagebox.h"
 
 using vx::Error;
 using namespace vx::anaf;
@@ -26,6 +27,7 @@ QString requestName(JournalAction action)
         {JournalAction::ETranspConfirm, "confirmarea"},
         {JournalAction::ETranspVehicle, "modificarea vehiculului"},
         {JournalAction::EFactUpload, "incarcarea facturii"},
+        {JournalAction::EFactReply, "mesajul de raspuns"},
     };
     for (const auto& [a, name] : names)
         if (a == action) return QLatin1String(name);
@@ -34,6 +36,7 @@ QString requestName(JournalAction action)
 
 QString subjectOf(const JournalEntry& e)
 {
+    if (e.action == JournalAction::EFactReply) return QStringLiteral("index_incarcare %1").arg(e.nrDoc);
     if (isEFactura(e.action))
         return QStringLiteral("documentul %1 %2 din %3").arg(e.tipDoc, e.nrDoc, e.dataDoc.toString("dd.MM.yyyy"));
     return QStringLiteral("nrDoc=%1, scv. %2").arg(e.nrDoc).arg(e.scv);
@@ -70,6 +73,18 @@ QString acceptedNotRecorded(const JournalEntry& e)
                "inregistrat in jurnalul de actiuni. Nu retrimiteti declaratia; raspunsul se "
                "inregistreaza la urmatoarea actiune sau la urmatoarea pornire.")
         .arg(issuedBy(e));
+}
+
+// Why a request got no readable answer, as the question says it:
+// " (<reason>)", or nothing when that is not known.
+QString failureOf(const JournalEntry& e)
+{
+    if (!e.failure.isEmpty()) return " (" + e.failure.section('\n', 0, 0) + ")";
+    if (e.answer)
+        return QStringLiteral(" (raspuns HTTP %1 %2 care nu poate fi citit)")
+            .arg(e.answer->status)
+            .arg(e.answer->statusText);
+    return {};
 }
 
 // "<request> pentru <subject>, trimisa la ANAF la <time>"
@@ -115,6 +130,8 @@ Company TfProcAnaf::companyHere()
 void TfProcAnaf::recordJournal()
 {
     if (!dmProcAnaf || !dmCon) return;
+    // An answer that could not be added to the journal earlier is added first.
+    journal::addKeptAnswers();
     const QList<JournalEntry> all = journal::entries();
     // An empty journal asks the database nothing.
     if (!all.isEmpty()) recordJournal(companyHere(), all);
@@ -130,30 +147,41 @@ QList<JournalEntry> TfProcAnaf::recordJournal(const Company& here, const QList<J
         if (state == EntryState::ToRecord || state == EntryState::Done) return state;
         return std::nullopt;
     };
-    if (std::none_of(read.begin(), read.end(), [&](const JournalEntry& e) { return settled(e).has_value(); }))
+    const bool recordsEnded =
+        std::any_of(read.begin(), read.end(), [&](const JournalEntry& e) { return journal::recordEnded(e, read); });
+    if (!recordsEnded &&
+        std::none_of(read.begin(), read.end(), [&](const JournalEntry& e) { return settled(e).has_value(); }))
         return {};
+    // The database is asked with the journal let go: another program of the
+    // user waits for the journal only while it is read and written. An answer
+    // that two programs record at once is written once (the log's row is
+    // written only when the log does not hold its upload index yet).
     QList<JournalEntry> recorded;
-    // Held while the answers are recorded: another program of the user does
-    // not record the same answer at the same time.
-    journal::update([&](QList<JournalEntry>& entries) {
-        return entries.removeIf([&](const JournalEntry& e) {
-            const std::optional<EntryState> state = settled(e);
-            if (!state) return false;
-            if (*state == EntryState::Done) return true;
+    QSet<QString> gone;
+    for (const JournalEntry& e : read) {
+        const std::optional<EntryState> state = settled(e);
+        if (!state) continue;
+        if (*state == EntryState::ToRecord) {
             try {
                 if (isEFactura(e.action))
                     recordEFactEntry(e);
                 else
                     recordETranspEntry(e);
                 recorded << e;
-                return true;
             } catch (const std::exception& x) {
                 qCWarning(lcAnaf, "ANAF's answer to %s of %s stays in the journal, not recorded: %s",
                           qPrintable(journal::actionWord(e.action)), qPrintable(subjectOf(e)),
                           qPrintable(vx::exceptionMessage(x)));
-                return false;
+                continue;
             }
-        }) > 0;
+        }
+        gone << e.id;
+    }
+    journal::update([&](QList<JournalEntry>& entries) {
+        const qsizetype removed = entries.removeIf([&](const JournalEntry& e) { return gone.contains(e.id); });
+        // With them go the requests the user sent them past.
+        const QList<JournalEntry> left = entries;
+        return removed + entries.removeIf([&](const JournalEntry& e) { return journal::recordEnded(e, left); }) > 0;
     });
     return recorded;
 }
@@ -174,15 +202,12 @@ QStringList TfProcAnaf::clearToSend(const JournalEntry& next)
     const QString risk = !issues(next.action)             ? QString()
                          : messages == Messages::EFactura ? QStringLiteral(" ANAF poate primi factura de doua ori.")
                                                           : QStringLiteral(" ANAF poate emite un al doilea UIT.");
-    const QString question =
-        QStringLiteral(
-            "%1 nu a primit raspuns complet%2: este posibil ca ANAF sa o fi acceptat deja.\n"
-            "Verificati %3 inainte de a trimite din nou.%4\n\n"
-            "Ati verificat si trimiteti totusi %5?")
-            .arg(unansweredRequest(last),
-                 last.failure.isEmpty() ? QString() : " (" + last.failure.section('\n', 0, 0) + ")", where, risk,
-                 requestName(next.action));
-    if (!vx::ui::MessageBox::question(question, vx::ui::DefaultAnswer::No))
+    const QString question = QStringLiteral(
+                                 "%1 nu a primit raspuns complet%2: este posibil ca ANAF sa o fi acceptat deja.\n"
+                                 "Verificati %3 inainte de a trimite din nou.%4\n\n"
+                                 "Ati verificat si trimiteti totusi %5?")
+                                 .arg(unansweredRequest(last), failureOf(last), where, risk, requestName(next.action));
+    if (!askUser(question))
         throw Error(QStringLiteral("Nu s-a trimis nimic la ANAF. %1 nu a primit raspuns complet: este posibil ca "
                                    "ANAF sa o fi acceptat deja. Verificati %2.")
                         .arg(unansweredRequest(last), where));
@@ -191,21 +216,76 @@ QStringList TfProcAnaf::clearToSend(const JournalEntry& next)
     return ids;
 }
 
-TfProcAnaf::AnafReply TfProcAnaf::sendAhead(const AnafRequest& request, vx::anaf::WriteAhead& journal)
+TfProcAnaf::AnafReply TfProcAnaf::submit(const AnafRequest& request)
 {
+    JournalEntry entry = request.entry;
+    if (entry.company.database.isEmpty())
+        throw Error(
+            QStringLiteral("Cererea catre ANAF %1 nu are intrare in jurnal: nu a fost trimisa").arg(request.path));
+    entry.xml = QString::fromUtf8(request.body);
+    const QStringList sentPast = request.sentPast ? *request.sentPast : clearToSend(entry);
+    // On the disk before the request leaves; nothing leaves without it.
+    const auto journal = std::make_shared<vx::anaf::WriteAhead>(entry, sentPast);
     AnafReply reply;
     try {
-        reply = send(request);
+        reply = transmit(request);
     } catch (const vx::net::TransportError& e) {
         if (e.delivery() == vx::net::TransportError::Delivery::SentWithoutAnswer)
-            journal.unanswered(e.message());
+            journal->unanswered(e.message());
         else
-            journal.withdraw();
+            journal->withdraw();
         throw;
     } catch (...) {
-        journal.withdraw();
+        journal->withdraw();
         throw;
     }
-    journal.answered({.status = reply.statusCode, .statusText = reply.statusText, .body = reply.content});
+    reply.journal = journal;
+    const JournalAnswer answer{.status = reply.statusCode, .statusText = reply.statusText, .body = reply.content};
+    if (!journal->answered(answer)) tellUser(notInJournal(request, answer));
+    // A status ANAF does not refuse with may come after ANAF took the
+    // request: the entry stays, and the next request of the subject asks.
+    if (reply.statusCode != 200 && journal->verdict() == Verdict::Unreadable)
+        throw Error(reply.statusLine + "\n" + unreadableAnswer(reply, request.messages));
     return reply;
+}
+
+QString TfProcAnaf::unreadableAnswer(const AnafReply& reply, Messages messages)
+{
+    return "Raspuns ANAF: " + reply.content +
+           QStringLiteral(
+               "\nCererea a fost trimisa, dar raspunsul ANAF (%1) nu poate fi citit: este posibil ca ANAF "
+               "sa o fi acceptat. Verificati %2 inainte de a trimite din nou.")
+               .arg(reply.statusLine, vx::anaf::messagesPlace(messages));
+}
+
+QString TfProcAnaf::notInJournal(const AnafRequest& request, const JournalAnswer& answer)
+{
+    QString issued;
+    if (request.messages == Messages::EFactura) {
+        if (const QString index = eFactIndex(answer.body); !index.isEmpty()) issued = "index_incarcare " + index;
+    } else if (const std::optional<ActionAnswer> a = readAcceptedAnswer(answer.body)) {
+        issued = a->uit ? "UIT " + *a->uit : "index_incarcare " + a->indexIncarcare;
+    }
+    return QStringLiteral(
+               "Raspunsul ANAF%1 nu a putut fi adaugat in jurnalul cererilor catre ANAF %2. Notati-l: programul il "
+               "adauga in jurnal la urmatoarea ocazie, dar il pierde daca este inchis inainte.\n"
+               "Raspuns ANAF (%3 %4): %5")
+        .arg(issued.isEmpty() ? QString() : " (" + issued + ")", journal::filePath())
+        .arg(answer.status)
+        .arg(answer.statusText, answer.body);
+}
+
+void TfProcAnaf::tellUser(const QString& text)
+{
+    if (tell)
+        tell(text);
+    else
+        qCWarning(lcAnaf, "no window to show: %s", qPrintable(text));
+}
+
+bool TfProcAnaf::askUser(const QString& text)
+{
+    if (ask) return ask(text);
+    qCWarning(lcAnaf, "no window to ask, answered No: %s", qPrintable(text));
+    return false;
 }

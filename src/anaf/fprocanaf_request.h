@@ -1,11 +1,14 @@
 #pragma once
 // One request to ANAF and its answer, shared by the files of TfProcAnaf.
+#include <memory>
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <optional>
 
+#include "anaf/anafjournal.h"
 #include "anaf/fprocanaf.h"
 
 struct TfProcAnaf::AnafRequest {
@@ -21,6 +24,12 @@ struct TfProcAnaf::AnafRequest {
     QString bodyType = {};
     std::optional<QString> accept = {};  // REST carriers only; none keeps the carrier's
     std::optional<QString> bearer = {};  // token of the Authorization header (REST carriers)
+    // Of a submission: its entry in the journal of requests (the subject; the
+    // id, the time and the document sent, the body, are set when it is
+    // written), and the entries the user chose to send it past; none: the
+    // journal is asked (clearToSend) when it is sent.
+    vx::anaf::JournalEntry entry = {};
+    std::optional<QStringList> sentPast = {};
 };
 
 struct TfProcAnaf::AnafReply {
@@ -30,6 +39,9 @@ struct TfProcAnaf::AnafReply {
     QString content;    // the body as text
     QByteArray raw;     // the body as received
     QString mediaType;  // of Content-Type, without parameters, lower case
+    // Of a submission: its request in the journal, to be finished once the
+    // answer has been dealt with.
+    std::shared_ptr<vx::anaf::WriteAhead> journal;
 
     // Hands the status and the body to an operation's out-parameters.
     void copyTo(int& code, QString& text, QString& body) const

@@ -1,11 +1,11 @@
 // The current time of Bucharest from the public time services.
 #include <QLocale>
 
+#include "anaf/anaflog.h"
 #include "anaf/fprocanaf.h"
 #include "anaf/timeanswer.h"
 #include "platform/core/busy.h"
 #include "platform/core/settings.h"
-#include "platform/ui/messagebox.h"
 
 // ---------------------------------------------------------------------------
 // Time services
@@ -25,10 +25,13 @@ void TfProcAnaf::getDateTime(const QString& url, const char* member, QDateTime& 
     if (show == ShowTime::InMessageBox) {
         // The long time format names a zone: the value's own, not the workstation's.
         const QLocale locale;
-        vx::ui::MessageBox::showMessage(
-            "worldtimeapi = " +
-            locale.toString(pDateTime, locale.dateFormat(QLocale::ShortFormat) + ' ' +
-                                           locale.timeFormat(QLocale::LongFormat)));
+        const QString text =
+            "worldtimeapi = " + locale.toString(pDateTime, locale.dateFormat(QLocale::ShortFormat) + ' ' +
+                                                               locale.timeFormat(QLocale::LongFormat));
+        if (inform)
+            inform(text);
+        else
+            qCInfo(lcAnaf, "%s", qPrintable(text));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "forms/fmodifvehicul.h"
 #include "forms/ftransportatori.h"
 #include "platform/core/error.h"
+#include "platform/ui/messagebox.h"
 #include "services/fprocutile.h"
 
 namespace vx::app {
@@ -37,7 +38,17 @@ const std::vector<ModuleSpec>& specs()
         {"dmCon", [](const QStringList&) { return new TdmCon; }},
         {"fMenueTransp", [](const QStringList& args) { return new TfMenueTransp(args); }},
         {"feTransp", [](const QStringList&) { return new TfeTransp; }},
-        {"fProcAnaf", [](const QStringList&) { return new TfProcAnaf; }},
+        {"fProcAnaf",
+         [](const QStringList&) {
+             auto* proc = new TfProcAnaf;
+             // The ANAF operations decide; the user is asked and told here.
+             proc->ask = [](const QString& text) {
+                 return vx::ui::MessageBox::question(text, vx::ui::DefaultAnswer::No);
+             };
+             proc->tell = [](const QString& text) { vx::ui::MessageBox::showError(text); };
+             proc->inform = [](const QString& text) { vx::ui::MessageBox::showMessage(text); };
+             return proc;
+         }},
         {"fLocalitateJudet", [](const QStringList&) { return new TfLocalitateJudet; }},
         {"fTransportatori", [](const QStringList&) { return new TfTransportatori; }},
         {"fArticole", [](const QStringList&) { return new TfArticole; }},

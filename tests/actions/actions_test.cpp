@@ -1,10 +1,12 @@
 // The five ANAF action buttons of the workspace: their preconditions in order,
 // the answer lines in Memo1, the re-reads, and what the action log records.
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
 #include "actions_fixture.h"
+#include "anaf/anafjournal.h"
 #include "app/dmcon.h"
 #include "app/fmenuetransp.h"
 #include "forms/fmodifvehicul.h"
@@ -245,16 +247,22 @@ TEST_F(Actions, AStatusOtherThan200IsOneLineAndNoRecord)
 TEST_F(Actions, AnErrorInTheCallFollowsTheEarlierLines)
 {
     // ANAF may have taken a writing action: its answer follows the error.
-    const QString answer = "Raspuns ANAF: <html><body>Service Unavailable</body></html>";
+    // An answer it cannot read may come after ANAF took the action: the
+    // advice follows, and the journal keeps the request.
+    const QStringList answer = {"Raspuns ANAF: <html><body>Service Unavailable</body></html>",
+                                "Cererea a fost trimisa, dar raspunsul ANAF (HTTP/1.1 200 OK) nu poate fi citit: este "
+                                "posibil ca ANAF sa o fi acceptat. Verificati lista \"Mesaje ANAF\" inainte de a "
+                                "trimite din nou."};
     const std::tuple<const char*, QString, QStringList> cases[] = {
-        {"notificare", "(Upload_eTransp) Eroare la parsare Json", {answer}},
-        {"confirmare", "(Confirmare_eTranspApi) Eroare la parsare Json", {answer}},
-        {"stergere", "(StergeNotif_eTranspApi) Eroare la parsare Json", {answer}},
+        {"notificare", "(Upload_eTransp) Eroare la parsare Json", answer},
+        {"confirmare", "(Confirmare_eTranspApi) Eroare la parsare Json", answer},
+        {"stergere", "(StergeNotif_eTranspApi) Eroare la parsare Json", answer},
         {"stare", "(PreluareStare_eTransApi) Eroare la parsare Json", {}},
     };
     for (const auto& [name, message, after] : cases) {
         SCOPED_TRACE(name);
         declared("'ok'");
+        QFile::remove(vx::anaf::journal::filePath());  // the request of the case before
         const size_t before = actions(kDoc).size();
         setMemo("rand anterior");
         script(200, "<html><body>Service Unavailable</body></html>");

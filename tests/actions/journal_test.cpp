@@ -2,8 +2,13 @@
 // buttons against the test database and the sandbox, with other programs of
 // the same user (real processes) sharing the journal. Every question is
 // answered No.
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +20,8 @@
 
 #include "actions_fixture.h"
 #include "anaf/anafjournal.h"
+#include "anaf/fprocanaf.h"
+#include "app/dmcon.h"
 #include "forms/fmodifvehicul.h"
 #include "platform/core/settings.h"
 
@@ -338,6 +345,148 @@ TEST_F(Journal, OneCompanyHoweverItsServerIsSpelled)
 
     refuseActionRows(false);
     restart(arguments("localhost"));
+    EXPECT_EQ(actions("BC-5001"), (vx::test::Rows{{"notificare", kUit, ""}}));
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+// The user answers Yes and sends past a request without answer: the request
+// is kept as a record only until the resend's answer is recorded or refused.
+TEST_F(Journal, AfterYesAndAResendDealtWithTheJournalIsEmpty)
+{
+    search();
+    for (const bool resendAccepted : {false, true}) {
+        SCOPED_TRACE(resendAccepted);
+        vx::sandbox::ScriptedAnswer lost;
+        lost.pathPattern = "/prod/ETRANSPORT/*";
+        lost.body = accepted();
+        lost.cut = vx::sandbox::HttpResponse::Cut::Reset;
+        sandbox().script(lost);
+        boxes->setAnswer(false);
+        selectDoc("BC-5001");
+        press(ws->ButtonTrimiteXml);
+        ASSERT_EQ(journal().size(), 1);
+
+        boxes->setAnswer(true);
+        boxes->clear();
+        script(200, resendAccepted ? accepted(kUit) : refused("E: date incorecte"));
+        selectDoc("BC-5001");
+        press(ws->ButtonTrimiteXml);
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_TRUE(journal().isEmpty()) << journalBytes().toStdString();
+    }
+    EXPECT_EQ(actions("BC-5001").back(), (std::vector<std::string>{"notificare", kUit, ""}));
+
+    // A record left by an earlier run, whose resend is no longer in the
+    // journal, goes at the next action.
+    {
+        vx::anaf::WriteAhead past({.company = {.cif = kCif, .database = QString::fromStdString(db())},
+                                   .dataDoc = QDate(2024, 10, 26),
+                                   .nrDoc = "ALTUL"},
+                                  {});
+    }
+    vx::anaf::journal::update([](QList<vx::anaf::JournalEntry>& all) {
+        all[0].sentAgain = QDateTime::currentDateTimeUtc();
+        return true;
+    });
+    selectDoc("AVC-1003");
+    script(200, R"({"stare":"ok","dateResponse":"202410281530"})");
+    boxes->clear();
+    press(ws->ButtonPreluareStare);
+    EXPECT_TRUE(journal().isEmpty()) << journalBytes().toStdString();
+}
+
+// Another program of the user takes the journal (flock on its lock file,
+// through a descriptor of its own, as another process does).
+class OtherProgramsLock {
+public:
+    OtherProgramsLock()
+        : fd_(::open(QFile::encodeName(vx::anaf::journal::filePath() + ".lock").constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~OtherProgramsLock() { ::close(fd_); }
+    bool tryTake() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    void take() { ::flock(fd_, LOCK_EX); }
+    void release() { ::flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+// While the log's row of an answer is written (slowly here), the journal is
+// free: another program of the user pressing a button meanwhile does not
+// wait for this one's database.
+TEST_F(Journal, TheJournalIsFreeWhileTheAnswerIsRecorded)
+{
+    exec(
+        "create function t_incet() returns trigger language plpgsql as $$ begin perform pg_sleep(2); return new; "
+        "end $$; create trigger t_incet before insert on anaf_e_transp_actiuni for each row execute function "
+        "t_incet();");
+    std::atomic<int> seen{-1};  // -1: the row was never seen being written; 1: the journal was free
+    std::thread other([&] {
+        for (int i = 0; i < 3000 && seen < 0; ++i) {
+            if (value("select count(*) from pg_stat_activity where wait_event = 'PgSleep'") != "0") {
+                OtherProgramsLock lock;
+                seen = lock.tryTake() ? 1 : 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    script(200, accepted(kUit));
+    sendBC5001();
+    other.join();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(actions("BC-5001"), (vx::test::Rows{{"notificare", kUit, ""}}));
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+// ANAF's answer cannot be added to the journal (another program holds it
+// past the wait): the user is shown the UIT in a message to acknowledge, and
+// the answer is added at the next chance, to be recorded later.
+TEST_F(Journal, AnAnswerThatCannotBeAddedIsShownAndAddedLater)
+{
+    refuseActionRows(true);
+    vx::anaf::journal::setLockWait(std::chrono::milliseconds(300));
+    OtherProgramsLock lock;
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+        while (anafRequests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lock.take();
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lock.release();
+    });
+    const auto shown = fProcAnaf->tell;
+    fProcAnaf->tell = [&](const QString& text) {
+        shown(text);
+        release = true;
+        other.join();
+    };
+    vx::sandbox::ScriptedAnswer late;
+    late.pathPattern = "/prod/ETRANSPORT/*";
+    late.body = accepted(kUit);
+    late.delayMs = 500;
+    sandbox().script(late);
+    sendBC5001();
+    fProcAnaf->tell = shown;
+    vx::anaf::journal::setLockWait(std::chrono::seconds(30));
+    if (other.joinable()) {
+        release = true;
+        other.join();
+    }
+
+    const QStringList errors = takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("(UIT " + QString(kUit) + ")")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(vx::anaf::journal::filePath())) << errors[0].toStdString();
+    // Added to the file at the next chance (the end of the action), whole.
+    EXPECT_TRUE(journalBytes().contains(kUit)) << journalBytes().toStdString();
+    ASSERT_EQ(journal().size(), 1);
+    EXPECT_EQ(vx::anaf::stateOf(journal()[0]), vx::anaf::EntryState::ToRecord);
+
+    refuseActionRows(false);
+    restart(arguments());
     EXPECT_EQ(actions("BC-5001"), (vx::test::Rows{{"notificare", kUit, ""}}));
     EXPECT_TRUE(journal().isEmpty());
 }

@@ -105,7 +105,10 @@ TEST_F(Vehicle, StatusAndErrorLines)
         EXPECT_EQ(answer(d), (QStringList{"EROARE HTTP : StatusCode=403, StatusText=Forbidden, content=" +
                                               QString::fromStdString(forbidden),
                                           "EROARE : (ModifVehicul_eTranspApi) Eroare la parsare Json",
-                                          "Raspuns ANAF: <html>gateway</html>"}));
+                                          "Raspuns ANAF: <html>gateway</html>",
+                                          "Cererea a fost trimisa, dar raspunsul ANAF (HTTP/1.1 200 OK) nu poate fi "
+                                          "citit: este posibil ca ANAF sa o fi acceptat. Verificati lista \"Mesaje "
+                                          "ANAF\" inainte de a trimite din nou."}));
         // ANAF's refusal of the change is an answer like any other.
         script(200, R"({"dateResponse":"202610281530","ExecutionStatus":1,"Errors":[{"errorMessage":)"
                     R"("E: validare continut XML. Vehiculul nu poate fi modificat."}],"trace_id":"t-1"})");

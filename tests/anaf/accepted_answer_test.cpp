@@ -169,9 +169,12 @@ TEST_F(AcceptedAnswer, ARefusedAnswerIsNotKept)
     script(200, R"({"dateResponse":"202410281530","ExecutionStatus":1,"Errors":[{"errorMessage":"x"}]})");
     EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
+    // An answer that cannot be read is not a refusal: it is kept.
     script(200, "<html/>", "text/html");
     errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
-    // Not an accepted answer: nothing to record, and the next upload goes out.
+    ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+    EXPECT_EQ(vx::anaf::stateOf(vx::anaf::journal::entries()[0]), vx::anaf::EntryState::Unanswered);
+    QFile::remove(vx::anaf::journal::filePath());
     script(200, accepted(kUit));
     EXPECT_EQ(call(Op::Upload, Route::Bearer, k, "").statusCode, 200);
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
@@ -244,6 +247,35 @@ TEST_F(AcceptedAnswer, ARequestSentWithoutAnswerMayHaveBeenAccepted)
     EXPECT_TRUE(actions(k, "actiune").empty());
     EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
     EXPECT_TRUE(boxes->messages().empty());
+}
+
+// The ANAF service decides and asks through the hook the program installs;
+// it shows no box of its own, and without a hook the answer is No.
+TEST_F(AcceptedAnswer, TheQuestionGoesThroughTheInstalledHook)
+{
+    const DeclKey k = newDeclaration("T-HOOK");
+    vx::sandbox::ScriptedAnswer silent;
+    silent.cut = vx::sandbox::HttpResponse::Cut::Close;
+    sandbox().script(silent);
+    errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); });
+    ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+    const size_t sent = received().size();
+
+    QStringList asked;
+    proc_->ask = [&](const QString& text) {
+        asked << text;
+        return false;
+    };
+    boxes->clear();
+    EXPECT_TRUE(errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); }).startsWith("Nu s-a trimis nimic la ANAF."));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("Ati verificat si trimiteti totusi")) << asked[0].toStdString();
+    EXPECT_TRUE(boxes->messages().empty());
+
+    proc_->ask = nullptr;
+    EXPECT_TRUE(errorOf([&] { call(Op::Upload, Route::Bearer, k, ""); }).startsWith("Nu s-a trimis nimic la ANAF."));
+    EXPECT_TRUE(boxes->messages().empty());
+    EXPECT_EQ(received().size(), sent);
 }
 
 }  // namespace vx::anaf::test

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/settings.h"
+#include "platform/ui/messagebox.h"
 
 namespace vx::anaf::test {
 
@@ -77,6 +78,9 @@ void AnafTest::SetUp()
     con_->glUseAnafAPI = true;
     dm_ = std::make_unique<TdmProcAnaf>();
     proc_ = std::make_unique<TfProcAnaf>();
+    proc_->ask = [](const QString& text) { return vx::ui::MessageBox::question(text, vx::ui::DefaultAnswer::No); };
+    proc_->tell = [](const QString& text) { vx::ui::MessageBox::showError(text); };
+    proc_->inform = [](const QString& text) { vx::ui::MessageBox::showMessage(text); };
     // As after the workspace's first search.
     dm_->dsAnafETranspActiuni->open();
 }

@@ -163,7 +163,8 @@ TEST_F(AnafTest, ComponentsCarryTheirNames)
 {
     EXPECT_EQ(proc_->objectName(), "fProcAnaf");
     EXPECT_EQ(fProcAnaf, proc_.get());
-    EXPECT_FALSE(proc_->isVisible());
+    // No window: the operations reach the user through the hooks the program installs.
+    EXPECT_FALSE(proc_->isWidgetType());
     for (const char* name : {"NetHTTPClient1", "NetHTTPRequest1", "FDMemTable1", "dsDigitalCertif", "RESTClient1",
                              "RESTRequest1", "RESTResponse1", "RESTClientAnaf", "RESTRequestAnaf", "RESTResponseAnaf",
                              "OAuth2AuthenticatorAnaf", "PgSQLUpd_oauth2_client"})

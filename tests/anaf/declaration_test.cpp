@@ -200,7 +200,7 @@ TEST_F(Failures, StatusOtherThan200ComesBackUnread)
         int status;
         const char* reason;
     } cases[] = {{401, "Unauthorized"}, {403, "Forbidden"}, {429, "Too Many Requests"}, {400, "Bad Request"},
-                 {204, "No Content"}};
+                 {404, "Not Found"}};
     for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
         for (Op op : {Op::Upload, Op::Delete, Op::Confirm, Op::Vehicle}) {
             for (const Case& c : cases) {
@@ -211,7 +211,42 @@ TEST_F(Failures, StatusOtherThan200ComesBackUnread)
                 EXPECT_EQ(got.statusCode, c.status);
                 EXPECT_EQ(got.statusText, c.reason);
                 EXPECT_EQ(got.content.toStdString(), body);
+                // ANAF refused it before processing it: nothing is kept.
+                EXPECT_TRUE(vx::anaf::journal::entries().isEmpty());
             }
+        }
+    }
+    EXPECT_TRUE(actions(k, "actiune").empty());
+}
+
+// A status ANAF gives no refusal with (a redirect, no content, a time-out, a
+// server error) may come after ANAF took the action: it raises the status
+// line, ANAF's answer and the advice, on every path, and the journal keeps
+// the request.
+TEST_F(Failures, AStatusAnafDoesNotRefuseWithKeepsTheRequest)
+{
+    const DeclKey k = newDeclaration("T-5XX", "UIT1");
+    const struct {
+        int status;
+        const char* line;
+    } cases[] = {{204, "HTTP/1.1 204 No Content"},
+                 {302, "HTTP/1.1 302 Found"},
+                 {408, "HTTP/1.1 408 Request Timeout"},
+                 {500, "HTTP/1.1 500 Internal Server Error"},
+                 {503, "HTTP/1.1 503 Service Unavailable"}};
+    for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(routeName(route)) + " " + std::to_string(c.status));
+            const std::string body = c.status == 204 ? "" : accepted("9X0Y1Z2A3B4C5D6E");
+            script(c.status, body);
+            const QString err = errorOf([&] { call(Op::Upload, route, k, "UIT1"); });
+            EXPECT_TRUE(err.startsWith(QString(c.line) + "\nRaspuns ANAF: " + QString::fromStdString(body) + "\n"))
+                << err.toStdString();
+            EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+            const QList<vx::anaf::JournalEntry> kept = vx::anaf::journal::entries();
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(vx::anaf::stateOf(kept[0]), vx::anaf::EntryState::Unanswered);
+            QFile::remove(vx::anaf::journal::filePath());
         }
     }
     EXPECT_TRUE(actions(k, "actiune").empty());
@@ -229,8 +264,9 @@ TEST_F(Failures, ARedirectIsNotFollowed)
         a.headers = {{"Location", "/prod/ETRANSPORT/ws/v1/lista/1/12345678"}};
         sandbox().script(a);
         const size_t sent = received().size();
-        EXPECT_EQ(call(Op::Upload, route, k, "").statusCode, 302);
+        EXPECT_TRUE(errorOf([&] { call(Op::Upload, route, k, ""); }).startsWith("HTTP/1.1 302 Found\n"));
         EXPECT_EQ(received().size(), sent + 1);
+        QFile::remove(vx::anaf::journal::filePath());
     }
     EXPECT_TRUE(actions(k, "actiune").empty());
 }
@@ -245,19 +281,17 @@ TEST_F(Failures, ExpiredTokenComesBackAsAnafsStatus)
     EXPECT_TRUE(actions(k, "actiune").empty());
 }
 
-TEST_F(Failures, ServerErrorRaisesTheStatusLineOnTheRestPathOnly)
+TEST_F(Failures, ServerErrorRaisesTheStatusLineAndTheAnswerOnEveryPath)
 {
     const DeclKey k = newDeclaration("T-503");
-    for (Route route : {Route::Bearer, Route::Certificate}) {
+    for (Route route : {Route::Bearer, Route::Certificate, Route::Direct}) {
         script(503, "<html>down</html>", "text/html");
-        EXPECT_EQ(errorOf([&] { call(Op::Upload, route, k, ""); }), "HTTP/1.1 503 Service Unavailable");
+        const QString err = errorOf([&] { call(Op::Upload, route, k, ""); });
+        EXPECT_TRUE(err.startsWith("HTTP/1.1 503 Service Unavailable\nRaspuns ANAF: <html>down</html>\n"))
+            << err.toStdString();
         EXPECT_TRUE(got.statusText.isEmpty() && got.content.isEmpty());
+        QFile::remove(vx::anaf::journal::filePath());
     }
-    script(503, "<html>down</html>", "text/html");
-    const Answer a = call(Op::Upload, Route::Direct, k, "");
-    EXPECT_EQ(a.statusCode, 503);
-    EXPECT_EQ(a.statusText, "Service Unavailable");
-    EXPECT_EQ(a.content, "<html>down</html>");
     EXPECT_TRUE(actions(k, "actiune").empty());
 }
 
@@ -277,12 +311,16 @@ TEST_P(ParseFailures, AnswerThatIsNoJsonObjectStoresNothing)
     const std::string missingDate = R"({"ExecutionStatus":0,"index_incarcare":"1","UIT":"X"})";
     const std::string missingIndex = R"({"dateResponse":"202410281530","ExecutionStatus":"0"})";
     const std::string missingErrors = R"({"dateResponse":"202410281530","ExecutionStatus":1})";
+    const QString unreadable =
+        "\nCererea a fost trimisa, dar raspunsul ANAF (HTTP/1.1 200 OK) nu poate fi citit: este posibil ca ANAF sa o "
+        "fi acceptat. Verificati lista \"Mesaje ANAF\" inainte de a trimite din nou.";
     struct Body {
         std::string body;
         QString error;
-    } bodies[] = {{html, c.message},
-                  {"", c.message},
-                  {R"(["ExecutionStatus",0])", "Invalid class typecast"},
+        QString advice = {};  // an answer that cannot be read: ANAF may have taken it
+    } bodies[] = {{html, c.message, unreadable},
+                  {"", c.message, unreadable},
+                  {R"(["ExecutionStatus",0])", "Invalid class typecast", unreadable},
                   {missingDate, c.message},
                   {missingIndex, c.message},
                   {missingErrors, c.message},
@@ -295,7 +333,7 @@ TEST_P(ParseFailures, AnswerThatIsNoJsonObjectStoresNothing)
         script(200, b.body, "text/html");
         // ANAF may have taken the action: the message ends with its answer.
         EXPECT_EQ(errorOf([&] { call(c.op, c.route, k, "UIT1"); }),
-                  b.error + "\nRaspuns ANAF: " + QString::fromStdString(b.body));
+                  b.error + "\nRaspuns ANAF: " + QString::fromStdString(b.body) + b.advice);
         // ANAF has answered: the triple is set before the answer is read.
         EXPECT_EQ(got.statusCode, 200);
         EXPECT_EQ(got.content.toStdString(), b.body);

@@ -56,6 +56,18 @@ JournalEntry invoice(const QString& urlMod = "prod")
     return e;
 }
 
+// A reply message to the invoice uploaded with index 3001: no document date.
+JournalEntry reply()
+{
+    JournalEntry e = invoice();
+    e.id = "r-3001";
+    e.action = JournalAction::EFactReply;
+    e.dataDoc = QDate();
+    e.tipDoc = "RASP";
+    e.nrDoc = "3001";
+    return e;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -76,11 +88,12 @@ TEST(JournalText, EveryEntryReadsBackAsItWasWritten)
     past.id = "trecut";
     past.sentAgain = QDateTime(QDate(2024, 10, 29), QTime(8, 0), Qt::UTC);
     const QList<JournalEntry> all = {upload(), answered(upload("BC-5003"), 200, kAccepted), vehicle, lost,
-                                     past,     answered(invoice(), 200, kEFactAccepted)};
+                                     past,     answered(invoice(), 200, kEFactAccepted),    reply()};
     const QByteArray text = journal::serialize(all);
     EXPECT_EQ(journal::parse(text), all);
     // The journal's own words name the actions, not the program's identifiers.
-    for (const char* word : {"etransport-incarcare", "etransport-modificare-vehicul", "efactura-incarcare"})
+    for (const char* word :
+         {"etransport-incarcare", "etransport-modificare-vehicul", "efactura-incarcare", "efactura-raspuns"})
         EXPECT_TRUE(text.contains(word)) << word;
 }
 
@@ -147,13 +160,29 @@ TEST(JournalDecisions, WhatIsLeftToDoAboutAnEntry)
         {"written ahead, no answer", upload(), EntryState::Unanswered},
         {"accepted", answered(upload(), 200, kAccepted), EntryState::ToRecord},
         {"refused", answered(upload(), 200, kRefused), EntryState::Done},
-        {"not JSON", answered(upload(), 200, "<html>gateway</html>"), EntryState::Done},
-        {"another status", answered(upload(), 401, kAccepted), EntryState::Done},
+        {"refused, Errors only", answered(upload(), 200, R"({"Errors":[{"errorMessage":"x"}]})"), EntryState::Done},
+        // An answer that cannot be read may come after ANAF took the request.
+        {"an HTML page", answered(upload(), 200, "<html>gateway</html>"), EntryState::Unanswered},
+        {"cut short", answered(upload(), 200, kAccepted.chopped(20)), EntryState::Unanswered},
+        {"empty", answered(upload(), 200, ""), EntryState::Unanswered},
+        {"JSON saying neither", answered(upload(), 200, "{}"), EntryState::Unanswered},
+        {"server error with a UIT", answered(upload(), 500, kAccepted), EntryState::Unanswered},
+        {"unavailable", answered(upload(), 503, ""), EntryState::Unanswered},
+        {"request time-out", answered(upload(), 408, ""), EntryState::Unanswered},
+        {"unknown status", answered(upload(), 299, kAccepted), EntryState::Unanswered},
+        {"not authorized", answered(upload(), 401, kAccepted), EntryState::Done},
+        {"no such resource", answered(upload(), 404, ""), EntryState::Done},
         {"sent again past it", past, EntryState::Record},
         {"invoice accepted", answered(invoice(), 200, kEFactAccepted), EntryState::ToRecord},
         {"invoice refused", answered(invoice(), 200, kEFactRefused), EntryState::Done},
         {"invoice outside production", answered(invoice("test"), 200, kEFactAccepted), EntryState::Done},
-        {"invoice answer not XML", answered(invoice(), 200, "{}"), EntryState::Done},
+        {"invoice answer not XML", answered(invoice(), 200, "{}"), EntryState::Unanswered},
+        {"invoice answer cut short", answered(invoice(), 200, kEFactAccepted.chopped(20)), EntryState::Unanswered},
+        {"invoice refused before processing", answered(invoice(), 400, "{}"), EntryState::Done},
+        {"invoice, call limit", answered(invoice(), 429, ""), EntryState::Done},
+        {"invoice, server error", answered(invoice(), 500, kEFactAccepted), EntryState::Unanswered},
+        {"reply accepted: nothing to keep", answered(reply(), 200, kEFactAccepted), EntryState::Done},
+        {"reply, answer cut short", answered(reply(), 200, kEFactAccepted.chopped(20)), EntryState::Unanswered},
     };
     for (const auto& c : cases) EXPECT_EQ(stateOf(c.entry), c.state) << c.name;
 }
@@ -282,7 +311,7 @@ TEST_F(JournalFile, AnEntryIsOnTheDiskBeforeTheRequestLeavesAndGoesOnceDealtWith
     // The answer is there before anything is done with it.
     first.answered({.status = 200, .statusText = "OK", .body = kAccepted});
     EXPECT_EQ(journal::entries()[0].answer->body, kAccepted);
-    first.finish(WriteAhead::Outcome::Kept);
+    first.finish(WriteAhead::Recorded::No);
     EXPECT_EQ(stateOf(journal::entries()[0]), EntryState::ToRecord);
 
     // One that got no answer keeps why; one that did not leave goes.
@@ -294,13 +323,40 @@ TEST_F(JournalFile, AnEntryIsOnTheDiskBeforeTheRequestLeavesAndGoesOnceDealtWith
     ASSERT_EQ(on.size(), 2);
     EXPECT_EQ(on[1].failure, "Empty reply from server");
 
-    // Sending past an unanswered request keeps it, as a record.
+    // Sending past an unanswered request keeps it, as a record, until the
+    // answer to the request sent past it has been dealt with.
     WriteAhead again(upload("BC-5002"), {lost.id()});
-    again.answered({.status = 200, .statusText = "OK", .body = kRefused});
-    again.finish(WriteAhead::Outcome::Dealt);
     on = journal::entries();
-    ASSERT_EQ(on.size(), 2);
+    ASSERT_EQ(on.size(), 3);
     EXPECT_EQ(stateOf(on[1]), EntryState::Record);
+    again.answered({.status = 200, .statusText = "OK", .body = kRefused});
+    again.finish(WriteAhead::Recorded::No);
+    on = journal::entries();
+    ASSERT_EQ(on.size(), 1);
+    EXPECT_EQ(on[0].id, first.id());
+}
+
+// The user sends past a request without answer and the resend does not leave:
+// the request is again one without answer. Once the resend's accepted
+// answer is recorded, neither stays.
+TEST_F(JournalFile, ARecordOfARequestSentAgainEndsWithTheResend)
+{
+    WriteAhead lost(upload(), {});
+    lost.unanswered("Empty reply from server");
+    {
+        WriteAhead notSent(upload(), {lost.id()});
+        EXPECT_EQ(stateOf(journal::entries()[0]), EntryState::Record);
+        notSent.withdraw();
+    }
+    ASSERT_EQ(journal::entries().size(), 1);
+    EXPECT_EQ(stateOf(journal::entries()[0]), EntryState::Unanswered);
+
+    WriteAhead again(upload(), {lost.id()});
+    again.answered({.status = 200, .statusText = "OK", .body = kAccepted});
+    again.finish(WriteAhead::Recorded::No);
+    EXPECT_EQ(journal::entries().size(), 2);
+    again.finish(WriteAhead::Recorded::Yes);
+    EXPECT_TRUE(journal::entries().isEmpty());
 }
 
 // Another program may send a request of the same declaration between the

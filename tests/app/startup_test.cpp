@@ -22,10 +22,11 @@ TEST(Startup, CreatesTheSixteenModulesOnceInTheirOrder)
     EXPECT_EQ(vx::app::moduleNames(), expected);
     EXPECT_EQ(vx::app::module("dmCon"), dmCon);
     EXPECT_EQ(vx::app::module("fMenueTransp"), fMenueTransp);
-    // Nothing but the menu is shown by the start-up; data modules are no windows.
+    // Nothing but the menu is shown by the start-up; data modules and the
+    // ANAF service are no windows.
     for (const QString& name : expected) {
         auto* w = qobject_cast<QWidget*>(vx::app::module(name));
-        EXPECT_EQ(w == nullptr, name.startsWith("dm")) << name.toStdString();
+        EXPECT_EQ(w == nullptr, name.startsWith("dm") || name == "fProcAnaf") << name.toStdString();
         if (w)
             EXPECT_FALSE(w->isVisible()) << name.toStdString();
     }

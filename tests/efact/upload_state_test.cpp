@@ -1,4 +1,6 @@
 // Upload, reply message, state and validation of an e-Factura invoice.
+#include <QFile>
+
 #include "anaf-sandbox/testca.h"
 #include "anaf/anafjournal.h"
 #include "efact_fixture.h"
@@ -125,12 +127,21 @@ TEST_F(EFactUpload, OtherSegmentsAndServerErrorsStoreNothing)
     upload(false, "test");
     EXPECT_TRUE(efactRow().empty());
 
-    // 500: the REST layer's error, the triple untouched; not XML: the reader's error.
+    // 500 and an answer that is not XML: the status line or the reader's
+    // error, ANAF's answer and the advice; the triple untouched for the 500.
+    // Either may come after ANAF took the invoice: the journal keeps it.
     answer("*", 500, "cadere", "text/plain");
-    EXPECT_NE(errorOf([&] { upload(true); }).indexOf("500"), -1);
+    QString err = errorOf([&] { upload(true); });
+    EXPECT_TRUE(err.startsWith("HTTP/1.1 500 Internal Server Error\nRaspuns ANAF: cadere\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
     EXPECT_EQ(got.statusCode, -1);
+    EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+    QFile::remove(vx::anaf::journal::filePath());
     answer("*", 200, "<header", "application/xml");
-    EXPECT_NE(errorOf([&] { upload(false); }).indexOf("XML"), -1);
+    err = errorOf([&] { upload(false); });
+    EXPECT_TRUE(err.contains("XML")) << err.toStdString();
+    EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+    EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
     EXPECT_TRUE(efactRow().empty());
 }
 
@@ -209,6 +220,45 @@ TEST_F(EFactUpload, ReplyMessageIsSentAndNothingStored)
     EXPECT_TRUE(efactRow().empty());
 }
 
+// A reply message goes through the journal as every submission does: one
+// whose answer cannot be read may have reached the partner, and the next
+// reply to the same upload asks (answered No: nothing is sent).
+TEST_F(EFactUpload, AReplyWhoseAnswerCannotBeReadStopsTheNextReplyToTheSameUpload)
+{
+    boxes->setAnswer(false);
+    const auto reply = [&](bool api, const char* index) {
+        got = Answer();
+        return errorOf([&] {
+            std::invoke(api ? &TfProcAnaf::Upload_eFactTrimiteMesajApi : &TfProcAnaf::Upload_eFactTrimiteMesaj, *proc_,
+                        "prod", kCif, index, "Factura a fost primita", got.statusCode, got.statusText, got.content);
+        });
+    };
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        QFile::remove(vx::anaf::journal::filePath());
+        answer("*", 200, R"(<header xmlns="mfp:anaf:dgti:spv:respUploadFisier:v1" ExecutionStatus="0" index_)",
+               "application/xml");
+        QString err = reply(api, "3001");
+        EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+        ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+        EXPECT_EQ(vx::anaf::journal::entries()[0].action, vx::anaf::JournalAction::EFactReply);
+
+        boxes->clear();
+        const size_t sent = received().size();
+        err = reply(api, "3001");
+        EXPECT_TRUE(err.startsWith("Nu s-a trimis nimic la ANAF.")) << err.toStdString();
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(received().size(), sent);
+
+        // A reply to another upload goes out.
+        answer("*", 200, R"(<header ExecutionStatus="0" index_incarcare="4002"/>)", "application/xml");
+        EXPECT_EQ(reply(api, "3002"), "<no error>");
+        EXPECT_EQ(received().size(), sent + 1);
+        EXPECT_EQ(vx::anaf::journal::entries().size(), 1);
+    }
+}
+
 TEST_F(EFactUpload, StateRefusesADocumentNeverUploaded)
 {
     EXPECT_EQ(errorOf([&] { stare(true); }), "(GetStare_eFactApi) Factura netransmisa la ANAF. ");
@@ -225,9 +275,14 @@ TEST_F(EFactUpload, ARedirectIsNotFollowed)
         SCOPED_TRACE(api);
         answer("/prod/FCTEL/rest/upload", 302, "mutat", "text/plain", "", {{"Location", "/prod/FCTEL/rest/altceva"}});
         const size_t sent = received().size();
-        EXPECT_EQ(upload(api).statusCode, 302);
-        EXPECT_EQ(got.content, "mutat");
+        // Not a refusal ANAF gives: the invoice may have been taken, the journal keeps it.
+        const QString err = errorOf([&] { upload(api); });
+        EXPECT_TRUE(err.startsWith("HTTP/1.1 302 Found\nRaspuns ANAF: mutat\n")) << err.toStdString();
+        EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
         EXPECT_EQ(received().size(), sent + 1);
+        ASSERT_EQ(vx::anaf::journal::entries().size(), 1);
+        EXPECT_EQ(vx::anaf::stateOf(vx::anaf::journal::entries()[0]), vx::anaf::EntryState::Unanswered);
+        QFile::remove(vx::anaf::journal::filePath());
     }
 }
 
@@ -337,6 +392,37 @@ namespace vx::anaf::test {
 namespace {
 
 // Against the sandbox's e-Factura resources, no scripted answers.
+// The sandbox takes the invoice and issues its index, and its XML answer
+// arrives cut short: the journal keeps the upload, and the next upload of the
+// invoice asks (answered No: nothing is sent, no second index).
+TEST_F(EFactUpload, AnAnswerCutShortStopsTheNextUploadOfTheInvoice)
+{
+    boxes->setAnswer(false);
+    for (bool api : {true, false}) {
+        SCOPED_TRACE(api);
+        QFile::remove(vx::anaf::journal::filePath());
+        const int first = sandbox().eFactura().nextIndex();
+        vx::sandbox::ScriptedAnswer cut;
+        cut.pathPattern = "/prod/FCTEL/rest/upload";
+        cut.taken = true;
+        cut.keepBody = true;
+        cut.trimBody = 20;
+        sandbox().script(cut);
+        const QString err = errorOf([&] { upload(api); });
+        EXPECT_TRUE(err.contains("este posibil ca ANAF sa o fi acceptat")) << err.toStdString();
+        EXPECT_TRUE(err.contains("mesajele e-Factura")) << err.toStdString();
+        EXPECT_EQ(sandbox().eFactura().nextIndex(), first + 1);
+
+        boxes->clear();
+        const size_t sent = received().size();
+        EXPECT_TRUE(errorOf([&] { upload(api); }).startsWith("Nu s-a trimis nimic la ANAF."));
+        ASSERT_EQ(boxes->messages().size(), 1u);
+        EXPECT_EQ(boxes->messages()[0].kind, vx::ui::MessageKind::Question);
+        EXPECT_EQ(received().size(), sent);
+        EXPECT_EQ(sandbox().eFactura().nextIndex(), first + 1);
+    }
+}
+
 TEST_F(EFactUpload, UploadThenStateThroughTheSandbox)
 {
     // the upload is dated at the sandbox's time of the answer: 15:31 in Bucharest

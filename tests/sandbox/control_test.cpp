@@ -242,6 +242,35 @@ TEST_F(ControlTest, ScriptedAnswersThatDoNotArriveWhole)
     EXPECT_TRUE(seen[1].scripted);
 }
 
+// A request taken as usual whose answer does not come back readable: the
+// upload is kept and its UIT issued, the answer's status and body are the
+// script's (a body cut short keeps a Content-Length that matches it).
+TEST_F(ControlTest, ATakenRequestGetsTheScriptedAnswer)
+{
+    const std::string up = "/prod/ETRANSPORT/ws/v1/upload/ETRANSP/12345678/2";
+    json scripts = json::array({
+        {{"path", "*/upload/*"}, {"taken", true}, {"trimBody", 20}},
+        {{"path", "*/upload/*"}, {"taken", true}, {"status", 503}},
+        {{"path", "*/upload/*"}, {"taken", true}, {"body", "<html>poarta</html>"}, {"contentType", "text/html"}},
+    });
+    ASSERT_EQ(control("POST", "script", scripts.dump())->status, 200);
+    const std::string xml = Declaration::notification().xml();
+    auto cut = post(Listener::Api, up, xml);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->status, 200);
+    EXPECT_EQ(cut->get_header_value("Content-Length"), std::to_string(cut->body.size()));
+    EXPECT_FALSE(json::accept(cut->body)) << cut->body;
+    EXPECT_NE(cut->body.find("\"UIT\""), std::string::npos) << cut->body;
+    auto failed = post(Listener::Api, up, xml);
+    EXPECT_EQ(failed->status, 503);
+    EXPECT_EQ(json::parse(failed->body)["ExecutionStatus"], 0);
+    auto page = post(Listener::Api, up, xml);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "<html>poarta</html>");
+    EXPECT_EQ(sandbox().eTransport().uploads().size(), 3u);
+    EXPECT_TRUE(sandbox().received()[0].scripted);
+}
+
 TEST_F(ControlTest, HttpControlSetsTokensDelayAndClock)
 {
     EXPECT_EQ(control("POST", "tokens", R"({"tokens":["abc","def"]})")->status, 200);

@@ -102,6 +102,10 @@ ScriptedAnswer scriptFromJson(const json& j)
         a.cut = HttpResponse::Cut::Reset;
     else if (!cut.empty())
         throw std::invalid_argument("cut must be body, close or reset");
+    a.taken = j.value("taken", false);
+    a.keepBody = a.taken && !j.contains("body") && !j.contains("bodyBase64");
+    a.trimBody = j.value("trimBody", 0);
+    if (a.trimBody < 0) throw std::invalid_argument("trimBody must not be negative");
     if (j.contains("headers")) {
         for (const auto& [k, v] : j.at("headers").items()) a.headers.emplace_back(k, v.get<std::string>());
     }
@@ -375,6 +379,7 @@ HttpResponse AnafSandbox::handle(Listener which, const HttpRequest& req)
     rec.clientCertSerial = req.clientCertSerial;
 
     std::optional<HttpResponse> answer;
+    std::optional<ScriptedAnswer> taken;  // the request is taken, its answer replaced
     {
         std::lock_guard lock(mutex_);
         for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
@@ -389,13 +394,28 @@ HttpResponse AnafSandbox::handle(Listener which, const HttpRequest& req)
             r.body = it->body;
             r.delayMs = it->delayMs;
             r.cut = it->cut;
-            answer = r;
+            if (it->taken)
+                taken = *it;
+            else
+                answer = r;
             if (it->count > 0 && --it->count == 0) scripts_.erase(it);
             break;
         }
     }
-    rec.scripted = answer.has_value();
+    rec.scripted = answer.has_value() || taken.has_value();
     if (!answer) answer = route(which, req);
+    if (taken) {
+        answer->status = taken->status;
+        answer->reason = taken->reason;
+        if (!taken->keepBody) {
+            answer->body = taken->body;
+            answer->contentType = taken->contentType;
+        }
+        answer->body.resize(answer->body.size() - std::min<size_t>(answer->body.size(), size_t(taken->trimBody)));
+        for (const auto& h : taken->headers) answer->headers.push_back(h);
+        answer->delayMs = taken->delayMs;
+        answer->cut = taken->cut;
+    }
     rec.status = answer->status;
     {
         std::lock_guard lock(mutex_);

@@ -51,6 +51,13 @@ struct ScriptedAnswer {
     HeaderList headers;
     int delayMs = 0;
     HttpResponse::Cut cut = HttpResponse::Cut::None;  // an answer that does not arrive whole
+    // The request is taken as usual (ANAF issues what it issues) and only its
+    // answer is replaced: its status by `status`, its body by `body` unless
+    // `keepBody`, then `trimBody` bytes are cut off the end of the body (the
+    // Content-Length matches what is sent: the transfer is complete).
+    bool taken = false;
+    bool keepBody = false;
+    int trimBody = 0;
 };
 
 struct RecordedRequest {
