@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollBar>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -275,6 +275,11 @@ DataGrid::DataGrid(QWidget* parent)
     connect(order_, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
     // Columns are sized to their content when the data is read, not when the filter changes.
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnLayout);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { extremesDirty_ = true; });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { extremesDirty_ = true; });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { extremesDirty_ = true; });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { extremesDirty_ = true; });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { extremesDirty_ = true; });
     connect(order_, &QAbstractItemModel::rowsInserted, this, [this] {
         markSumsDirty();
         syncViewToDataset();

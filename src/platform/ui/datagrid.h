@@ -42,8 +42,8 @@
 #include <vector>
 
 #include <QHash>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include "platform/data/dataset.h"
@@ -106,8 +106,7 @@ public:
     // not sorted by it; Replace drops the other sort columns, Add keeps them.
     // The title of a group column reverses the order of its groups.
     void clickColumnTitle(int col, SortClick how = SortClick::Replace);
-    void sortBy(const QString& fieldName, Qt::SortOrder order = Qt::AscendingOrder,
-                SortClick how = SortClick::Replace);
+    void sortBy(const QString& fieldName, Qt::SortOrder order = Qt::AscendingOrder, SortClick how = SortClick::Replace);
     void clearSort();
     QStringList sortFields() const;  // "name" ascending, "-name" descending, first key first
 
@@ -256,11 +255,17 @@ private:
     mutable std::vector<double> footerValues_;
     mutable std::vector<bool> footerAny_;
     bool sumsDisplayQueued_ = false;
+    // Rows of the largest and the most negative value of each number field, in
+    // the dataset's rows: read again only when its data changes, not when a
+    // filter shows other rows.
+    std::vector<std::pair<int, int>> numberExtremes_;
+    bool extremesDirty_ = true;
+    std::pair<int, int> numberExtremes(int field);
 
     DetailLevel* detail_ = nullptr;
-    QSet<QString> expanded_;           // master keys of the expanded rows
-    std::vector<int> tallRows_;        // shown rows given the height of their details
-    std::vector<QTableView*> detailViews_;  // nested views, reused as rows scroll
+    QSet<QString> expanded_;                 // master keys of the expanded rows
+    std::vector<int> tallRows_;              // shown rows given the height of their details
+    std::vector<QTableView*> detailViews_;   // nested views, reused as rows scroll
     QHash<QTableView*, int> detailViewRow_;  // dataset row each placed view shows
     bool detailLayoutQueued_ = false;
 };

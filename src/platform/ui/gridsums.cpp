@@ -156,6 +156,28 @@ void DataGrid::showSums()
     fitSumColumns();
 }
 
+std::pair<int, int> DataGrid::numberExtremes(int field)
+{
+    if (extremesDirty_) {
+        extremesDirty_ = false;
+        numberExtremes_.clear();
+    }
+    if (field >= int(numberExtremes_.size())) numberExtremes_.resize(field + 1, {-2, -2});
+    std::pair<int, int>& found = numberExtremes_[field];
+    if (found.first != -2) return found;
+    found = {-1, -1};
+    double high = 0, low = 0;
+    QVariant read;
+    for (int r = 0, rows = ds_->recordCount(); r < rows; ++r) {
+        const QVariant& value = ds_->valueAt(r, field, read);
+        if (!value.isValid() || value.isNull()) continue;
+        const double d = value.toDouble();
+        if (found.first < 0 || d > high) found.first = r, high = d;
+        if (found.second < 0 || d < low) found.second = r, low = d;
+    }
+    return found;
+}
+
 // A number or a sum is never cut: a column sized by its data cells or by the
 // form widens to its widest value shown, to its footer's sum and to its
 // widest group sum, both drawn in bold. A column the user sized keeps the
@@ -184,17 +206,7 @@ void DataGrid::fitSumColumns()
         // as the cell shows it. Only those two rows are formatted.
         const int field = model_->column(c).fieldIndex();
         if (field >= 0 && ds_ && ds_->isActive() && isNumber(model_->column(c).fieldType())) {
-            int largest = -1, smallest = -1;
-            double high = 0, low = 0;
-            QVariant read;
-            for (int p = 0; p < filter_->rowCount(); ++p) {
-                const int r = filter_->sourceRow(p);
-                const QVariant& value = ds_->valueAt(r, field, read);
-                if (!value.isValid() || value.isNull()) continue;
-                const double d = value.toDouble();
-                if (largest < 0 || d > high) largest = r, high = d;
-                if (smallest < 0 || d < low) smallest = r, low = d;
-            }
+            const auto [largest, smallest] = numberExtremes(field);
             const QString& format = model_->column(c).options().displayFormat;
             for (int r : {largest, smallest})
                 if (r >= 0)
