@@ -261,6 +261,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
             url += "?" + query.join('&');
         NetHTTPClient1->setUserAgent(QString());
         NetHTTPClient1->setContentType(q.bodyType);
+        NetHTTPClient1->setMaxAnswerBytes(q.answerLimit);
         NetHTTPRequest1->setMethod(q.method);
         NetHTTPRequest1->setUrl(url);
         const vx::net::HttpResponse r = NetHTTPRequest1->execute(post ? q.body : QByteArray());
@@ -283,8 +284,9 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         call.bodyType = q.bodyType;
     }
     call.accept = q.accept;
-    vx::net::RestResponse& r =
-        execRest(q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1, call);
+    const bool anafClient = q.route.carrier == Route::Carrier::RestAnaf;
+    (anafClient ? RESTClientAnaf : RESTClient1)->http().setMaxAnswerBytes(q.answerLimit);
+    vx::net::RestResponse& r = execRest(anafClient ? *RESTRequestAnaf : *RESTRequest1, call);
     a.statusCode = r.statusCode();
     a.statusText = r.statusText();
     a.statusLine = r.statusLine();

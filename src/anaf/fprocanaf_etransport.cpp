@@ -259,7 +259,8 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
                                                       .method = "POST",
                                                       .path = uploadResource(in.urlMod, in.cif),
                                                       .body = xml.toUtf8(),
-                                                      .bodyType = kXmlType});
+                                                      .bodyType = kXmlType,
+                                                      .answerLimit = vx::anaf::kSmallAnswerBytes});
     // On the disk before the request leaves; nothing leaves without it.
     JournalEntry entry = ahead;
     entry.xml = xml;
