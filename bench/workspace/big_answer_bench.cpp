@@ -37,6 +37,7 @@
 #include "bench_stats.h"
 #include "forms/fetransp.h"
 #include "pg_env.h"
+#include "platform/core/memory.h"
 #include "platform/core/settings.h"
 #include "platform/data/dataset.h"
 #include "platform/net/http.h"
@@ -147,6 +148,7 @@ void paint(QPlainTextEdit* memo)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    vx::giveLargeBlocksBack();  // as the program does
     const int mib = argc > 1 ? std::max(1, atoi(argv[1])) : 95;
     const int reps = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const size_t bytes = size_t(mib) * 1024 * 1024;
