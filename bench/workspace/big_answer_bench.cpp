@@ -13,6 +13,8 @@
 // the call are measured with an answer of the size asked for, or just under
 // that limit when more is asked for; the memo alone shows the size asked for
 // (what a call of the general limit, the list of messages, may bring).
+// And "Obtine lista mesaje" answered with a refusal (400) of the size asked
+// for, which its memo shows whole, from the press until painted.
 // Beside them, the baseline: the
 // same body read by a bare HTTP client from the same server. Prints the first,
 // median and worst figure of each; no pass/fail.
@@ -44,6 +46,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/pagecontrol.h"
 #include "program.h"
 
 namespace {
@@ -69,7 +72,7 @@ struct Sandbox {
     int apiPort = 0, publicPort = 0;
     QString caFile;
 
-    bool start(size_t bytes, const std::string& caPath)
+    bool start(size_t bytes, size_t listBytes, const std::string& caPath)
     {
         int ports[2], life[2];
         // Close-on-exec: a server this process starts later (its own database
@@ -83,6 +86,14 @@ struct Sandbox {
             sandbox.start();
             sandbox.writeCaCertificate(caPath);
             const std::string body = acceptedAnswer(bytes);
+            {
+                vx::sandbox::ScriptedAnswer a;  // matched before the uploads
+                a.pathPattern = "/prod/ETRANSPORT/ws/v1/lista/*";
+                a.count = 0;
+                a.status = 400;
+                a.body = acceptedAnswer(listBytes);
+                sandbox.script(a);
+            }
             for (const char* path : {"/prod/ETRANSPORT/*", "/big"}) {
                 vx::sandbox::ScriptedAnswer a;
                 a.pathPattern = path;
@@ -156,7 +167,7 @@ int main(int argc, char** argv)
     const size_t callBytes = std::min(bytes, size_t(vx::anaf::kSmallAnswerBytes) - 4096);
     QTemporaryDir dir;
     Sandbox sandbox;
-    if (!sandbox.start(callBytes, dir.filePath("ca.crt").toStdString())) {
+    if (!sandbox.start(callBytes, bytes, dir.filePath("ca.crt").toStdString())) {
         std::printf("the sandbox did not start\n");
         return 1;
     }
@@ -210,6 +221,11 @@ int main(int argc, char** argv)
     vx::bench::Series readPeak("  the answer read: added peak RSS", "MiB"),
         memoPeak("  the memo: added peak RSS", "MiB");
     vx::bench::Series memoPerBody("the memo alone: added peak / its body", "x");
+    vx::bench::Series listTime("Obtine lista mesaje (refused) until painted"),
+        listPeak("Obtine lista mesaje: added peak RSS", "MiB"),
+        listPerBody("Obtine lista mesaje: added peak / body", "x"),
+        listCleared("  resident left once its memo is emptied", "MiB");
+    bool memo2Shown = false;
     const double bodyMiB = bodySize / 1048576.0;
     vx::data::Dataset* decl = ws->dsAnafETransp;
     const QDate dataDoc = decl->fieldByName("data_doc").asDate();
@@ -291,7 +307,32 @@ int main(int argc, char** argv)
         // Freed but kept by the allocator, or still held.
         malloc_trim(0);
         trimmedLeft.add(vx::bench::rssMiB() - before);
+        {
+            ws->PageControl1->setCurrentWidget(ws->TabSheet2);
+            ws->Memo2->clear();
+            QApplication::processEvents();
+            malloc_trim(0);
+            const double listBefore = vx::bench::rssMiB();
+            measure(listTime, listPeak, [&] {
+                emit ws->ButtonGetLista->clicked(false);
+                paint(ws->Memo2);
+            });
+            memo2Shown = ws->Memo2->isVisible();
+            listPerBody.add(listPeak.at(listPeak.size() - 1) / (memoAnswer.size() / 1048576.0));
+            if (ws->Memo2->toPlainText() !=
+                "StatusCode=400\nStatusText=Bad Request\nListaMesaje=" + QString::fromStdString(memoAnswer)) {
+                std::printf("the list's answer was not shown: %s %s\n", qPrintable(ws->Memo2->toPlainText().left(200)),
+                            qPrintable(boxes.errors().join(QLatin1Char('\n'))));
+                return 1;
+            }
+            ws->Memo2->clear();
+            QApplication::processEvents();
+            listCleared.add(vx::bench::rssMiB() - listBefore);
+            ws->PageControl1->setCurrentWidget(ws->TabSheet1);
+        }
     }
+    std::printf("  Memo2 was %s while the list's answer was painted\n",
+                memo2Shown ? "visible" : "NOT visible (its layout was not measured)");
     std::printf("  the memo was %s while the answer was painted\n",
                 ws->Memo1->isVisible() ? "visible" : "NOT visible (its layout was not measured)");
     bareTime.print();
@@ -304,14 +345,20 @@ int main(int argc, char** argv)
     pressPeak.print(&barePeak);
     readPeak.print(&barePeak);
     memoPeak.print(&barePeak);
+    listTime.print();
+    listPeak.print();
+    listCleared.print(&listPeak);
     pressLeft.print(&pressPeak);
     clearedLeft.print(&pressPeak);
     trimmedLeft.print(&pressPeak);
     callPerBody.print();
     pressPerBody.print();
     memoPerBody.print();
+    listPerBody.print();
     std::printf("\nGoals\n  %-70s worst %7.2f x   %s\n", "press until painted: added peak <= about 3x the body",
                 pressPerBody.worst(), pressPerBody.worst() <= 3.2 ? "met" : "NOT MET");
+    std::printf("  %-70s worst %7.2f x   %s\n", "list refused, press until painted: added peak <= about 3x",
+                listPerBody.worst(), listPerBody.worst() <= 3.2 ? "met" : "NOT MET");
     std::printf("  %-70s worst %7.1f MiB %s\n", "memory handed back: resident left after Clear <= 0.5x the body",
                 clearedLeft.worst(), clearedLeft.worst() <= 0.5 * bodyMiB ? "met" : "NOT MET");
     std::fflush(stdout);

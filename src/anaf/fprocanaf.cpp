@@ -293,5 +293,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
     a.content = r.content();
     a.raw = r.rawBytes();
     a.mediaType = mediaTypeOf(r.contentType());
+    // The answer is the reply's now: the response kept no copy of a large one until the next request.
+    r.clear();
     return a;
 }
