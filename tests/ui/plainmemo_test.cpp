@@ -71,6 +71,8 @@ TEST(PlainMemoTest, ALineOfAnyLengthComesBackAsItWasPutIn)
         editor.appendPlainText("rand anterior");
         memo.appendPlainText({u"nrDoc=AVC-1003", u", content=", t.text});
         editor.appendPlainText("nrDoc=AVC-1003, content=" + t.text);
+        memo.appendPlainText("StatusCode=200");
+        editor.appendPlainText("StatusCode=200");
         EXPECT_EQ(memo.toPlainText(), editor.toPlainText());
         memo.selectAll();
         editor.selectAll();
