@@ -269,7 +269,8 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         a.statusText = r.statusText;
         a.statusLine = r.statusLine();
         a.content = QString::fromUtf8(r.body);
-        a.raw = r.body;
+        if (q.bytes == AnafRequest::Bytes::Kept)
+            a.raw = r.body;
         a.mediaType = mediaTypeOf(r.contentType);
         return a;
     }
@@ -291,7 +292,8 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
     a.statusText = r.statusText();
     a.statusLine = r.statusLine();
     a.content = r.content();
-    a.raw = r.rawBytes();
+    if (q.bytes == AnafRequest::Bytes::Kept)
+        a.raw = r.rawBytes();
     a.mediaType = mediaTypeOf(r.contentType());
     // The answer is the reply's now: the response kept no copy of a large one until the next request.
     r.clear();

@@ -260,7 +260,8 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
                                                       .path = uploadResource(in.urlMod, in.cif),
                                                       .body = xml.toUtf8(),
                                                       .bodyType = kXmlType,
-                                                      .answerLimit = vx::anaf::kSmallAnswerBytes});
+                                                      .answerLimit = vx::anaf::kSmallAnswerBytes,
+                                                      .bytes = AnafRequest::Bytes::Dropped});
     // On the disk before the request leaves; nothing leaves without it.
     JournalEntry entry = ahead;
     entry.xml = xml;

@@ -26,7 +26,8 @@ void TfProcAnaf::runState(ETranspTwin twin, const QString& urlMod, const QString
     recordJournal();
     const AnafReply reply =
         eTranspSend(twin, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare,
-                           .answerLimit = vx::anaf::kSmallAnswerBytes});
+                           .answerLimit = vx::anaf::kSmallAnswerBytes,
+                           .bytes = AnafRequest::Bytes::Dropped});
     reply.copyTo(statusCode, statusText, content);
     if (statusCode != 200)
         return;

@@ -23,6 +23,10 @@ struct TfProcAnaf::AnafRequest {
     // The largest answer body taken in: kSmallAnswerBytes for a call whose
     // answers are known to be small.
     qsizetype answerLimit = vx::net::kMaxAnswerBytes;
+    // Whether the reply keeps the answer's bytes beside its text: a call that
+    // reads a file (a PDF, an archive) needs them, one that reads a text not.
+    enum class Bytes { Kept, Dropped };
+    Bytes bytes = Bytes::Kept;
     std::optional<QString> accept = {};  // REST carriers only; none keeps the carrier's
     std::optional<QString> bearer = {};  // token of the Authorization header (REST carriers)
 };
