@@ -1,12 +1,14 @@
 #include <QApplication>
 
 #include "app/fmenuetransp.h"
+#include "platform/core/memory.h"
 #include "platform/core/privatefile.h"
 #include "platform/ui/messagebox.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv)
 {
+    vx::giveLargeBlocksBack();
     // Taken before the application object removes the options it knows.
     const QStringList arguments = vx::app::takeStartArguments(argc, argv);
     // A write past the file-size limit fails with its error, whichever file it is.

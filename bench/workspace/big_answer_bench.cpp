@@ -9,6 +9,12 @@
 // the answer's reading alone and the memo alone. After the press, the
 // resident memory it left (answer shown), and left once the memo is emptied
 // ("Clear"): what was not handed back.
+// The upload takes answers up to its own limit (a few MiB): the press and
+// the call are measured with an answer of the size asked for, or just under
+// that limit when more is asked for; the memo alone shows the size asked for
+// (what a call of the general limit, the list of messages, may bring).
+// And "Obtine lista mesaje" answered with a refusal (400) of the size asked
+// for, which its memo shows whole, from the press until painted.
 // Beside them, the baseline: the
 // same body read by a bare HTTP client from the same server. Prints the first,
 // median and worst figure of each; no pass/fail.
@@ -28,16 +34,19 @@
 #include "anaf-sandbox/sandbox.h"
 #include "anaf/anafanswer.h"
 #include "anaf/fprocanaf.h"
+#include "anaf/fprocanaf_request.h"
 #include "app/dmcon.h"
 #include "bench_stats.h"
 #include "forms/fetransp.h"
 #include "pg_env.h"
+#include "platform/core/memory.h"
 #include "platform/core/settings.h"
 #include "platform/data/dataset.h"
 #include "platform/net/http.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/pagecontrol.h"
 #include "program.h"
 
 namespace {
@@ -63,7 +72,7 @@ struct Sandbox {
     int apiPort = 0, publicPort = 0;
     QString caFile;
 
-    bool start(size_t bytes, const std::string& caPath)
+    bool start(size_t bytes, size_t listBytes, const std::string& caPath)
     {
         int ports[2], life[2];
         // Close-on-exec: a server this process starts later (its own database
@@ -77,6 +86,14 @@ struct Sandbox {
             sandbox.start();
             sandbox.writeCaCertificate(caPath);
             const std::string body = acceptedAnswer(bytes);
+            {
+                vx::sandbox::ScriptedAnswer a;  // matched before the uploads
+                a.pathPattern = "/prod/ETRANSPORT/ws/v1/lista/*";
+                a.count = 0;
+                a.status = 400;
+                a.body = acceptedAnswer(listBytes);
+                sandbox.script(a);
+            }
             for (const char* path : {"/prod/ETRANSPORT/*", "/big"}) {
                 vx::sandbox::ScriptedAnswer a;
                 a.pathPattern = path;
@@ -142,12 +159,15 @@ void paint(QPlainTextEdit* memo)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    vx::giveLargeBlocksBack();  // as the program does
     const int mib = argc > 1 ? std::max(1, atoi(argv[1])) : 95;
     const int reps = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const size_t bytes = size_t(mib) * 1024 * 1024;
+    // Under the upload's limit with room for the answer's last element.
+    const size_t callBytes = std::min(bytes, size_t(vx::anaf::kSmallAnswerBytes) - 4096);
     QTemporaryDir dir;
     Sandbox sandbox;
-    if (!sandbox.start(bytes, dir.filePath("ca.crt").toStdString())) {
+    if (!sandbox.start(callBytes, bytes, dir.filePath("ca.crt").toStdString())) {
         std::printf("the sandbox did not start\n");
         return 1;
     }
@@ -179,9 +199,12 @@ int main(int argc, char** argv)
     }
 
     // The answer the sandbox sends, built once here for the parts that read it without the network.
-    const std::string answer = acceptedAnswer(bytes);
+    const std::string answer = acceptedAnswer(callBytes), memoAnswer = acceptedAnswer(bytes);
     const qsizetype bodySize = qsizetype(answer.size());
-    std::printf("Large answer benchmark: an accepted answer of %.1f MiB, %d runs\n", bodySize / 1048576.0, reps);
+    std::printf(
+        "Large answer benchmark: an accepted answer of %.1f MiB (the upload's limit: %lld MiB), "
+        "the memo alone %.1f MiB, %d runs\n",
+        bodySize / 1048576.0, qlonglong(vx::anaf::kSmallAnswerBytes >> 20), memoAnswer.size() / 1048576.0, reps);
     vx::bench::printHeader();
     vx::bench::Series bareTime("bare HTTP client reads the body"), callTime("Upload_eTranspApi: sent, read, recorded"),
         pressTime("Notificare/Corectie until painted");
@@ -190,12 +213,19 @@ int main(int argc, char** argv)
     vx::bench::Series callPerBody("Upload_eTranspApi: added peak / body", "x"),
         pressPerBody("Notificare/Corectie: added peak / body", "x");
     vx::bench::Series pressLeft("Notificare/Corectie: resident left, shown", "MiB"),
-        clearedLeft("  resident left once the memo is emptied", "MiB");
+        clearedLeft("  resident left once the memo is emptied", "MiB"),
+        trimmedLeft("  the same once malloc gives back its free pages", "MiB");
     // Two of the press's parts alone: the answer read as the operation reads
     // it, and the answer line shown in the memo.
     vx::bench::Series readTime("  the answer read (readActionAnswer)"), memoTime("  the answer line shown in the memo");
     vx::bench::Series readPeak("  the answer read: added peak RSS", "MiB"),
         memoPeak("  the memo: added peak RSS", "MiB");
+    vx::bench::Series memoPerBody("the memo alone: added peak / its body", "x");
+    vx::bench::Series listTime("Obtine lista mesaje (refused) until painted"),
+        listPeak("Obtine lista mesaje: added peak RSS", "MiB"),
+        listPerBody("Obtine lista mesaje: added peak / body", "x"),
+        listCleared("  resident left once its memo is emptied", "MiB");
+    bool memo2Shown = false;
     const double bodyMiB = bodySize / 1048576.0;
     vx::data::Dataset* decl = ws->dsAnafETransp;
     const QDate dataDoc = decl->fieldByName("data_doc").asDate();
@@ -240,13 +270,19 @@ int main(int argc, char** argv)
             if (!accepted) return 1;
         }
         {
-            const QString line = "nrDoc=AVC-1003, scv. 1, content=" + QString::fromStdString(answer);
+            // As the workspace shows it: the answer it was handed, after the declaration's name.
+            QString content = QString::fromStdString(memoAnswer);
             ws->Memo1->clear();
             QApplication::processEvents();
             measure(memoTime, memoPeak, [&] {
-                ws->Memo1->appendPlainText(line);
+                ws->Memo1->appendPlainText({u"nrDoc=AVC-1003, scv. 1", u", content=", content});
                 paint(ws->Memo1);
             });
+            memoPerBody.add(memoPeak.at(memoPeak.size() - 1) / (memoAnswer.size() / 1048576.0));
+            if (ws->Memo1->toPlainText() != "nrDoc=AVC-1003, scv. 1, content=" + content) {
+                std::printf("the memo does not give back the answer as it came\n");
+                return 1;
+            }
         }
 
         ws->Memo1->clear();
@@ -268,7 +304,35 @@ int main(int argc, char** argv)
         ws->ButtonClear->click();
         QApplication::processEvents();
         clearedLeft.add(vx::bench::rssMiB() - before);
+        // Freed but kept by the allocator, or still held.
+        malloc_trim(0);
+        trimmedLeft.add(vx::bench::rssMiB() - before);
+        {
+            ws->PageControl1->setCurrentWidget(ws->TabSheet2);
+            ws->Memo2->clear();
+            QApplication::processEvents();
+            malloc_trim(0);
+            const double listBefore = vx::bench::rssMiB();
+            measure(listTime, listPeak, [&] {
+                emit ws->ButtonGetLista->clicked(false);
+                paint(ws->Memo2);
+            });
+            memo2Shown = ws->Memo2->isVisible();
+            listPerBody.add(listPeak.at(listPeak.size() - 1) / (memoAnswer.size() / 1048576.0));
+            if (ws->Memo2->toPlainText() !=
+                "StatusCode=400\nStatusText=Bad Request\nListaMesaje=" + QString::fromStdString(memoAnswer)) {
+                std::printf("the list's answer was not shown: %s %s\n", qPrintable(ws->Memo2->toPlainText().left(200)),
+                            qPrintable(boxes.errors().join(QLatin1Char('\n'))));
+                return 1;
+            }
+            ws->Memo2->clear();
+            QApplication::processEvents();
+            listCleared.add(vx::bench::rssMiB() - listBefore);
+            ws->PageControl1->setCurrentWidget(ws->TabSheet1);
+        }
     }
+    std::printf("  Memo2 was %s while the list's answer was painted\n",
+                memo2Shown ? "visible" : "NOT visible (its layout was not measured)");
     std::printf("  the memo was %s while the answer was painted\n",
                 ws->Memo1->isVisible() ? "visible" : "NOT visible (its layout was not measured)");
     bareTime.print();
@@ -281,12 +345,20 @@ int main(int argc, char** argv)
     pressPeak.print(&barePeak);
     readPeak.print(&barePeak);
     memoPeak.print(&barePeak);
+    listTime.print();
+    listPeak.print();
+    listCleared.print(&listPeak);
     pressLeft.print(&pressPeak);
     clearedLeft.print(&pressPeak);
+    trimmedLeft.print(&pressPeak);
     callPerBody.print();
     pressPerBody.print();
+    memoPerBody.print();
+    listPerBody.print();
     std::printf("\nGoals\n  %-70s worst %7.2f x   %s\n", "press until painted: added peak <= about 3x the body",
                 pressPerBody.worst(), pressPerBody.worst() <= 3.2 ? "met" : "NOT MET");
+    std::printf("  %-70s worst %7.2f x   %s\n", "list refused, press until painted: added peak <= about 3x",
+                listPerBody.worst(), listPerBody.worst() <= 3.2 ? "met" : "NOT MET");
     std::printf("  %-70s worst %7.1f MiB %s\n", "memory handed back: resident left after Clear <= 0.5x the body",
                 clearedLeft.worst(), clearedLeft.worst() <= 0.5 * bodyMiB ? "met" : "NOT MET");
     std::fflush(stdout);

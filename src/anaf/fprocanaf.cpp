@@ -267,6 +267,7 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
             url += "?" + query.join('&');
         NetHTTPClient1->setUserAgent(QString());
         NetHTTPClient1->setContentType(q.bodyType);
+        NetHTTPClient1->setMaxAnswerBytes(q.answerLimit);
         NetHTTPRequest1->setMethod(q.method);
         NetHTTPRequest1->setUrl(url);
         const vx::net::HttpResponse r = NetHTTPRequest1->execute(post ? q.body : QByteArray());
@@ -274,7 +275,8 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         a.statusText = r.statusText;
         a.statusLine = r.statusLine();
         a.content = QString::fromUtf8(r.body);
-        a.raw = r.body;
+        if (q.bytes == AnafRequest::Bytes::Kept)
+            a.raw = r.body;
         a.mediaType = mediaTypeOf(r.contentType);
         return a;
     }
@@ -289,7 +291,9 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
         call.bodyType = q.bodyType;
     }
     call.accept = q.accept;
-    vx::net::RestRequest& request = q.route.carrier == Route::Carrier::RestAnaf ? *RESTRequestAnaf : *RESTRequest1;
+    const bool anafClient = q.route.carrier == Route::Carrier::RestAnaf;
+    (anafClient ? RESTClientAnaf : RESTClient1)->http().setMaxAnswerBytes(q.answerLimit);
+    vx::net::RestRequest& request = anafClient ? *RESTRequestAnaf : *RESTRequest1;
     vx::net::RestResponse& r = *request.response();
     try {
         execRest(request, call);
@@ -304,7 +308,10 @@ TfProcAnaf::AnafReply TfProcAnaf::exchange(const AnafRequest& q)
     a.statusText = r.statusText();
     a.statusLine = r.statusLine();
     a.content = r.content();
-    a.raw = r.rawBytes();
+    if (q.bytes == AnafRequest::Bytes::Kept)
+        a.raw = r.rawBytes();
     a.mediaType = mediaTypeOf(r.contentType());
+    // The answer is the reply's now: the response kept no copy of a large one until the next request.
+    r.clear();
     return a;
 }

@@ -260,6 +260,8 @@ void TfProcAnaf::runAction(const ActionSpec& spec, ETranspTwin twin, const Actio
                                                       .path = uploadResource(in.urlMod, in.cif),
                                                       .body = xml.toUtf8(),
                                                       .bodyType = kXmlType,
+                                                      .answerLimit = vx::anaf::kSmallAnswerBytes,
+                                                      .bytes = AnafRequest::Bytes::Dropped,
                                                       .entry = ahead,
                                                       .sentPast = sentPast});
     const AnafReply reply = send(request);

@@ -25,7 +25,9 @@ void TfProcAnaf::runState(ETranspTwin twin, const QString& urlMod, const QString
     // requests holds; a journal that cannot be read stops it here.
     recordJournal();
     const AnafReply reply =
-        eTranspSend(twin, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare});
+        eTranspSend(twin, {.path = "/" + urlMod + "/ETRANSPORT/ws/v1/stareMesaj/" + pIndexIncarcare,
+                           .answerLimit = vx::anaf::kSmallAnswerBytes,
+                           .bytes = AnafRequest::Bytes::Dropped});
     reply.copyTo(statusCode, statusText, content);
     if (statusCode != 200)
         return;

@@ -10,6 +10,7 @@
 
 #include "anaf/anafjournal.h"
 #include "anaf/fprocanaf.h"
+#include "platform/net/http.h"
 
 struct TfProcAnaf::AnafRequest {
     // Whether ANAF may take something from the request (an upload) or only answers it.
@@ -22,6 +23,13 @@ struct TfProcAnaf::AnafRequest {
     QList<QPair<QString, QString>> params = {};  // the query, sent unencoded, in this order
     QByteArray body = {};                    // of a POST
     QString bodyType = {};
+    // The largest answer body taken in: kSmallAnswerBytes for a call whose
+    // answers are known to be small.
+    qsizetype answerLimit = vx::net::kMaxAnswerBytes;
+    // Whether the reply keeps the answer's bytes beside its text: a call that
+    // reads a file (a PDF, an archive) needs them, one that reads a text not.
+    enum class Bytes { Kept, Dropped };
+    Bytes bytes = Bytes::Kept;
     std::optional<QString> accept = {};  // REST carriers only; none keeps the carrier's
     std::optional<QString> bearer = {};  // token of the Authorization header (REST carriers)
     // Of a submission: its entry in the journal of requests (the subject; the
@@ -53,6 +61,12 @@ struct TfProcAnaf::AnafReply {
 };
 
 namespace vx::anaf {
+
+// ANAF answers an e-Transport declaration action (upload, deletion,
+// confirmation, vehicle change) and the state of an upload with a few
+// hundred bytes, a list of errors at most, for a file of at most 5 MB: an
+// answer over this is no answer of ANAF's, and is not read in whole.
+inline constexpr qsizetype kSmallAnswerBytes = qsizetype(10) * 1024 * 1024;
 
 // The base address of an ANAF host, as the settings give it. Every request
 // to ANAF carries something that only ANAF may read (a bearer token, a client

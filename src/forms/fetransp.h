@@ -10,6 +10,7 @@
 #include "forms/chosendeclaration.h"
 #include "forms/editrules.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/plainmemo.h"
 
 class QComboBox;
 class QGroupBox;
@@ -74,7 +75,7 @@ public:
     vx::ui::DbMemo* cxDBMemo4;
     QPushButton* ButtonSendMail;
     QLabel* Label31;
-    QPlainTextEdit* Memo1;
+    vx::ui::PlainMemo* Memo1;
     QPushButton* ButtonClear;
     vx::ui::DbLookupCombo* cxDBLookupComboBoxTipOp;
     vx::ui::DbCheckBox* cxDBCheckBoxDeclPostAvarie;
@@ -151,7 +152,7 @@ public:
     QLabel* Label27;
     QComboBox* ComboBoxNrZile;
     vx::ui::DataGrid* cxGrid2;
-    QPlainTextEdit* Memo2;
+    vx::ui::PlainMemo* Memo2;
 
     // ---- handlers ----
     void FormCreate();

@@ -194,7 +194,7 @@ void TfeTransp::runAnafAction(const AnafAction& a)
         } else {
             if (a.lines == AnafAction::Lines::StateAndContent)
                 Memo1->appendPlainText(who + ", stare actualizata");
-            Memo1->appendPlainText(who + ", content=" + content);
+            Memo1->appendPlainText({who, u", content=", content});
             if (a.lines == AnafAction::Lines::ContentAndStatus)
                 Memo1->appendPlainText("StatusCode=" + QString::number(statusCode));
         }

@@ -60,7 +60,7 @@ void TfeTransp::ButtonGetListaClick()
     if (statusCode != 200) {
         Memo2->appendPlainText("StatusCode=" + QString::number(statusCode));
         Memo2->appendPlainText("StatusText=" + statusText);
-        Memo2->appendPlainText("ListaMesaje=" + content);
+        Memo2->appendPlainText({u"ListaMesaje=", content});
         return;
     }
     {

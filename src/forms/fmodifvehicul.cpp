@@ -174,7 +174,7 @@ void TfModifVehicul::ButtonTrimiteModifClick()
                                            statusText, content);
         MemoRaspunsAnaf->clear();
         if (statusCode == 200)
-            MemoRaspunsAnaf->appendPlainText("Raspuns = " + content);
+            MemoRaspunsAnaf->appendPlainText({u"Raspuns = ", content});
         else
             MemoRaspunsAnaf->appendPlainText("EROARE HTTP : StatusCode=" + QString::number(statusCode) +
                                              ", StatusText=" + statusText + ", content=" + content);

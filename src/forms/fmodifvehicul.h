@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "forms/chosendeclaration.h"
+#include "platform/ui/plainmemo.h"
 
 class QCheckBox;
 class QLabel;
@@ -46,7 +47,7 @@ public:
     QCheckBox* CheckBoxPostAvarieAnaf;
     QPlainTextEdit* MemoObs;
     QPushButton* ButtonTrimiteModif;
-    QPlainTextEdit* MemoRaspunsAnaf;
+    vx::ui::PlainMemo* MemoRaspunsAnaf;
 
     // ---- handlers ----
     void FormCreate();

@@ -1,5 +1,6 @@
 // The five ANAF action buttons of the workspace: their preconditions in order,
 // the answer lines in Memo1, the re-reads, and what the action log records.
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -223,6 +224,29 @@ TEST_F(Actions, AFailedFirstNotificationCanBeSentAgainAtOnce)
     EXPECT_EQ(decl("uit"), "AAAABBBBCCCCDDDD");
     EXPECT_EQ(decl("actiune"), "notificare");
     EXPECT_TRUE(doc("uit").contains("AAAABBBBCCCCDDDD"));
+}
+
+TEST_F(Actions, ALongAnswerIsShownAndCopiedAsItCame)
+{
+    // An accepted answer of a few hundred kilobytes on one line: a long list of warnings.
+    std::string warnings;
+    for (int i = 0; warnings.size() < 300000; ++i)
+        warnings += std::string(i ? "," : "") + R"({"errorMessage":"Avertisment )" + std::to_string(i) + R"("})";
+    std::string body = accepted("AAAABBBBCCCCDDDD");
+    body.insert(body.size() - 1, R"(,"Errors":[)" + warnings + "]");
+    search();
+    selectDoc("FCE-3002");
+    ws->Memo1->setPlainText("rand anterior");
+    script(200, body);
+    press(ws->ButtonTrimiteXml);
+    EXPECT_EQ(takeErrors(), QStringList{});
+    EXPECT_EQ(decl("uit"), "AAAABBBBCCCCDDDD");
+    const QString line = "nrDoc=FCE-3002, scv. 1, content=" + QString::fromStdString(body);
+    EXPECT_EQ(memo1(), QStringList{line});
+    // What the user copies is the answer as ANAF sent it, without breaks.
+    ws->Memo1->selectAll();
+    ws->Memo1->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), line);
 }
 
 TEST_F(Actions, AStatusOtherThan200IsOneLineAndNoRecord)

@@ -51,12 +51,17 @@ TEST_F(RequestPath, ACorrectionWithoutACompleteAnswerMayHaveBeenTaken)
         Cut cut;
         QString text;  // of the transport or the gateway, kept in the message
         bool certificate = false;
+        size_t padding = 0;  // spaces after the answer
     } cases[] = {
         {"200, body cut short", 200, Cut::Body, "REST request failed: transfer closed with"},
         {"reset after the request", 200, Cut::Reset, "REST request failed: "},
         {"gateway's 502", 502, Cut::None, "HTTP/1.1 502 Bad Gateway"},
         {"gateway's 504", 504, Cut::None, "HTTP/1.1 504 Gateway Timeout"},
         {"certificate, body cut short", 200, Cut::Body, "REST request failed: transfer closed with", true},
+        // ANAF answers a correction in a few hundred bytes: an answer longer than the call takes is not read.
+        {"certificate still, accepted answer over the call's limit", 200, Cut::None,
+         "REST request failed: Raspunsul serverului depaseste 10 MB; transferul a fost oprit.", false,
+         10 * 1024 * 1024},
     };
     const size_t before = actions(kDoc).size();
     for (const auto& c : cases) {
@@ -66,7 +71,7 @@ TEST_F(RequestPath, ACorrectionWithoutACompleteAnswerMayHaveBeenTaken)
         vx::sandbox::ScriptedAnswer a;
         a.pathPattern = "/prod/ETRANSPORT/*";
         a.status = c.status;
-        a.body = accepted("5A7C9E1H3J5L7N74");
+        a.body = accepted("5A7C9E1H3J5L7N74") + std::string(c.padding, ' ');
         a.cut = c.cut;
         sandbox().script(a);
         press(ws->ButtonTrimiteXml);

@@ -1,6 +1,8 @@
 // A request that went out whole and whose complete answer never came: ANAF
 // may have taken it, the message says so beside the transport's own text or
 // the gateway's status line, and the journal keeps the request as unanswered.
+// An answer longer than the call takes (ANAF's answers to these calls are
+// small) is not read, so it is no complete answer either.
 #include <QFile>
 
 #include "anaf/anafjournal.h"
@@ -21,12 +23,15 @@ struct Lost {
     int status;
     Cut cut;
     QString text;
+    size_t padding = 0;  // spaces after the answer
 };
 const Lost kLost[] = {
     {"200 with its body cut short", 200, Cut::Body, "transfer closed with"},
     {"connection reset", 200, Cut::Reset, "reset by peer"},
     {"gateway's 502", 502, Cut::None, "HTTP/1.1 502 Bad Gateway"},
     {"gateway's 504", 504, Cut::None, "HTTP/1.1 504 Gateway Timeout"},
+    {"accepted answer over the call's limit", 200, Cut::None,
+     "Raspunsul serverului depaseste 10 MB; transferul a fost oprit.", 10 * 1024 * 1024},
 };
 
 class LostAnswer : public AnafTest {
@@ -36,7 +41,7 @@ protected:
         vx::sandbox::ScriptedAnswer a;
         a.pathPattern = "/prod/ETRANSPORT/*";
         a.status = l.status;
-        a.body = body;
+        a.body = body + std::string(l.padding, ' ');
         a.cut = l.cut;
         sandbox().script(a);
     }

@@ -103,6 +103,15 @@ TEST_F(State, FailuresWriteNothing)
         script(cs.status, cs.body);
         EXPECT_EQ(errorOf([&] { stare(cs.route, "5001", k, c[0]); }), cs.error);
     }
+    // A state answer longer than the call takes (ANAF's are a few hundred bytes) is not read.
+    const std::string longer = R"({"stare":"ok","dateResponse":"202410281531"})" + std::string(10 * 1024 * 1024, ' ');
+    for (Route route : {Route::Bearer, Route::Direct}) {
+        SCOPED_TRACE(std::string(routeName(route)) + ", an answer over the call's limit");
+        script(200, longer);
+        const QString err = errorOf([&] { stare(route, "5001", k, c[0]); });
+        EXPECT_TRUE(err.contains("Raspunsul serverului depaseste 10 MB; transferul a fost oprit."))
+            << err.toStdString();
+    }
     EXPECT_EQ(states(), (Rows{{"nok", "vechi", kNull}, {"nok", "vechi", kNull}}));
 }
 

@@ -192,6 +192,31 @@ TEST(HttpClientLimits, AnAnswerBodyOverTheLimitIsRefused)
     }
 }
 
+TEST(HttpClientLimits, AClientTakesNoMoreThanItsOwnLimit)
+{
+    const qsizetype limit = 2 * 1024 * 1024;
+    // Announced or not (the body then ends with the connection), at the limit and a byte past it.
+    for (const bool announced : {true, false}) {
+        for (const qsizetype size : {limit, limit + 1}) {
+            SCOPED_TRACE(std::to_string(size) + (announced ? " announced" : " not announced"));
+            RawServer server("HTTP/1.1 200 OK\r\n" +
+                             (announced ? "Content-Length: " + QByteArray::number(size) + "\r\n"
+                                        : QByteArray("Connection: close\r\n")) +
+                             "\r\n" + QByteArray(size, 'x'));
+            HttpClient http;
+            http.setMaxAnswerBytes(limit);
+            try {
+                EXPECT_EQ(http.get(server.url()).body.size(), size);
+                EXPECT_EQ(size, limit);
+            } catch (const TransportError& e) {
+                EXPECT_EQ(size, limit + 1);
+                EXPECT_EQ(e.message(), "Raspunsul serverului depaseste 2 MB; transferul a fost oprit.");
+                EXPECT_EQ(e.delivery(), TransportError::Delivery::SentWithoutAnswer);
+            }
+        }
+    }
+}
+
 TEST_F(HttpClientTest, HeaderInjectionIsRefusedBeforeSending)
 {
     const net::HttpHeaders bad[] = {{{"Authorization", "Bearer a\r\nX-Evil: 1"}},

@@ -45,7 +45,8 @@ struct Exchange {
     HttpResponse response;
     std::exception_ptr certError;
     QStringList certProblems;  // the certificate files that could not be offered, when one was asked for
-    bool tooLarge = false;     // the body went past kMaxAnswerBytes
+    qsizetype maxBody = kMaxAnswerBytes;
+    bool tooLarge = false;  // the body went past maxBody
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
@@ -73,13 +74,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
             // again and again and hold up to twice its size.
             curl_off_t announced = -1;
             curl_easy_getinfo(ex->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-            if (announced > kMaxAnswerBytes) {
+            if (announced > ex->maxBody) {
                 ex->tooLarge = true;
                 return 0;
             }
             if (announced > 0) body.reserve(qsizetype(announced));
         }
-        if (body.size() + qsizetype(len) > kMaxAnswerBytes) {
+        if (body.size() + qsizetype(len) > ex->maxBody) {
             ex->tooLarge = true;
             return 0;
         }
@@ -198,6 +199,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
 
     Exchange ex;
     ex.client = this;
+    ex.maxBody = maxAnswerBytes_;
     ex.curl = c;
     ex.certFolder = certificateFolder();
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -265,7 +267,7 @@ HttpResponse HttpClient::request(const QString& method, const QString& url, cons
             sent ? TransportError::Delivery::SentWithoutAnswer : TransportError::Delivery::NotSent;
         if (ex.tooLarge)
             throw TransportError(QStringLiteral("Raspunsul serverului depaseste %1 MB; transferul a fost oprit.")
-                                     .arg(kMaxAnswerBytes / (1024 * 1024)),
+                                     .arg(maxAnswerBytes_ / (1024 * 1024)),
                                  delivery);
         QString text = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed();
         // The server asked for a client certificate: the files that could

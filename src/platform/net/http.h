@@ -25,8 +25,8 @@ using HttpHeaders = QList<QPair<QString, QString>>;
 // First value of a header, the name compared without regard to case.
 std::optional<QString> headerValue(const HttpHeaders& headers, const QString& name);
 
-// The largest answer body taken in; a larger one ends the exchange with a
-// TransportError instead of exhausting memory.
+// The largest answer body taken in unless a client sets its own; a larger
+// one ends the exchange with a TransportError instead of exhausting memory.
 inline constexpr qsizetype kMaxAnswerBytes = qsizetype(100) * 1024 * 1024;
 
 struct HttpResponse {
@@ -131,6 +131,11 @@ public:
     Redirects redirects() const { return redirects_; }
     void setRedirects(Redirects r) { redirects_ = r; }
 
+    // The largest answer body taken in (kMaxAnswerBytes unless set): a call
+    // whose answers are known to be small may take less.
+    qsizetype maxAnswerBytes() const { return maxAnswerBytes_; }
+    void setMaxAnswerBytes(qsizetype bytes) { maxAnswerBytes_ = bytes; }
+
     NeedClientCertificate needClientCertificate;
 
     // Sends one request and waits for the answer. Every status comes back as
@@ -157,6 +162,7 @@ private:
     int connectTimeoutMs_ = 30000;
     int timeoutMs_ = 120000;
     Redirects redirects_ = Redirects::Returned;
+    qsizetype maxAnswerBytes_ = kMaxAnswerBytes;
 };
 
 }  // namespace vx::net

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTimer>
 
 namespace vx::ui {
@@ -21,6 +27,42 @@ struct ScrollAreaMargins : QPlainTextEdit {
     }
 };
 
+// The user state of a block that continues the line of the block before it.
+constexpr int kContinued = 1;
+
+bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
+
+// Whether the pieces, joined, hold a line longer than `limit`.
+bool hasLongLine(std::initializer_list<QStringView> pieces, qsizetype limit)
+{
+    qsizetype run = 0;
+    for (QStringView piece : pieces)
+        for (QChar c : piece)
+            if (isLineBreak(c))
+                run = 0;
+            else if (++run > limit)
+                return true;
+    return false;
+}
+
+// The text of a document as the editor gives it: a block separator is a line break, a no-break space a space.
+void asPlainText(QString& text)
+{
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1))
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+}
+
+bool holdsPieces(const QTextDocument& document)
+{
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        if (b.userState() == kContinued) return true;
+    return false;
+}
+
 }  // namespace
 
 PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent)
@@ -34,6 +76,24 @@ PlainMemo::PlainMemo(QWidget* parent) : QPlainTextEdit(parent)
     showWholeLines(*this, margin_);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (userEdits_ == 0) showFromFirstLine();
+        const qsizetype held = document()->characterCount();
+        if (held + kHandBack <= held_) handBackMemory();
+        held_ = held;
+    });
+}
+
+void PlainMemo::handBackMemory()
+{
+    // A long text is held in many pieces (its blocks, their layouts), which
+    // the allocator keeps for itself once freed: the memo of an answer of
+    // a hundred megabytes, emptied, would hold on to hundreds.
+    if (trimQueued_) return;
+    trimQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        trimQueued_ = false;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     });
 }
 
@@ -49,6 +109,100 @@ void PlainMemo::showFromFirstLine()
         verticalScrollBar()->setValue(verticalScrollBar()->minimum());
         horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     });
+}
+
+void PlainMemo::appendPlainText(std::initializer_list<QStringView> pieces)
+{
+    if (!hasLongLine(pieces, kLongLine)) {
+        QString text;
+        for (QStringView piece : pieces) text += piece;
+        QPlainTextEdit::appendPlainText(text);
+        return;
+    }
+    // As the editor appends: a new paragraph at the end, in the cursor's formats.
+    const QTextCursor typing = textCursor();
+    QTextCursor at(document());
+    at.beginEditBlock();
+    at.movePosition(QTextCursor::End);
+    if (!document()->isEmpty())
+        at.insertBlock(typing.blockFormat(), typing.charFormat());
+    else
+        at.setCharFormat(typing.charFormat());
+    qsizetype run = 0;  // characters of the line in the present block
+    bool afterCr = false;
+    for (QStringView piece : pieces) {
+        while (!piece.isEmpty()) {
+            if (isLineBreak(piece.front())) {
+                // "\r\n" is one line break, as the editor reads it.
+                if (!(afterCr && piece.front() == u'\n')) {
+                    at.insertBlock();
+                    at.block().setUserState(-1);
+                    run = 0;
+                }
+                afterCr = piece.front() == u'\r';
+                piece = piece.mid(1);
+                continue;
+            }
+            afterCr = false;
+            if (run == kLongLine) {
+                at.insertBlock();
+                at.block().setUserState(kContinued);
+                run = 0;
+            }
+            const qsizetype room = kLongLine - run;
+            const qsizetype most = std::min(piece.size(), room);
+            qsizetype n = 0;
+            while (n < most && !isLineBreak(piece[n])) ++n;
+            // A surrogate pair stays whole: the block ends before its first half.
+            const bool full = n == room && n < piece.size() && piece[n - 1].isHighSurrogate();
+            if (full) --n;
+            at.insertText(piece.left(n).toString());
+            run = full ? kLongLine : run + n;
+            piece = piece.mid(n);
+        }
+    }
+    at.endEditBlock();
+}
+
+void PlainMemo::setPlainText(const QString& text)
+{
+    if (!hasLongLine({QStringView(text)}, kLongLine)) {
+        QPlainTextEdit::setPlainText(text);
+        return;
+    }
+    QPlainTextEdit::setPlainText(QString());
+    // Text set by the program is no edit of the user's to undo.
+    document()->setUndoRedoEnabled(false);
+    appendPlainText({QStringView(text)});
+    document()->setUndoRedoEnabled(true);
+}
+
+QString PlainMemo::toPlainText() const
+{
+    if (!holdsPieces(*document())) return QPlainTextEdit::toPlainText();
+    return textBetween(0, document()->characterCount() - 1);
+}
+
+QString PlainMemo::textBetween(int from, int to) const
+{
+    QString text;
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        // The line break before the block, when it is selected and the block starts a line.
+        if (b.position() > from && b.userState() != kContinued) text += u'\n';
+        const int start = std::max(from, b.position()), end = std::min(to, b.position() + b.length() - 1);
+        if (end > start) text += QStringView(b.text()).mid(start - b.position(), end - start);
+    }
+    asPlainText(text);
+    return text;
+}
+
+QMimeData* PlainMemo::createMimeDataFromSelection() const
+{
+    const QTextCursor c = textCursor();
+    if (!holdsPieces(*document())) return QPlainTextEdit::createMimeDataFromSelection();
+    auto* data = new QMimeData;
+    data->setText(textBetween(c.selectionStart(), c.selectionEnd()));
+    return data;
 }
 
 void PlainMemo::resizeEvent(QResizeEvent* event)

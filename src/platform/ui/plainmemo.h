@@ -9,7 +9,18 @@
 // grows with the square of the length and freezes the window for minutes.
 // The vertical scroll bar is always there. It shows whole lines at any
 // height. A text the program puts into it is shown from its first line;
-// what the user types stays in view.
+// what the user types stays in view. Once a long text is removed its memory
+// goes back to the system.
+//
+// A line longer than kLongLine characters is held as pieces of that length,
+// each a block of its own marked as continuing the line before it: a block
+// is laid out whole, and only the blocks in view are laid out, so a line of
+// a hundred megabytes costs no more to show than the pieces in view (the
+// wrap breaks where a piece ends). Its text (toPlainText, what is copied
+// or dragged) is the text as it came, without breaks between the pieces.
+// The program puts text into the memo and reads it through PlainMemo, whose
+// appendPlainText, setPlainText and toPlainText take the place of the
+// editor's own.
 //
 // fitToLines makes any memo as high as a few lines of its font. A one-line
 // memo does not wrap and shows no scroll bar: a bar would cover its only
@@ -18,7 +29,10 @@
 // ends, and shows whole lines, at its first line and scrolled
 // alike; its scroll bar shows only where it has room for its arrows and
 // its thumb (the text still scrolls with the wheel and the cursor).
+#include <initializer_list>
+
 #include <QPlainTextEdit>
+#include <QStringView>
 
 namespace vx::ui {
 
@@ -27,7 +41,18 @@ class PlainMemo : public QPlainTextEdit {
 public:
     explicit PlainMemo(QWidget* parent = nullptr);
 
+    static constexpr qsizetype kLongLine = 32768;
+
+    // Adds a paragraph at the end, as QPlainTextEdit::appendPlainText does;
+    // the pieces form it without being joined first.
+    void appendPlainText(const QString& text) { appendPlainText({QStringView(text)}); }
+    void appendPlainText(std::initializer_list<QStringView> pieces);
+    void setPlainText(const QString& text);
+    // The text as it was put in or typed.
+    QString toPlainText() const;
+
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -36,10 +61,18 @@ protected:
 
 private:
     void showFromFirstLine();
+    // Gives the memory of a long text that was removed back to the system.
+    void handBackMemory();
+    static constexpr qsizetype kHandBack = 1024 * 1024;  // characters
+    // The text between two positions of the document, a piece of a long line
+    // joined to the one before it.
+    QString textBetween(int from, int to) const;
 
     int margin_ = 0;     // room around the lines
     int userEdits_ = 0;  // inside an edit of the user's
     bool firstLineQueued_ = false;
+    bool trimQueued_ = false;
+    qsizetype held_ = 0;  // characters of the text
 };
 
 void fitToLines(QPlainTextEdit& memo, int count);
