@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include "pg_fixture.h"
+#include "other_user.h"
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
 
@@ -17,13 +18,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-const QString kChangedOnSave =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
-    "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
-    "arata randul asa cum este acum.";
-const QString kChangedOnDelete =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
-    "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
+using vx::test::kChangedOnDelete;
+using vx::test::kChangedOnSave;
 
 class ConcurrentWrite : public vxtest::PgTest {
 protected:

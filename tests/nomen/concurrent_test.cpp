@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "nomen_fixture.h"
+#include "other_user.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/pagecontrol.h"
@@ -18,13 +19,8 @@ using vx::ui::Navigator;
 
 namespace {
 
-const QString kChangedOnSave =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
-    "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
-    "arata randul asa cum este acum.";
-const QString kChangedOnDelete =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
-    "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
+using vx::test::kChangedOnDelete;
+using vx::test::kChangedOnSave;
 
 // Types into a cell of the current row in place of its text and leaves the cell.
 void typeCell(DataGrid* g, const QString& field, const QString& text)
