@@ -3,9 +3,7 @@
 // what the window read; otherwise nothing is written, the typed value stays
 // on screen and a Romanian message says why.
 #include <QApplication>
-#include <QLineEdit>
 #include <QTableView>
-#include <QTest>
 
 #include "nomen_fixture.h"
 #include "other_user.h"
@@ -21,22 +19,6 @@ namespace {
 
 using vx::test::kChangedOnDelete;
 using vx::test::kChangedOnSave;
-
-// Types into a cell of the current row in place of its text and leaves the cell.
-void typeCell(DataGrid* g, const QString& field, const QString& text)
-{
-    QTableView* v = g->view();
-    const QModelIndex cell = v->model()->index(g->shownRow(g->dataset()->recNo()), g->columnIndex(field));
-    v->setCurrentIndex(cell);
-    v->edit(cell);
-    QApplication::processEvents();
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-}
 
 // The text the grid shows in a cell of the current row.
 QString shown(DataGrid* g, const QString& field)
