@@ -48,6 +48,22 @@ protected:
         search();
         selectDoc("FCE-3001");
     }
+
+    // FCE-3001's declarations and log rows as they are now, kept aside, and
+    // put back in place of whatever another user made of them.
+    void keepFce3001()
+    {
+        exec("create table decl1 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1;"
+             "create table decl2 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2;"
+             "create table log1 as select * from anaf_e_transp_actiuni where nr_doc = 'FCE-3001'");
+    }
+    void restoreFce3001()
+    {
+        exec("delete from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';"
+             "delete from anaf_e_transp where nr_doc = 'FCE-3001';"
+             "insert into anaf_e_transp select * from decl1 union all select * from decl2;"
+             "insert into anaf_e_transp_actiuni select * from log1");
+    }
 };
 
 // A new row that nothing was typed into, on a document without declarations
@@ -157,18 +173,13 @@ const std::pair<const char*, std::string> kOtherUser[] = {
 // answered No.
 TEST_F(ChosenDeclaration, ADeclarationAnotherUserChangedSinceItWasShownStopsTheAction)
 {
-    exec("create table decl1 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1;"
-         "create table decl2 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2;"
-         "create table log1 as select * from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';");
+    keepFce3001();
     boxes->setAnswer(false);
     ws->Memo1->setPlainText("rand anterior");
     for (const auto& [change, statement] : kOtherUser) {
         for (const std::string& name : allButtons()) {
             SCOPED_TRACE(std::string(change) + " " + name);
-            exec("delete from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';"
-                 "delete from anaf_e_transp where nr_doc = 'FCE-3001';"
-                 "insert into anaf_e_transp select * from decl1 union all select * from decl2;"
-                 "insert into anaf_e_transp_actiuni select * from log1");
+            restoreFce3001();
             fce3001();
             selectDecl(2);
             ASSERT_EQ(decl("nr_auto"), "CJ11TRR");
@@ -194,17 +205,12 @@ TEST_F(ChosenDeclaration, TheVehicleDialogSendsOnlyForTheDeclarationItShows)
     const std::string decl2Uit = "4B6D8F0H2K4M6P31";
     exec("insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, scv, actiune, index_incarcare, uit, stare) "
          "select data_doc, tip_doc, nr_doc, 2, 'notificare', '5001001077', '" +
-         decl2Uit + "', 'ok' from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1;"
-         "create table decl1 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1;"
-         "create table decl2 as select * from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 2;"
-         "create table log1 as select * from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';");
+         decl2Uit + "', 'ok' from anaf_e_transp where nr_doc = 'FCE-3001' and scv = 1");
+    keepFce3001();
     boxes->setAnswer(false);
     for (const auto& [change, statement] : kOtherUser) {
         SCOPED_TRACE(change);
-        exec("delete from anaf_e_transp_actiuni where nr_doc = 'FCE-3001';"
-             "delete from anaf_e_transp where nr_doc = 'FCE-3001';"
-             "insert into anaf_e_transp select * from decl1 union all select * from decl2;"
-             "insert into anaf_e_transp_actiuni select * from log1");
+        restoreFce3001();
         fce3001();
         selectDecl(2);
         sandbox().clearReceived();

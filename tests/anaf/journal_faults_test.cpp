@@ -4,9 +4,7 @@
 // leaves; none changes another file or ends the program.
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,39 +13,20 @@
 
 #include "anaf/anafjournal.h"
 #include "anaf_fixture.h"
+#include "child.h"
 #include "platform/core/settings.h"
 
 namespace vx::anaf::test {
 namespace {
 
+using vx::test::becomeAnotherUser;
+using vx::test::errorInChild;
+using vx::test::limitFileSize;
+
 mode_t modeOf(const QString& path)
 {
     struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
-// The message of the error f raises in a child process (where a limit or
-// another user applies to it alone), or the signal that ended the child.
-QString errorInChild(const std::function<void()>& f)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return "<no pipe>";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const QByteArray message = errorOf(f).toUtf8();
-        (void)!::write(fds[1], message.constData(), size_t(message.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return QString("<killed by signal %1>").arg(WTERMSIG(status));
-    return QString::fromUtf8(out);
 }
 
 JournalEntry entry()
@@ -101,16 +80,9 @@ TEST(JournalFaults, ALimitOrAnUnflushedFolderStopsTheRequest)
     if (::geteuid() == 0) ASSERT_EQ(::chown(QFile::encodeName(blind).constData(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(blind).constData(), 0333), 0);
     const Case cases[] = {
-        {"file-size limit", dir.filePath("limita"),
-         [] {
-             const rlimit limit{16, 16};
-             ::setrlimit(RLIMIT_FSIZE, &limit);
-         },
+        {"file-size limit", dir.filePath("limita"), [] { limitFileSize(16); },
          "fisierul depaseste marimea permisa (File too large)"},
-        {"folder not flushed", blind,
-         [] {
-             if (::geteuid() == 0) (void)!::setuid(65534);
-         },
+        {"folder not flushed", blind, [] { becomeAnotherUser(); },
          "folderul nu poate fi scris pe disc: " + blind + ": acces interzis (Permission denied)"},
     };
     for (const Case& c : cases) {

@@ -5,52 +5,26 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "child.h"
 #include "platform/core/error.h"
 
 namespace {
+
+using vx::test::becomeAnotherUser;
+using vx::test::errorInChild;
+using vx::test::limitFileSize;
 
 mode_t modeOf(const QString& path)
 {
     struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
-// Runs f in a child process (a limit or another user applies to it alone):
-// the error's message, "" without one, or the signal that ended the child.
-QString inChild(const std::function<void()>& f)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return "<no pipe>";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        QByteArray message;
-        try {
-            f();
-        } catch (const vx::Error& e) {
-            message = e.message().toUtf8();
-        }
-        (void)!::write(fds[1], message.constData(), size_t(message.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return QString("<killed by signal %1>").arg(WTERMSIG(status));
-    return QString::fromUtf8(out);
 }
 
 // A file in the private file's place that is a symbolic link is refused by
@@ -92,9 +66,8 @@ TEST(PrivateFile, ALimitOrAnUnflushedFolderIsAFailedWrite)
 {
     QTemporaryDir dir;
     const QString big = dir.filePath("limit/jurnal.json");
-    const QString limited = inChild([&] {
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const QString limited = errorInChild([&] {
+        limitFileSize(4096);
         vx::writePrivateFile(big, QByteArray(65536, 'x'));
     });
     EXPECT_TRUE(limited.startsWith("fisierul nou nu poate fi scris: " + big + ".tmp-")) << limited.toStdString();
@@ -108,8 +81,8 @@ TEST(PrivateFile, ALimitOrAnUnflushedFolderIsAFailedWrite)
     if (::geteuid() == 0) ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0333), 0);
     if (::geteuid() == 0) ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    EXPECT_EQ(inChild([&] {
-                  if (::geteuid() == 0) (void)!::setuid(65534);
+    EXPECT_EQ(errorInChild([&] {
+                  becomeAnotherUser();
                   vx::writePrivateFile(folder + "/jurnal.json", "[]");
               }),
               "folderul nu poate fi scris pe disc: " + folder + ": acces interzis (Permission denied)");

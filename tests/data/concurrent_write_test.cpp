@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include "other_user.h"
 #include "pg_fixture.h"
 #include "platform/core/error.h"
 #include "platform/data/dataset.h"
@@ -17,13 +18,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-const QString kChangedOnSave =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
-    "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
-    "arata randul asa cum este acum.";
-const QString kChangedOnDelete =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
-    "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
+using vx::test::kChangedOnDelete;
+using vx::test::kChangedOnSave;
 
 class ConcurrentWrite : public vxtest::PgTest {
 protected:
@@ -50,6 +46,18 @@ protected:
         ds.addField("flag", FieldType::Boolean);
         ds.setUpdateTable("shared_row", {"id"});
         ds.open();
+    }
+
+    // Row 1 as the table first held it (a case may have changed, re-keyed or
+    // deleted it), read by the dataset and current.
+    void rowOneAsRead()
+    {
+        other->exec("delete from shared_row where id in (1, 9)");
+        other->exec(
+            "insert into shared_row values (1, 'citit', null, 1.2345, 0.30000000000000004,"
+            " '2026-03-04 05:06:07.123456', false)");
+        ds.refresh();
+        ds.first();
     }
 
     QString row(int id)
@@ -119,12 +127,7 @@ TEST_F(ConcurrentWrite, ASaveWritesOnlyWhileTheColumnsItChangesAreAsRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        other->exec("delete from shared_row where id in (1, 9)");
-        other->exec(
-            "insert into shared_row values (1, 'citit', null, 1.2345, 0.30000000000000004,"
-            " '2026-03-04 05:06:07.123456', false)");
-        ds.refresh();
-        ds.first();
+        rowOneAsRead();
         ASSERT_EQ(row(1), orig);
         ds.edit();
         ds[c.field].setValue(c.mine);
@@ -166,12 +169,7 @@ TEST_F(ConcurrentWrite, ADeleteRemovesOnlyTheRowAsRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        other->exec("delete from shared_row where id in (1, 9)");
-        other->exec(
-            "insert into shared_row values (1, 'citit', null, 1.2345, 0.30000000000000004,"
-            " '2026-03-04 05:06:07.123456', false)");
-        ds.refresh();
-        ds.first();
+        rowOneAsRead();
         if (*c.otherUser) other->exec(c.otherUser);
         const QString error = errorOf([&] { ds.deleteRecord(); });
         EXPECT_EQ(error, c.deleted ? QString() : kChangedOnDelete);

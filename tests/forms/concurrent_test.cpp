@@ -5,23 +5,14 @@
 #include <QTest>
 
 #include "forms_fixture.h"
+#include "other_user.h"
 #include "platform/ui/dbeditors.h"
 #include "platform/ui/navigator.h"
 
 using vx::data::DatasetState;
+using vx::test::kChangedOnDelete;
+using vx::test::kChangedOnSave;
 using vx::ui::Navigator;
-
-namespace {
-
-const QString kChangedOnSave =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
-    "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
-    "arata randul asa cum este acum.";
-const QString kChangedOnDelete =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
-    "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
-
-}  // namespace
 
 TEST_F(WorkspaceTest, TwoUsersOnOneDeclarationNeitherOverwritesTheOther)
 {

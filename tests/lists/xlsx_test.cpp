@@ -1,15 +1,13 @@
 // Grids written to workbooks and read back with openpyxl.
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "child.h"
 #include "memdata.h"
 #include "pg_env.h"
 #include "platform/core/error.h"
@@ -294,35 +292,14 @@ TEST_F(XlsxTest, AFileThatCannotBeWrittenRaisesAndLeavesTheLabel)
     EXPECT_EQ(label.text(), "earlier.xlsx");
 }
 
-// Runs an export in a child process, so that a limit or another user applies
-// to it alone: the error's message, "" when it wrote, or how the child ended
-// when it did not end by itself.
+// Runs an export in a child process after `before`, so that a limit or another
+// user applies to it alone: as errorInChild, "" when it wrote.
 QString exportInChild(const vx::ui::DataGrid& grid, const QString& target, const std::function<void()>& before)
 {
-    int fds[2];
-    if (::pipe(fds) != 0) return "<no pipe>";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    return vx::test::errorInChild([&] {
         before();
-        QByteArray message;
-        try {
-            exportGridToXlsx(grid, target, false);
-        } catch (const vx::Error& e) {
-            message = e.message().toUtf8();
-        }
-        (void)!::write(fds[1], message.constData(), size_t(message.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return QString("<killed by signal %1>").arg(WTERMSIG(status));
-    return QString::fromUtf8(out);
+        exportGridToXlsx(grid, target, false);
+    });
 }
 
 // A workbook that cannot be written whole (a full disk, a read-only one, the
@@ -343,16 +320,12 @@ TEST_F(XlsxTest, AFailedExportKeepsTheEarlierWorkbookAndSaysWhy)
          [] { return std::make_unique<SmallDisk>(64, SmallDisk::Access::ReadOnly, "out.xlsx", "earlier"); }, [] {},
          "discul poate fi doar citit (Read-only file system)"},
         {"file-size limit", nullptr,
-         [] {
-             const rlimit limit{4096, 4096};
-             ::setrlimit(RLIMIT_FSIZE, &limit);
-         },
+         [] { vx::test::limitFileSize(4096); },
          "fisierul depaseste marimea permisa (File too large)"},
         {"no right to the folder", nullptr,
          [this] {
-             if (::geteuid() == 0)
-                 (void)!::setuid(65534);  // another user: the folder is root's alone
-             else
+             // another user: the folder is root's alone
+             if (!vx::test::becomeAnotherUser())
                  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
          },
          "acces interzis (Permission denied)"},

@@ -1,9 +1,6 @@
 // The accepted certificates list: upper case, clean numbers, one row per
 // number, and a fresh read at every showing.
 #include <QApplication>
-#include <QLineEdit>
-#include <QTableView>
-#include <QTest>
 
 #include "nomen_fixture.h"
 #include "platform/core/error.h"
@@ -14,26 +11,6 @@
 
 using vx::data::DatasetState;
 
-namespace {
-
-// Types into the serial number cell of the current row and leaves the row.
-void typeSerial(TfCertifDigitale* f, const QString& text)
-{
-    QTableView* view = f->cxGrid1->view();
-    const QModelIndex cell = view->model()->index(f->cxGrid1->shownRow(f->dsDigitalCertif->recNo()), 0);
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QApplication::processEvents();
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
-}  // namespace
-
 TEST_F(NomenTest, TypedSerialNumbersAreStoredInUpperCaseWithoutBlanks)
 {
     cert->resize(640, 520);
@@ -41,7 +18,7 @@ TEST_F(NomenTest, TypedSerialNumbersAreStoredInUpperCaseWithoutBlanks)
     QApplication::setActiveWindow(cert);
     ASSERT_TRUE(cert->dsDigitalCertif->isActive());
     cert->cxGrid1->navigator()->trigger(vx::ui::Navigator::Insert);
-    typeSerial(cert, "ab12cd");
+    typeCell(cert->cxGrid1, "serial_no", "ab12cd");
     cert->cxGrid1->navigator()->trigger(vx::ui::Navigator::Post);
     EXPECT_TRUE(boxes->errors().isEmpty()) << boxes->errors().join("\n").toStdString();
     EXPECT_EQ(value("select string_agg(serial_no, ',') from digital_certif where upper(serial_no) = 'AB12CD'"),

@@ -3,11 +3,10 @@
 // what the window read; otherwise nothing is written, the typed value stays
 // on screen and a Romanian message says why.
 #include <QApplication>
-#include <QLineEdit>
 #include <QTableView>
-#include <QTest>
 
 #include "nomen_fixture.h"
+#include "other_user.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/pagecontrol.h"
@@ -18,29 +17,8 @@ using vx::ui::Navigator;
 
 namespace {
 
-const QString kChangedOnSave =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca modificarea nu a "
-    "fost salvata; ea a ramas pe ecran. Dupa anularea ei si o reimprospatare, fereastra "
-    "arata randul asa cum este acum.";
-const QString kChangedOnDelete =
-    "Alt utilizator a modificat sau a sters acest rand intre timp, asa ca nu a fost "
-    "sters. Dupa o reimprospatare, fereastra arata randul asa cum este acum.";
-
-// Types into a cell of the current row in place of its text and leaves the cell.
-void typeCell(DataGrid* g, const QString& field, const QString& text)
-{
-    QTableView* v = g->view();
-    const QModelIndex cell = v->model()->index(g->shownRow(g->dataset()->recNo()), g->columnIndex(field));
-    v->setCurrentIndex(cell);
-    v->edit(cell);
-    QApplication::processEvents();
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-}
+using vx::test::kChangedOnDelete;
+using vx::test::kChangedOnSave;
 
 // The text the grid shows in a cell of the current row.
 QString shown(DataGrid* g, const QString& field)

@@ -28,12 +28,7 @@ namespace {
 // the editor stays open.
 void typeAfter(DataGrid* g, const QString& field, const QString& keys)
 {
-    QTableView* v = g->view();
-    const QModelIndex cell = v->model()->index(g->shownRow(g->dataset()->recNo()), g->columnIndex(field));
-    v->setCurrentIndex(cell);
-    v->edit(cell);
-    QApplication::processEvents();
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QLineEdit* editor = openCellEditor(g, field);
     ASSERT_NE(editor, nullptr);
     editor->end(false);
     QTest::keyClicks(editor, keys);

@@ -1,7 +1,11 @@
 #include "nomen_fixture.h"
+#include "platform/ui/datagrid.h"
 #include "program_data.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 void NomenTest::SetUp()
@@ -59,4 +63,24 @@ void NomenTest::select(vx::data::Dataset* ds, const QString& articol)
 void NomenTest::withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
 {
     EXPECT_TRUE(vx::test::withModal(open, act)) << "no dialog was shown";
+}
+
+QLineEdit* openCellEditor(vx::ui::DataGrid* grid, const QString& field)
+{
+    QTableView* v = grid->view();
+    const QModelIndex cell = v->model()->index(grid->shownRow(grid->dataset()->recNo()), grid->columnIndex(field));
+    v->setCurrentIndex(cell);
+    v->edit(cell);
+    QApplication::processEvents();
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+void typeCell(vx::ui::DataGrid* grid, const QString& field, const QString& text)
+{
+    QLineEdit* editor = openCellEditor(grid, field);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
 }

@@ -21,6 +21,11 @@
 #include "pg_env.h"
 #include "platform/ui/messagebox.h"
 
+class QLineEdit;
+namespace vx::ui {
+class DataGrid;
+}
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(" ; ").toStdString() << ']'; }
 
@@ -54,3 +59,9 @@ protected:
     TfGenNC* nc = nullptr;
     TfCertifDigitale* cert = nullptr;
 };
+
+// The line editor of the cell of `field` in the current row of `grid`,
+// opened and focused; nullptr when none opened.
+QLineEdit* openCellEditor(vx::ui::DataGrid* grid, const QString& field);
+// Types into that cell in place of its text and leaves the cell (Return).
+void typeCell(vx::ui::DataGrid* grid, const QString& field, const QString& text);

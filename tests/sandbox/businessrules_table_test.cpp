@@ -14,6 +14,7 @@
 #include "anaf-sandbox/etransportrules.h"
 #include "anaf-sandbox/schemavalidator.h"
 #include "sandboxfixture.h"
+#include "rulecomparison.h"
 #include "saxon.h"
 
 namespace vx::sandbox::test {
@@ -222,27 +223,6 @@ std::vector<Generated> generated()
     numbers(t);
     texts(t);
     return t.docs_;
-}
-
-std::multiset<std::pair<std::string, std::string>> flagged(const std::vector<vx::test::SvrlFailure>& svrl)
-{
-    std::multiset<std::pair<std::string, std::string>> out;
-    for (const auto& f : svrl)
-        if (!f.report) out.insert({f.flag, f.text});
-    return out;
-}
-
-std::multiset<std::pair<std::string, std::string>> flagged(const rules::Outcome& outcome)
-{
-    std::multiset<std::pair<std::string, std::string>> out;
-    for (const auto& f : outcome.failures) out.insert({f.flag == rules::Flag::Fatal ? "fatal" : "", f.text});
-    return out;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
 }
 
 class BusinessRulesTableTest : public SandboxTest {};

@@ -12,6 +12,7 @@
 #include "anaf-sandbox/etransportcodelists.h"
 #include "anaf-sandbox/ruletexts.h"
 #include "sandboxfixture.h"
+#include "rulecomparison.h"
 #include "saxon.h"
 
 namespace vx::sandbox::test {
@@ -397,28 +398,6 @@ std::vector<RuleCase> cases()
     };
 }
 
-// The failed assertions (the reports of the Typemodel pattern are warnings the table leaves out).
-std::multiset<std::pair<std::string, std::string>> flaggedTexts(const std::vector<vx::test::SvrlFailure>& svrl)
-{
-    std::multiset<std::pair<std::string, std::string>> out;
-    for (const auto& f : svrl)
-        if (!f.report) out.insert({f.flag, f.text});
-    return out;
-}
-
-std::multiset<std::pair<std::string, std::string>> flaggedTexts(const rules::Outcome& outcome)
-{
-    std::multiset<std::pair<std::string, std::string>> out;
-    for (const auto& f : outcome.failures) out.insert({f.flag == rules::Flag::Fatal ? "fatal" : "", f.text});
-    return out;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
 // Each document passes the schema and is uploaded; the state the sandbox answers must be ANAF's verdict: "ok" when
 // no fatal assertion fails, otherwise "nok" with exactly the texts of the failed fatal assertions.
 TEST_F(BusinessRulesTest, SandboxAnswersEveryDocumentAsAnafsCompiledRules)
@@ -455,7 +434,7 @@ TEST_F(BusinessRulesTest, SandboxAnswersEveryDocumentAsAnafsCompiledRules)
         EXPECT_EQ(s["stare"], fatal.empty() ? "ok" : "nok") << s.dump();
         EXPECT_EQ(sorted(errorTexts(s)), fatal) << docs[i].text;
         // the rules themselves, failures without a flag included
-        EXPECT_EQ(flaggedTexts(checkETransportRules(docs[i].text)), flaggedTexts(svrl));
+        EXPECT_EQ(flagged(checkETransportRules(docs[i].text)), flagged(svrl));
         // and the document is the case it says it is
         std::set<std::string> ids;
         for (const auto& f : svrl)

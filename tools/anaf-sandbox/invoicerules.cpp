@@ -6,6 +6,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "anaf-sandbox/ruleengine.h"
 #include "anaf-sandbox/xmlnames.h"
 #include "anaf-sandbox/xsltrunner.h"
 
@@ -13,30 +14,10 @@ namespace vx::sandbox {
 
 extern const char* const kCiusRoXsltText;  // generated from the CIUS-RO file at build time
 
-namespace {
-
-std::string normalized(const std::string& s)
-{
-    std::string out;
-    bool blank = false;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::vector<std::string> ciusRoFatalTexts(const std::string& xml)
 {
-    static XsltRunner rules(kCiusRoXsltText, "the CIUS-RO rules");
-    const std::string svrl = rules.transform(xml);
+    static XsltRunner ciusRo(kCiusRoXsltText, "the CIUS-RO rules");
+    const std::string svrl = ciusRo.transform(xml);
     pugi::xml_document report;
     if (!report.load_string(svrl.c_str())) throw std::runtime_error("the CIUS-RO rules did not answer in SVRL");
     std::vector<std::string> texts;
@@ -45,7 +26,7 @@ std::vector<std::string> ciusRoFatalTexts(const std::string& xml)
         std::string text;
         for (pugi::xml_node c : n.node().children())
             if (c.type() == pugi::node_element && localName(c.name()) == "text") text += c.text().get();
-        texts.push_back(normalized(text));
+        texts.push_back(rules::normalizeSpace(text));
     }
     return texts;
 }

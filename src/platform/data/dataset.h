@@ -82,6 +82,10 @@ struct FieldDef {
     bool visible = true;
 };
 
+// Raises the error of a field name that names no field (of a dataset, or a
+// column of a grid over it): "Campul "<name>" nu exista.".
+[[noreturn]] void raiseFieldNotFound(const QString& name);
+
 class Field {
 public:
     Field(Dataset* ds, FieldDef def, int index);
@@ -344,6 +348,7 @@ private:
 
     bool signalsOn() const { return disableCount_ == 0; }
     void checkWritable() const;
+    void checkConnected() const;  // throws when the dataset has no connection
     QString executedSql() const;
     void applyMasterParams();
     void bindFields(Storage& st);

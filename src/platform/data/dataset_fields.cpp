@@ -85,6 +85,8 @@ bool keptExactly(const QString& text, double value)
 
 }  // namespace
 
+void raiseFieldNotFound(const QString& name) { throw vx::Error(QString("Campul \"%1\" nu exista.").arg(name)); }
+
 // ============================================================ Field
 
 Field::Field(Dataset* ds, FieldDef def, int index) : ds_(ds), def_(std::move(def)), index_(index) {}
@@ -153,7 +155,7 @@ Field& Dataset::fieldByName(const QString& name)
 {
     if (Field* f = findField(name))
         return *f;
-    throw vx::Error(QString("Campul \"%1\" nu exista.").arg(name));
+    raiseFieldNotFound(name);
 }
 
 const Field& Dataset::fieldByName(const QString& name) const { return const_cast<Dataset*>(this)->fieldByName(name); }

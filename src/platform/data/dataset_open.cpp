@@ -34,6 +34,12 @@ void Dataset::checkWritable() const
         throw vx::Error(QStringLiteral("Setul de date este doar pentru citire si nu se poate modifica."));
 }
 
+void Dataset::checkConnected() const
+{
+    if (!conn_)
+        throw vx::Error(QString("Setul de date \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
+}
+
 void Dataset::setState(DatasetState s)
 {
     if (state_ == s)
@@ -75,7 +81,7 @@ void Dataset::bindFields(Storage& st)
         const FieldDef& d = fields_[f]->def();
         const int c = r.columnIndex(d.column.isEmpty() ? d.name : d.column);
         if (c < 0)
-            throw vx::Error(QString("Campul \"%1\" nu exista.").arg(d.name));
+            raiseFieldNotFound(d.name);
         st.col[f] = c;
         st.oid[f] = r.columnType(c);
     }
@@ -83,8 +89,7 @@ void Dataset::bindFields(Storage& st)
 
 void Dataset::doOpen()
 {
-    if (!conn_)
-        throw vx::Error(QString("Setul de date \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
+    checkConnected();
     applyMasterParams();
     auto st = std::make_unique<Storage>();
     st->res = conn_->exec(executedSql(), params_, openAccess_);
@@ -313,7 +318,7 @@ int Dataset::findRow(const QStringList& fields, const QVariantList& values) cons
     for (int i = 0; i < fields.size(); ++i) {
         const int f = fieldIndex(fields[i]);
         if (f < 0)
-            throw vx::Error(QString("Campul \"%1\" nu exista.").arg(fields[i]));
+            raiseFieldNotFound(fields[i]);
         idx.push_back(f);
         want << convertTo(fields_[f]->type(), values[i]);
     }

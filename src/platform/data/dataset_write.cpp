@@ -60,7 +60,7 @@ QString Dataset::keyCondition(const std::vector<QVariant>& values, QVariantList&
     for (const QString& k : keyFields_) {
         const int f = fieldIndex(k);
         if (f < 0)
-            throw vx::Error(QString("Campul \"%1\" nu exista.").arg(k));
+            raiseFieldNotFound(k);
         const QVariant& v = values[f];
         if (!v.isValid() || v.isNull()) {
             parts << quoteIdent(writeColumn(f)) + " is null";
@@ -136,8 +136,7 @@ void Dataset::readBack(const Result& r)
 
 void Dataset::doPost()
 {
-    if (!conn_)
-        throw vx::Error(QString("Setul de date \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
+    checkConnected();
     ensureTableColumns();
     QVariantList bound;
     QString sql;
@@ -188,8 +187,7 @@ void Dataset::doPost()
 
 void Dataset::doDelete()
 {
-    if (!conn_)
-        throw vx::Error(QString("Setul de date \"%1\" nu are o conexiune la baza de date.").arg(objectName()));
+    checkConnected();
     ensureTableColumns();
     const std::vector<QVariant> read = isEditing() ? st_->orig : rowValues(cur_);
     QVariantList bound;

@@ -20,6 +20,12 @@ namespace vx::data {
 
 enum class FieldType { String, Memo, Integer, LargeInt, Float, Numeric, Boolean, Date, DateTime, Bytes };
 
+// A type whose values are numbers: Integer, LargeInt, Float, Numeric.
+inline bool isNumber(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
+}
+
 // A wall-clock date-time with microseconds, as PostgreSQL keeps it. QDateTime
 // keeps only milliseconds; a row found again by equality on a timestamp needs
 // all six digits, so the data layer carries this type end to end.

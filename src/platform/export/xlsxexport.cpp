@@ -41,11 +41,6 @@ struct OutColumn {
     double width = 0;
 };
 
-bool isNumber(FieldType t)
-{
-    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
-}
-
 // Written as text: the text the grid shows.
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Bytes; }
 
@@ -116,7 +111,8 @@ public:
             if (fmt.isEmpty()) fmt = ds->fieldAt(o.field).def().displayFormat;
             if (fmt.isEmpty() && o.type == FieldType::Date) fmt = QStringLiteral("dd.mm.yyyy");
             if (fmt.isEmpty() && o.type == FieldType::DateTime) fmt = QStringLiteral("dd.mm.yyyy hh:nn:ss");
-            if (!fmt.isEmpty() && (isNumber(o.type) || o.type == FieldType::Date || o.type == FieldType::DateTime))
+            if (!fmt.isEmpty() &&
+                (vx::data::isNumber(o.type) || o.type == FieldType::Date || o.type == FieldType::DateTime))
                 o.format = numberFormat(excelFormat(fmt));
             o.width = std::max<double>(8, std::min<qsizetype>(60, o.caption.size() + 2));
             out.push_back(o);

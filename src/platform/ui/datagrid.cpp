@@ -29,6 +29,17 @@ namespace vx::ui {
 using vx::data::Dataset;
 using vx::data::FieldType;
 
+namespace {
+
+// The line edit a cell editor types into: the editor itself, or the one inside it.
+QLineEdit* lineEditOf(QWidget* editor)
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    return line ? line : editor->findChild<QLineEdit*>();
+}
+
+}  // namespace
+
 // The row indicator: the current row's marker and, with a detail level, a
 // box with "+" (collapsed) or "-" (expanded) in front of it.
 class RowHeader : public QHeaderView {
@@ -546,8 +557,7 @@ bool DataGrid::holdsTyping() const
         const QString shown = QStringLiteral("yyyy-MM-dd HH:mm:ss");
         return held.toDateTime().toString(shown) != cell.toDateTime().toString(shown);
     }
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    if (!line) line = editor->findChild<QLineEdit*>();
+    QLineEdit* line = lineEditOf(editor);
     return line && line->text() != (cellNull ? QString() : cell.toString());
 }
 
@@ -558,10 +568,8 @@ void DataGrid::watchCellEditor(QWidget* editor)
     if (!editor) return;
     if (auto* date = qobject_cast<NullableDateEdit*>(editor)) {
         connect(date, &NullableDateEdit::valueChanged, nav_, &Navigator::refreshState);
-    } else {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line) line = editor->findChild<QLineEdit*>();
-        if (line) connect(line, &QLineEdit::textChanged, nav_, &Navigator::refreshState);
+    } else if (QLineEdit* line = lineEditOf(editor)) {
+        connect(line, &QLineEdit::textChanged, nav_, &Navigator::refreshState);
     }
     // Queued: an editor also goes with the grid, when its rows are gone.
     connect(editor, &QObject::destroyed, nav_, &Navigator::refreshState, Qt::QueuedConnection);

@@ -9,15 +9,6 @@ using vx::data::Dataset;
 using vx::data::DatasetState;
 using vx::data::FieldType;
 
-namespace {
-
-bool isNumeric(FieldType t)
-{
-    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
-}
-
-}  // namespace
-
 // ---- GridColumn ----
 
 GridColumn::GridColumn(DatasetModel* model, QString fieldName, QString caption, int width, ColumnOptions options)
@@ -46,7 +37,7 @@ Qt::Alignment GridColumn::alignment() const
 {
     if (options_.alignment) return options_.alignment;
     const FieldType t = fieldType();
-    if (isNumeric(t)) return Qt::AlignRight | Qt::AlignVCenter;
+    if (vx::data::isNumber(t)) return Qt::AlignRight | Qt::AlignVCenter;
     if (t == FieldType::Boolean) return Qt::AlignCenter;
     return Qt::AlignLeft | Qt::AlignVCenter;
 }

@@ -57,7 +57,7 @@ void DataGrid::clickColumnTitle(int col, SortClick how)
 void DataGrid::sortBy(const QString& fieldName, Qt::SortOrder order, SortClick how)
 {
     const int col = model_->columnIndex(fieldName);
-    if (col < 0) throw vx::Error(QStringLiteral("Campul \"%1\" nu exista.").arg(fieldName));
+    if (col < 0) vx::data::raiseFieldNotFound(fieldName);
     std::vector<OrderColumn> sort = how == SortClick::Add ? order_->sortColumns() : std::vector<OrderColumn>{};
     if (const int at = findColumn(sort, col); at >= 0)
         sort[at].order = order;
@@ -82,7 +82,7 @@ QStringList DataGrid::sortFields() const
 void DataGrid::addGroupColumn(const QString& fieldName)
 {
     const int col = model_->columnIndex(fieldName);
-    if (col < 0) throw vx::Error(QStringLiteral("Campul \"%1\" nu exista.").arg(fieldName));
+    if (col < 0) vx::data::raiseFieldNotFound(fieldName);
     std::vector<OrderColumn> groups = order_->groupColumns();
     if (findColumn(groups, col) >= 0) return;
     // A sorted column keeps its direction as a group column.
@@ -107,7 +107,7 @@ void DataGrid::setGroupBy(const QString& fieldName)
     }
     const int col = model_->columnIndex(fieldName);
     if (col < 0 && ds_) ds_->fieldByName(fieldName);  // throws when the dataset lacks it
-    if (col < 0) throw vx::Error(QStringLiteral("Campul \"%1\" nu exista.").arg(fieldName));
+    if (col < 0) vx::data::raiseFieldNotFound(fieldName);
     order_->setGroupColumns({{col, Qt::AscendingOrder}});
 }
 

@@ -19,15 +19,6 @@ namespace vx::ui {
 
 using vx::data::FieldType;
 
-namespace {
-
-bool isNumber(FieldType t)
-{
-    return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Numeric;
-}
-
-}  // namespace
-
 DataGrid::Sum& DataGrid::sumFor(const QString& fieldName)
 {
     for (Sum& s : sums_) {
@@ -70,7 +61,8 @@ void DataGrid::markSumsDirty()
     sumsDirty_ = true;
     // Number columns follow their values as the sums do.
     bool numbers = false;
-    for (int c = 0; c < model_->columnCount() && !numbers; ++c) numbers = isNumber(model_->column(c).fieldType());
+    for (int c = 0; c < model_->columnCount() && !numbers; ++c)
+        numbers = vx::data::isNumber(model_->column(c).fieldType());
     if ((sums_.empty() && !numbers) || sumsDisplayQueued_) return;
     sumsDisplayQueued_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -205,7 +197,7 @@ void DataGrid::fitSumColumns()
         // The widest number is the largest or the most negative one: its text
         // as the cell shows it. Only those two rows are formatted.
         const int field = model_->column(c).fieldIndex();
-        if (field >= 0 && ds_ && ds_->isActive() && isNumber(model_->column(c).fieldType())) {
+        if (field >= 0 && ds_ && ds_->isActive() && vx::data::isNumber(model_->column(c).fieldType())) {
             const auto [largest, smallest] = numberExtremes(field);
             const QString& format = model_->column(c).options().displayFormat;
             for (int r : {largest, smallest})

@@ -182,13 +182,11 @@ void SortGroupModel::markRuns()
     // changes in the order of all rows; the rows a filter shows keep that
     // order, so two of them that follow each other are in one group exactly
     // when they are in one run.
-    const DatasetModel* m = dsModel();
     runOf_.assign(group_.size(), {});
     runs_.assign(group_.size(), {});
     for (size_t level = 0; level < group_.size(); ++level) {
         const int column = group_[level].column;
-        const bool shown = column >= 0 && column < m->columnCount() && m->column(column).fieldIndex() >= 0;
-        const ColumnSortKeys* k = shown ? &keys(column) : nullptr;
+        const ColumnSortKeys* k = hasField(column) ? &keys(column) : nullptr;
         std::vector<int>& run = runOf_[level];
         run.assign(allOrdered_.size(), 0);
         int id = 0;
@@ -203,6 +201,12 @@ void SortGroupModel::markRuns()
     }
 }
 
+bool SortGroupModel::hasField(int column) const
+{
+    const DatasetModel* m = dsModel();
+    return column >= 0 && column < m->columnCount() && m->column(column).fieldIndex() >= 0;
+}
+
 std::vector<SortKey> SortGroupModel::orderKeys() const
 {
     // Group columns first, then the sort columns that are not group columns;
@@ -212,9 +216,8 @@ std::vector<SortKey> SortGroupModel::orderKeys() const
         if (std::none_of(group_.begin(), group_.end(), [&](const OrderColumn& g) { return g.column == c.column; }))
             columns.push_back(c);
     std::vector<SortKey> by;
-    const DatasetModel* m = dsModel();
     for (const OrderColumn& c : columns)
-        if (c.column >= 0 && c.column < m->columnCount() && m->column(c.column).fieldIndex() >= 0)
+        if (hasField(c.column))
             by.emplace_back(&keys(c.column), c.order == Qt::DescendingOrder);
     return by;
 }
@@ -223,7 +226,7 @@ void SortGroupModel::buildGroups(int level, int first, int last, const QString& 
 {
     const DatasetModel* m = dsModel();
     const int column = group_[level].column;
-    const bool shown = column >= 0 && column < m->columnCount() && m->column(column).fieldIndex() >= 0;
+    const bool shown = hasField(column);
     const std::vector<int>& run = runOf_[level];
     for (int i = first; i < last;) {
         int j = i + 1;

@@ -154,6 +154,8 @@ private:
     void buildOrder();
     void sortAllRows(int total);
     void markRuns();  // runOf_ from allOrdered_
+    // A model column that shows a field of the dataset: one that can order and group rows.
+    bool hasField(int column) const;
     std::vector<SortKey> orderKeys() const;  // the keys rows are ordered by, first key first
     void buildGroups(int level, int first, int last, const QString& path);
     void computeSums();

@@ -69,7 +69,7 @@ TextCellDelegate* TextCellDelegate::install(vx::ui::DataGrid* grid, const QStrin
 {
     const int col = grid->columnIndex(fieldName);
     if (col < 0)
-        throw vx::Error(QStringLiteral("Campul \"%1\" nu exista.").arg(fieldName));
+        vx::data::raiseFieldNotFound(fieldName);
     auto* d = new TextCellDelegate(grid, std::move(options));
     grid->view()->setItemDelegateForColumn(col, d);
     return d;
