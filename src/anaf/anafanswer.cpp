@@ -1,5 +1,6 @@
 #include "anaf/anafanswer.h"
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "anaf/anaflog.h"
@@ -22,6 +23,16 @@ QString required(const AnswerObject& a, const char* name, const QString& parseMe
 
 // The text as UTF-8, converted once and read in place.
 std::string_view view(const QByteArray& utf8) { return std::string_view(utf8.constData(), size_t(utf8.size())); }
+
+// Whether one of the named members of an answer read as JsonBuild::Checked
+// was left without its text.
+bool textless(const JsonValue& root, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (const JsonValue* m = root.member(name); m && m->textless)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -99,8 +110,15 @@ QDateTime dateResposeToDate(const QString& pDateRespose)
 
 ActionAnswer readActionAnswer(const QString& content, const QString& parseMessage, bool readUit)
 {
-    // Only the top level's members are read; "Errors" only as its JSON text.
-    const AnswerObject a = AnswerObject::parse(content, parseMessage, JsonBuild::TopLevel);
+    // Only the top level's members are read; "Errors" only as its JSON text,
+    // and only when the answer refuses: an accepted answer's list of
+    // warnings, however long, is only checked.
+    const QByteArray utf8 = content.toUtf8();
+    AnswerObject a = AnswerObject::parseUtf8(view(utf8), parseMessage, JsonBuild::Checked);
+    const JsonValue* status = a.find(QStringLiteral("ExecutionStatus"));
+    if (!status || status->textless || status->asText() != QLatin1String("0") ||
+        textless(a.root(), {"dateResponse", "index_incarcare", "UIT"}))
+        a = AnswerObject::parseUtf8(view(utf8), parseMessage, JsonBuild::TopLevel);
     ActionAnswer r;
     const QString date = required(a, "dateResponse", parseMessage);
     r.accepted = required(a, "ExecutionStatus", parseMessage) == QLatin1String("0");
@@ -121,7 +139,10 @@ ActionAnswer readActionAnswer(const QString& content, const QString& parseMessag
 
 std::optional<ActionAnswer> readAcceptedAnswer(const QString& content)
 {
-    const std::optional<JsonValue> root = readJson(view(content.toUtf8()), JsonBuild::TopLevel);
+    const QByteArray utf8 = content.toUtf8();
+    std::optional<JsonValue> root = readJson(view(utf8), JsonBuild::Checked);
+    if (root && textless(*root, {"ExecutionStatus", "index_incarcare", "UIT", "dateResponse"}))
+        root = readJson(view(utf8), JsonBuild::TopLevel);
     const JsonValue* status = root ? root->member("ExecutionStatus") : nullptr;
     if (!status || status->asText() != QLatin1String("0"))
         return std::nullopt;

@@ -48,6 +48,8 @@ public:
     std::optional<QStringList> arrayElements(const QString& name) const;
     // The member itself; nullptr when missing.
     const JsonValue* find(const QString& name) const;
+    // The answer as read.
+    const JsonValue& root() const { return root_; }
 
 private:
     JsonValue root_;

@@ -164,7 +164,7 @@ QStringList addKeptAnswers(QList<JournalEntry>& entries, bool letGoOfMissing)
     return added;
 }
 
-QList<JournalEntry> readFile()
+QList<JournalEntry> readFile(const QString& heldAnswer = QString())
 {
     std::optional<QByteArray> bytes;
     try {
@@ -174,7 +174,7 @@ QList<JournalEntry> readFile()
     }
     if (!bytes) return {};
     try {
-        return journal::parse(*bytes);
+        return journal::parse(std::move(*bytes), heldAnswer);
     } catch (const Error& e) {
         raise(QStringLiteral("nu poate fi citit"),
               e.message() + QStringLiteral(". Fisierul a ramas cum era; nu se trimite nimic la ANAF pana cand nu "
@@ -223,14 +223,14 @@ void addKeptAnswers()
 
 void requireReadable() { readFile(); }
 
-Locked::Locked()
+Locked::Locked(const QString& heldAnswer)
 {
     try {
         lock_ = std::make_unique<FileLock>(filePath() + QStringLiteral(".lock"), lockWait);
     } catch (const Error& e) {
         raise(QStringLiteral("nu poate fi blocat"), e.message());
     }
-    entries_ = readFile();
+    entries_ = readFile(heldAnswer);
     // The first chance to add the answers that could not be added before.
     if (keptAnswers().empty()) return;
     const QStringList added = addKeptAnswers(entries_, true);
@@ -257,9 +257,9 @@ void Locked::write()
     }
 }
 
-void update(const std::function<bool(QList<JournalEntry>&)>& change)
+void update(const std::function<bool(QList<JournalEntry>&)>& change, const QString& heldAnswer)
 {
-    Locked held;
+    Locked held(heldAnswer);
     if (change(held.entries())) held.write();
 }
 
@@ -291,6 +291,8 @@ WriteAhead::WriteAhead(JournalEntry entry, const QStringList& sentPast)
 }
 
 WriteAhead::~WriteAhead() = default;
+
+QString WriteAhead::heldAnswer() const { return entry_.answer ? entry_.answer->body : QString(); }
 
 Verdict WriteAhead::verdict() const
 {
@@ -334,7 +336,7 @@ bool WriteAhead::answered(const JournalAnswer& answer)
 {
     entry_.answer = answer;
     try {
-        journal::Locked held;
+        journal::Locked held(heldAnswer());
         JournalEntry* e = held.find(entry_.id);
         if (!e) throw Error(QStringLiteral("intrarea %1 nu mai este in jurnal").arg(entry_.id));
         e->answer = answer;
@@ -358,7 +360,7 @@ void WriteAhead::finish(Recorded recorded)
         journal::update([&](QList<JournalEntry>& all) {
             return all.removeIf(
                        [&](const JournalEntry& e) { return e.id == entry_.id || journal::sentPastBy(e, entry_); }) > 0;
-        });
+        }, heldAnswer());
         journal::keptAnswers().erase(entry_.id);
     } catch (const Error& e) {
         qCWarning(lcAnaf, "the journal keeps entry %s, whose answer was dealt with: %s", qPrintable(entry_.id),

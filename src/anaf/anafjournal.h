@@ -107,7 +107,9 @@ void requireReadable();
 // written (whole, flushed) by write(), let go when the object goes.
 class Locked {
 public:
-    Locked();
+    // An answer in the file whose text is `heldAnswer` (one the caller holds
+    // already) shares it: a long answer is not held twice.
+    explicit Locked(const QString& heldAnswer = QString());
     ~Locked();
 
     QList<JournalEntry>& entries() { return entries_; }
@@ -121,7 +123,7 @@ private:
 
 // One read-modify-write; `change` returns whether it changed anything (the
 // file is written only then).
-void update(const std::function<bool(QList<JournalEntry>&)>& change);
+void update(const std::function<bool(QList<JournalEntry>&)>& change, const QString& heldAnswer = QString());
 
 }  // namespace journal
 
@@ -160,6 +162,9 @@ public:
     void finish(Recorded recorded);
 
 private:
+    // The text of the answer, when it has come: the journal shares it.
+    QString heldAnswer() const;
+
     JournalEntry entry_;
 };
 

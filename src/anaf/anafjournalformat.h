@@ -69,8 +69,10 @@ std::optional<JournalAction> actionOfWord(const QString& word);
 // The journal's text; parse(serialize(e)) == e.
 QByteArray serialize(const QList<JournalEntry>& entries);
 // Raises vx::Error saying what is wrong when `bytes` are not a journal this
-// program can read (an empty text included).
-QList<JournalEntry> parse(const QByteArray& bytes);
+// program can read (an empty text included). An answer whose text is
+// `heldAnswer` (one the caller holds already) shares it. The bytes are let go
+// once they have been read.
+QList<JournalEntry> parse(QByteArray bytes, const QString& heldAnswer = QString());
 
 }  // namespace journal
 }  // namespace vx::anaf

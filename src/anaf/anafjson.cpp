@@ -13,7 +13,10 @@ class Reader {
 public:
     // Containers from the depth unbuiltFrom on (the top level being 1) are
     // checked but not built; 0: all are built.
-    Reader(std::string_view s, int unbuiltFrom = 0) : s_(s), unbuiltFrom_(unbuiltFrom) {}
+    Reader(std::string_view s, int unbuiltFrom = 0, bool unbuiltText = true)
+        : s_(s), unbuiltFrom_(unbuiltFrom), unbuiltText_(unbuiltText)
+    {
+    }
 
     // depth: of the text's own value; an unbuilt value is read again at the
     // depth it was found at, so that it is built as it would have been.
@@ -67,7 +70,10 @@ private:
                 v.unbuilt = true;
                 if (!skip(depth))
                     return false;
-                v.text.assign(s_.substr(from, i_ - from));
+                if (unbuiltText_)
+                    v.text.assign(s_.substr(from, i_ - from));
+                else
+                    v.textless = true;
                 return true;
             }
             return s_[i_] == '{' ? object(v, depth) : array(v, depth);
@@ -401,6 +407,7 @@ private:
     size_t i_ = 0;
     bool tooDeep_ = false;
     int unbuiltFrom_ = 0;
+    bool unbuiltText_ = true;
     std::string scratch_;  // the characters of a string that is only checked
 };
 
@@ -518,7 +525,7 @@ std::optional<JsonValue> readJson(std::string_view utf8, JsonBuild build)
 
 JsonOutcome readJson(std::string_view utf8, JsonValue& out, JsonBuild build)
 {
-    return Reader(utf8, build == JsonBuild::TopLevel ? kMemberDepth : 0).read(out);
+    return Reader(utf8, build == JsonBuild::Whole ? 0 : kMemberDepth, build != JsonBuild::Checked).read(out);
 }
 
 }  // namespace vx::anaf

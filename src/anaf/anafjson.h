@@ -28,6 +28,9 @@ struct JsonValue {
     // An object or array read as JsonBuild::TopLevel leaves it: checked, but
     // with no members or elements; `text` holds it as written in the answer.
     bool unbuilt = false;
+    // An unbuilt value read as JsonBuild::Checked leaves: `text` is empty too,
+    // and only its kind is known.
+    bool textless = false;
 
     bool isObject() const { return kind == Kind::Object; }
     bool isArray() const { return kind == Kind::Array; }
@@ -49,7 +52,9 @@ struct JsonMember {
 // top-level value and its members (or elements); an object or array below
 // them is checked as strictly but left unbuilt, so that a long list that
 // nobody walks (the warnings of an accepted answer) costs no tree.
-enum class JsonBuild { Whole, TopLevel };
+// Checked: as TopLevel, but an object or array below the members keeps not
+// even its text (it is `textless`): a long list costs nothing at all.
+enum class JsonBuild { Whole, TopLevel, Checked };
 
 // Reads a whole UTF-8 text (a leading byte-order mark allowed) as one JSON
 // value; nullopt when it is not JSON or nests deeper than kMaxDepth.

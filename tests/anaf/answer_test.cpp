@@ -210,6 +210,34 @@ TEST(ActionAnswer, ReadsUitOnlyWhenAskedAndPresent)
             .uit.has_value());
 }
 
+// An accepted answer's list of warnings is only checked; a member the
+// recording reads that holds an object or a list still reads as its JSON text,
+// and a refusal still carries its list.
+TEST(ActionAnswer, MembersReadAsTheyStandWhateverTheWarningsAround)
+{
+    const QString nested = R"({"dateResponse":"202410281530","ExecutionStatus":0,"index_incarcare":{"n": [1, "ş"]},)"
+                           R"("UIT":["9X"],"Errors":[{"errorMessage":"W"}]})";
+    const ActionAnswer a = readActionAnswer(nested, kMsg, true);
+    EXPECT_TRUE(a.accepted);
+    EXPECT_EQ(a.indexIncarcare, QString::fromUtf8(R"({"n":[1,"ş"]})"));
+    EXPECT_EQ(a.uit, QString(R"(["9X"])"));
+    const std::optional<ActionAnswer> kept = readAcceptedAnswer(nested);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->indexIncarcare, a.indexIncarcare);
+    EXPECT_EQ(kept->uit, a.uit);
+    EXPECT_EQ(readActionAnswer(R"({"dateResponse":"202410281530","ExecutionStatus":1,"Errors":[{"errorMessage":"E"}]})",
+                               kMsg, true)
+                  .errors,
+              R"([{"errorMessage":"E"}])");
+    // A list that is not JSON is refused as before, though it is only checked.
+    EXPECT_EQ(errorOf([&] {
+                  readActionAnswer(R"({"dateResponse":"202410281530","ExecutionStatus":0,"index_incarcare":"1",)"
+                                   R"("Errors":[{"errorMessage":"W"},]})",
+                                   kMsg, true);
+              }),
+              kMsg);
+}
+
 struct MissingCase {
     const char* body;
     const char* error;

@@ -2,6 +2,7 @@
 // its text, what it decides about an entry, and its file (absent, damaged,
 // private, written ahead).
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -95,6 +96,38 @@ TEST(JournalText, EveryEntryReadsBackAsItWasWritten)
     for (const char* word :
          {"etransport-incarcare", "etransport-modificare-vehicul", "efactura-incarcare", "efactura-raspuns"})
         EXPECT_TRUE(text.contains(word)) << word;
+}
+
+// A long answer is written into the text straight from the entry, and read
+// back, when the caller holds it already, by comparing it with the text:
+// whatever characters it holds, it reads back as it came, and the caller's
+// text is shared only when it is the same.
+TEST(JournalText, ALongAnswerOfAnyCharactersReadsBackAsItCame)
+{
+    QString body = R"({"ExecutionStatus":0,"Errors":[)";
+    while (body.size() < 40000)
+        body += QString::fromUtf8("{\"errorMessage\":\"ş \\\"citat\\\" \\\\ \\n\"},") + QChar(0x01) + QChar(0x1f) +
+                u'\t' + u'\n' + u'\r' + u'\b' + u'\f' + QChar(0x7f);
+    // A surrogate pair across the place where the writer cuts its pieces.
+    body.insert(16383, QString::fromUtf8("😀"));
+    body += "]}";
+    const JournalEntry entry = answered(upload("BC-5004"), 200, body);
+    const QList<JournalEntry> all = {answered(upload(), 200, kAccepted), entry, answered(invoice(), 200, body)};
+    const QByteArray text = journal::serialize(all);
+    // The text is JSON as the general reader reads it.
+    const nlohmann::json tree = nlohmann::json::parse(text.toStdString());
+    EXPECT_EQ(tree["intrari"][1]["raspuns"]["continut"].get<std::string>(), body.toStdString());
+    EXPECT_EQ(journal::parse(text), all);
+    const QList<JournalEntry> shared = journal::parse(text, entry.answer->body);
+    EXPECT_EQ(shared, all);
+    EXPECT_TRUE(shared[1].answer->body.isSharedWith(entry.answer->body));
+    EXPECT_TRUE(shared[2].answer->body.isSharedWith(entry.answer->body));
+    // Held, but another text: each answer reads as the file says.
+    for (QString other : {body.left(body.size() - 1), body + u' ', QString(body).replace(20000, 1, u'x')}) {
+        const QList<JournalEntry> read = journal::parse(text, other);
+        EXPECT_EQ(read, all);
+        EXPECT_FALSE(read[1].answer->body.isSharedWith(other));
+    }
 }
 
 TEST(JournalText, WhatIsNotAJournalThisProgramReadsIsRefusedWhole)

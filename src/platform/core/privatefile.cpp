@@ -156,6 +156,8 @@ std::optional<QByteArray> readPrivateFile(const QString& path)
     if ((st.st_mode & 0077) != 0 && st.st_uid == ::geteuid() && ::fchmod(d.fd, kOwnerOnly) != 0)
         qCWarning(lcFile, "%s stays readable by others: %s", qPrintable(path), qPrintable(systemReason(errno)));
     QByteArray bytes;
+    // Room for it all at once: a long file is not copied as it grows.
+    bytes.reserve(qsizetype(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(d.fd, buffer, sizeof buffer);
