@@ -143,9 +143,11 @@ std::map<QString, JournalAnswer>& keptAnswers()
     return kept;
 }
 
-// Adds the answers kept in memory to their entries; returns the ids of those
-// added. An answer whose entry is no longer in the journal is let go.
-QStringList addKeptAnswers(QList<JournalEntry>& entries, bool letGoOfMissing)
+// What becomes of an answer kept in memory whose entry is no longer in the journal.
+enum class IfEntryGone { Keep, LetGo };
+
+// Adds the answers kept in memory to their entries; returns the ids of those added.
+QStringList addKeptAnswers(QList<JournalEntry>& entries, IfEntryGone ifGone)
 {
     QStringList added;
     for (auto it = keptAnswers().begin(); it != keptAnswers().end();) {
@@ -153,7 +155,7 @@ QStringList addKeptAnswers(QList<JournalEntry>& entries, bool letGoOfMissing)
         if (e != entries.end()) {
             if (!e->answer) e->answer = it->second;
             added << it->first;
-        } else if (letGoOfMissing) {
+        } else if (ifGone == IfEntryGone::LetGo) {
             qCWarning(lcAnaf, "ANAF's answer kept for journal entry %s is let go: the entry is no longer there (%s)",
                       qPrintable(it->first), qPrintable(it->second.body));
             it = keptAnswers().erase(it);
@@ -193,7 +195,7 @@ bool sentPastBy(const JournalEntry& e, const JournalEntry& resend)
 QList<JournalEntry> entries()
 {
     QList<JournalEntry> all = readFile();
-    if (!keptAnswers().empty()) addKeptAnswers(all, false);
+    if (!keptAnswers().empty()) addKeptAnswers(all, IfEntryGone::Keep);
     return all;
 }
 
@@ -233,7 +235,7 @@ Locked::Locked(const QString& heldAnswer)
     entries_ = readFile(heldAnswer);
     // The first chance to add the answers that could not be added before.
     if (keptAnswers().empty()) return;
-    const QStringList added = addKeptAnswers(entries_, true);
+    const QStringList added = addKeptAnswers(entries_, IfEntryGone::LetGo);
     if (added.isEmpty()) return;
     write();
     for (const QString& id : added) keptAnswers().erase(id);
@@ -357,10 +359,13 @@ void WriteAhead::finish(Recorded recorded)
     const EntryState state = stateOf(entry_);
     if (state != EntryState::Done && !(state == EntryState::ToRecord && recorded == Recorded::Yes)) return;
     try {
-        journal::update([&](QList<JournalEntry>& all) {
-            return all.removeIf(
-                       [&](const JournalEntry& e) { return e.id == entry_.id || journal::sentPastBy(e, entry_); }) > 0;
-        }, heldAnswer());
+        journal::update(
+            [&](QList<JournalEntry>& all) {
+                return all.removeIf([&](const JournalEntry& e) {
+                    return e.id == entry_.id || journal::sentPastBy(e, entry_);
+                }) > 0;
+            },
+            heldAnswer());
         journal::keptAnswers().erase(entry_.id);
     } catch (const Error& e) {
         qCWarning(lcAnaf, "the journal keeps entry %s, whose answer was dealt with: %s", qPrintable(entry_.id),

@@ -168,10 +168,10 @@ void TfModifVehicul::ButtonTrimiteModifClick()
         const QDateTime dataModificare = cxDateEditDataModif->value().toDateTime();
         int statusCode = 0;
         QString statusText, content;
-        fProcAnaf->ModifVehicul_eTranspApi(feTransp->v_eTranspMod, dmCon->glEuCuiNum, pDataDoc, pTipDoc, pNrDoc, pScv,
-                                           uit, dataModificare, EditNrVehicul->text(), EditNrRem1->text(),
-                                           EditNrRem2->text(), MemoObs->toPlainText(), declPostAvarie, statusCode,
-                                           statusText, content);
+        fProcAnaf->ModifVehicul_eTranspApi(feTransp->v_eTranspMod, dmCon->glEuCuiNum, chosen.dataDoc, chosen.tipDoc,
+                                           chosen.nrDoc, chosen.scv, uit, dataModificare, EditNrVehicul->text(),
+                                           EditNrRem1->text(), EditNrRem2->text(), MemoObs->toPlainText(),
+                                           declPostAvarie, statusCode, statusText, content);
         MemoRaspunsAnaf->clear();
         if (statusCode == 200)
             MemoRaspunsAnaf->appendPlainText({u"Raspuns = ", content});
