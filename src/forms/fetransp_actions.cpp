@@ -186,15 +186,19 @@ void TfeTransp::runAnafAction(const AnafAction& a)
         int statusCode = 0;
         QString statusText, content;
         a.call(d, v_eTranspMod, statusCode, statusText, content);
+        // From here on the answer is only shown: held as UTF-8 while the
+        // memo reads it, half its room as text.
+        const QByteArray answer = vx::ui::takeAsUtf8(content);
         Memo1->clear();
         const QString who = chosen.named();
         if (statusCode != 200) {
-            Memo1->appendPlainText("EROARE HTTP : " + who + ", StatusCode=" + QString::number(statusCode) +
-                                   ", StatusText=" + statusText + ", content=" + content);
+            Memo1->appendUtf8("EROARE HTTP : " + who + ", StatusCode=" + QString::number(statusCode) +
+                                  ", StatusText=" + statusText + ", content=",
+                              answer);
         } else {
             if (a.lines == AnafAction::Lines::StateAndContent)
                 Memo1->appendPlainText(who + ", stare actualizata");
-            Memo1->appendPlainText({who, u", content=", content});
+            Memo1->appendUtf8(QString(who + ", content="), answer);
             if (a.lines == AnafAction::Lines::ContentAndStatus)
                 Memo1->appendPlainText("StatusCode=" + QString::number(statusCode));
         }

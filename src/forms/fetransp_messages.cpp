@@ -60,7 +60,8 @@ void TfeTransp::ButtonGetListaClick()
     if (statusCode != 200) {
         Memo2->appendPlainText("StatusCode=" + QString::number(statusCode));
         Memo2->appendPlainText("StatusText=" + statusText);
-        Memo2->appendPlainText({u"ListaMesaje=", content});
+        // Only shown: read into the memo from UTF-8, half its room as text.
+        Memo2->appendUtf8(u"ListaMesaje=", vx::ui::takeAsUtf8(content));
         return;
     }
     {

@@ -172,12 +172,16 @@ void TfModifVehicul::ButtonTrimiteModifClick()
                                            chosen.nrDoc, chosen.scv, uit, dataModificare, EditNrVehicul->text(),
                                            EditNrRem1->text(), EditNrRem2->text(), MemoObs->toPlainText(),
                                            declPostAvarie, statusCode, statusText, content);
+        // From here on the answer is only shown: held as UTF-8 while the
+        // memo reads it, half its room as text.
+        const QByteArray answer = vx::ui::takeAsUtf8(content);
         MemoRaspunsAnaf->clear();
         if (statusCode == 200)
-            MemoRaspunsAnaf->appendPlainText({u"Raspuns = ", content});
+            MemoRaspunsAnaf->appendUtf8(u"Raspuns = ", answer);
         else
-            MemoRaspunsAnaf->appendPlainText("EROARE HTTP : StatusCode=" + QString::number(statusCode) +
-                                             ", StatusText=" + statusText + ", content=" + content);
+            MemoRaspunsAnaf->appendUtf8(
+                "EROARE HTTP : StatusCode=" + QString::number(statusCode) + ", StatusText=" + statusText + ", content=",
+                answer);
     } catch (const std::exception& e) {
         MemoRaspunsAnaf->appendPlainText("EROARE : " + vx::exceptionMessage(e));
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 #include <QApplication>
 #include <QClipboard>
@@ -84,6 +85,78 @@ TEST(PlainMemoTest, ALineOfAnyLengthComesBackAsItWasPutIn)
         if (!longLine) EXPECT_EQ(memo.blockCount(), editor.blockCount());
         for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next()) ASSERT_LE(b.length() - 1, kLong);
     }
+}
+
+struct Bytes {
+    const char* what;
+    QByteArray utf8;
+};
+
+std::vector<Bytes> utf8Texts()
+{
+    constexpr qsizetype kRead = 64 * 1024;  // what the memo reads at a time, and around it
+    const QByteArray head = "Raspuns = ";
+    const QByteArray smile = "\xF0\x9F\x98\x80";
+    // Two-byte letters, then an emoji whose halves fall on both sides of a piece's end.
+    QByteArray straddling = QByteArray(100 * 2, 0);
+    for (int i = 0; i < 100; ++i) straddling.replace(2 * i, 2, "\xC8\x9B");
+    straddling += QByteArray(kLong - 1 - head.size() - 100, 'a') + smile + QByteArray(kRead, 'b') + "\r\n" +
+                  QByteArray(kLong + 3, 'c') + "\r\n\r\n" + "\xE2\x82\xAC" + smile;
+    // Bytes that are no UTF-8 (a cut sequence, a stray continuation byte, an
+    // encoded surrogate, an overlong form, a byte never used), some where a
+    // read ends; a mark of byte order where one starts.
+    const QByteArray broken[] = {"\xC3(", "\xF0\x9F\x98\x80\x80", "\xED\xA0\x80", "\xC0\xAF", "\xFF", "\xE2\x82"};
+    QByteArray invalid;
+    for (int i = 0; invalid.size() < 3 * kRead; ++i) {
+        invalid += QByteArray(kRead - 3 - invalid.size() % kRead, 'x');
+        invalid += broken[i % std::size(broken)];
+    }
+    invalid.resize(3 * kRead);
+    invalid += "\xEF\xBB\xBF" + QByteArray(kLong, 'y') + "\xF0\x9F\x98";
+    // Bytes at random from those that make and break characters.
+    const char alphabet[] = "a\r\n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF\xEF\xBB\xBF\xC8\x9B";
+    std::mt19937 random(20241028);
+    QByteArray mixed(3 * kRead + 5, 0);
+    for (char& b : mixed) b = alphabet[random() % (sizeof alphabet - 1)];
+    return {
+        {"short, with letters of two bytes and CR LF", "scurt \xC8\x9B\r\nrand \xF0\x9F\x98\x80"},
+        {"an emoji across a piece's end, CR LF, long lines", straddling},
+        {"bytes that are no UTF-8", invalid},
+        {"bytes at random", mixed},
+    };
+}
+
+TEST(PlainMemoTest, ALineGivenAsUtf8ReadsAsFromUtf8)
+{
+    for (const Bytes& t : utf8Texts()) {
+        SCOPED_TRACE(t.what);
+        PlainMemo memo, given;
+        QPlainTextEdit editor;
+        for (auto* m : {&memo, &given}) m->appendPlainText("rand anterior");
+        editor.appendPlainText("rand anterior");
+        memo.appendUtf8(u"Raspuns = ", t.utf8);
+        given.appendPlainText({u"Raspuns = ", QString::fromUtf8(t.utf8)});
+        editor.appendPlainText("Raspuns = " + QString::fromUtf8(t.utf8));
+        for (auto* m : {&memo, &given}) m->appendPlainText("StatusCode=200");
+        editor.appendPlainText("StatusCode=200");
+        EXPECT_EQ(memo.toPlainText(), editor.toPlainText());
+        EXPECT_EQ(memo.toPlainText(), given.toPlainText());
+        EXPECT_EQ(memo.blockCount(), given.blockCount());
+        memo.selectAll();
+        editor.selectAll();
+        EXPECT_EQ(copied(memo), copied(editor));
+        for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next()) ASSERT_LE(b.length() - 1, kLong);
+    }
+}
+
+TEST(PlainMemoTest, TextTakenAsUtf8IsFreed)
+{
+    QString text = run(3 * 64 * 1024, 'a') + QString::fromUtf8("\xC8\x9B\xF0\x9F\x98\x80");
+    text.insert(64 * 1024 - 1, QString::fromUtf8("\xF0\x9F\x98\x80"));  // a pair across a write's end
+    const QByteArray expected = text.toUtf8();
+    EXPECT_EQ(vx::ui::takeAsUtf8(text), expected);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(text.capacity(), 0);
 }
 
 TEST(PlainMemoTest, APartOfALongLineIsCopiedWithoutBreaks)

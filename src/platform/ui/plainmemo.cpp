@@ -111,6 +111,64 @@ void PlainMemo::showFromFirstLine()
     });
 }
 
+// Lines added at the end of a memo, a line longer than kLongLine
+// characters as pieces of that length, each a block of its own.
+class PlainMemo::LongLines {
+public:
+    explicit LongLines(PlainMemo& memo) : at_(memo.document())
+    {
+        // As the editor appends: a new paragraph at the end, in the cursor's formats.
+        const QTextCursor typing = memo.textCursor();
+        at_.beginEditBlock();
+        at_.movePosition(QTextCursor::End);
+        if (!memo.document()->isEmpty())
+            at_.insertBlock(typing.blockFormat(), typing.charFormat());
+        else
+            at_.setCharFormat(typing.charFormat());
+    }
+    ~LongLines() { at_.endEditBlock(); }
+    LongLines(const LongLines&) = delete;
+    LongLines& operator=(const LongLines&) = delete;
+
+    void add(QStringView piece)
+    {
+        while (!piece.isEmpty()) {
+            if (isLineBreak(piece.front())) {
+                // "\r\n" is one line break, as the editor reads it.
+                if (!(afterCr_ && piece.front() == u'\n')) {
+                    at_.insertBlock();
+                    at_.block().setUserState(-1);
+                    run_ = 0;
+                }
+                afterCr_ = piece.front() == u'\r';
+                piece = piece.mid(1);
+                continue;
+            }
+            afterCr_ = false;
+            if (run_ == kLongLine) {
+                at_.insertBlock();
+                at_.block().setUserState(kContinued);
+                run_ = 0;
+            }
+            const qsizetype room = kLongLine - run_;
+            const qsizetype most = std::min(piece.size(), room);
+            qsizetype n = 0;
+            while (n < most && !isLineBreak(piece[n])) ++n;
+            // A surrogate pair stays whole: the block ends before its first half.
+            const bool full = n == room && n < piece.size() && piece[n - 1].isHighSurrogate();
+            if (full) --n;
+            at_.insertText(piece.left(n).toString());
+            run_ = full ? kLongLine : run_ + n;
+            piece = piece.mid(n);
+        }
+    }
+
+private:
+    QTextCursor at_;
+    qsizetype run_ = 0;  // characters of the line in the present block
+    bool afterCr_ = false;
+};
+
 void PlainMemo::appendPlainText(std::initializer_list<QStringView> pieces)
 {
     if (!hasLongLine(pieces, kLongLine)) {
@@ -119,49 +177,34 @@ void PlainMemo::appendPlainText(std::initializer_list<QStringView> pieces)
         QPlainTextEdit::appendPlainText(text);
         return;
     }
-    // As the editor appends: a new paragraph at the end, in the cursor's formats.
-    const QTextCursor typing = textCursor();
-    QTextCursor at(document());
-    at.beginEditBlock();
-    at.movePosition(QTextCursor::End);
-    if (!document()->isEmpty())
-        at.insertBlock(typing.blockFormat(), typing.charFormat());
-    else
-        at.setCharFormat(typing.charFormat());
-    qsizetype run = 0;  // characters of the line in the present block
-    bool afterCr = false;
-    for (QStringView piece : pieces) {
-        while (!piece.isEmpty()) {
-            if (isLineBreak(piece.front())) {
-                // "\r\n" is one line break, as the editor reads it.
-                if (!(afterCr && piece.front() == u'\n')) {
-                    at.insertBlock();
-                    at.block().setUserState(-1);
-                    run = 0;
-                }
-                afterCr = piece.front() == u'\r';
-                piece = piece.mid(1);
-                continue;
-            }
-            afterCr = false;
-            if (run == kLongLine) {
-                at.insertBlock();
-                at.block().setUserState(kContinued);
-                run = 0;
-            }
-            const qsizetype room = kLongLine - run;
-            const qsizetype most = std::min(piece.size(), room);
-            qsizetype n = 0;
-            while (n < most && !isLineBreak(piece[n])) ++n;
-            // A surrogate pair stays whole: the block ends before its first half.
-            const bool full = n == room && n < piece.size() && piece[n - 1].isHighSurrogate();
-            if (full) --n;
-            at.insertText(piece.left(n).toString());
-            run = full ? kLongLine : run + n;
-            piece = piece.mid(n);
-        }
+    LongLines lines(*this);
+    for (QStringView piece : pieces) lines.add(piece);
+}
+
+void PlainMemo::appendUtf8(QStringView head, QByteArrayView utf8)
+{
+    // A byte gives at most one character: no line of so few bytes is long.
+    if (head.size() + utf8.size() <= kLongLine) {
+        appendPlainText({head, QString::fromUtf8(utf8)});
+        return;
     }
-    at.endEditBlock();
+    LongLines lines(*this);
+    lines.add(head);
+    constexpr qsizetype kRead = 64 * 1024;  // bytes read at a time
+    while (!utf8.isEmpty()) {
+        qsizetype n = std::min(kRead, utf8.size());
+        // The next read starts where a character starts, never inside one:
+        // before a byte that is no continuation byte, unless the three bytes
+        // before the cut all are (then none of them starts a character that
+        // reaches past it).
+        for (qsizetype back = 0; back < 4 && n - back > 0 && n < utf8.size(); ++back)
+            if ((uchar(utf8[n - back]) & 0xc0) != 0x80) {
+                n -= back;
+                break;
+            }
+        lines.add(QString::fromUtf8(utf8.first(n)));
+        utf8 = utf8.sliced(n);
+    }
 }
 
 void PlainMemo::setPlainText(const QString& text)
@@ -260,6 +303,24 @@ void showWholeLines(QPlainTextEdit& memo, int margin)
     const QScrollBar* bar = memo.horizontalScrollBar();
     const int room = memo.height() - frame - (bar->isVisible() ? bar->height() : 0) - 2 * (margin / 2);
     placeLines(memo, margin, std::max(room, 0) % memo.fontMetrics().lineSpacing());
+}
+
+QByteArray takeAsUtf8(QString& text)
+{
+    // Written a piece at a time: the text as a whole would first take room
+    // for three bytes a character.
+    QByteArray utf8;
+    utf8.reserve(text.size());
+    constexpr qsizetype kWrite = 64 * 1024;  // characters written at a time
+    for (QStringView rest(text); !rest.isEmpty();) {
+        qsizetype n = std::min(kWrite, rest.size());
+        // A surrogate pair is written whole.
+        if (n < rest.size() && rest[n - 1].isHighSurrogate() && rest[n].isLowSurrogate()) --n;
+        utf8 += rest.first(n).toUtf8();
+        rest = rest.sliced(n);
+    }
+    text = QString();
+    return utf8;
 }
 
 void fitToLines(QPlainTextEdit& memo, int count)

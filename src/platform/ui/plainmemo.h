@@ -31,6 +31,7 @@
 // its thumb (the text still scrolls with the wheel and the cursor).
 #include <initializer_list>
 
+#include <QByteArrayView>
 #include <QPlainTextEdit>
 #include <QStringView>
 
@@ -47,6 +48,11 @@ public:
     // the pieces form it without being joined first.
     void appendPlainText(const QString& text) { appendPlainText({QStringView(text)}); }
     void appendPlainText(std::initializer_list<QStringView> pieces);
+    // Adds a paragraph of `head` followed by the UTF-8 text `utf8`, read as
+    // QString::fromUtf8 reads it. A long text is read a piece at a time
+    // straight into the memo: it is never held whole as UTF-16 beside what
+    // the memo holds.
+    void appendUtf8(QStringView head, QByteArrayView utf8);
     void setPlainText(const QString& text);
     // The text as it was put in or typed.
     QString toPlainText() const;
@@ -67,6 +73,7 @@ private:
     // The text between two positions of the document, a piece of a long line
     // joined to the one before it.
     QString textBetween(int from, int to) const;
+    class LongLines;
 
     int margin_ = 0;     // room around the lines
     int userEdits_ = 0;  // inside an edit of the user's
@@ -74,6 +81,10 @@ private:
     bool trimQueued_ = false;
     qsizetype held_ = 0;  // characters of the text
 };
+
+// `text` as UTF-8, the text itself emptied and its memory freed: an answer
+// kept only to be shown takes half the room it took as UTF-16 (for most texts).
+QByteArray takeAsUtf8(QString& text);
 
 void fitToLines(QPlainTextEdit& memo, int count);
 // Shows `memo` at whole lines at its present height, with `margin` pixels
