@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include "platform/core/error.h"
+#include "platform/core/utf8pieces.h"
 
 namespace vx::anaf::journal {
 namespace {
@@ -136,13 +137,8 @@ private:
 template <class Sink>
 bool escapedInPieces(QStringView s, Sink sink)
 {
-    constexpr qsizetype kPiece = 16384;
     QByteArray piece;
-    for (qsizetype at = 0; at < s.size();) {
-        qsizetype n = std::min(kPiece, s.size() - at);
-        if (at + n < s.size() && s.at(at + n - 1).isHighSurrogate()) ++n;  // a pair stays whole
-        const QByteArray utf8 = s.mid(at, n).toUtf8();
-        at += n;
+    return vx::forEachUtf8Piece(s, 16384, [&](const QByteArray& utf8) {
         piece.clear();
         for (const char c : utf8) {
             switch (c) {
@@ -177,9 +173,8 @@ bool escapedInPieces(QStringView s, Sink sink)
                     }
             }
         }
-        if (!sink(piece)) return false;
-    }
-    return true;
+        return sink(piece);
+    });
 }
 
 void appendEscaped(QByteArray& out, QStringView s)

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "platform/core/utf8pieces.h"
+
 namespace vx::ui {
 
 namespace {
@@ -311,14 +313,10 @@ QByteArray takeAsUtf8(QString& text)
     // for three bytes a character.
     QByteArray utf8;
     utf8.reserve(text.size());
-    constexpr qsizetype kWrite = 64 * 1024;  // characters written at a time
-    for (QStringView rest(text); !rest.isEmpty();) {
-        qsizetype n = std::min(kWrite, rest.size());
-        // A surrogate pair is written whole.
-        if (n < rest.size() && rest[n - 1].isHighSurrogate() && rest[n].isLowSurrogate()) --n;
-        utf8 += rest.first(n).toUtf8();
-        rest = rest.sliced(n);
-    }
+    vx::forEachUtf8Piece(text, 64 * 1024, [&](const QByteArray& piece) {
+        utf8 += piece;
+        return true;
+    });
     text = QString();
     return utf8;
 }
